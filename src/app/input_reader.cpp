@@ -1,0 +1,80 @@
+#include "app/input_reader.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+
+namespace korvalen::app {
+
+namespace {
+bool isBlank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+}  // namespace
+
+bool InputReader::fill(bool wait) {
+    if (eof_) return false;
+    if (!wait) {
+        pollfd pfd{fd_, POLLIN, 0};
+        if (::poll(&pfd, 1, 0) <= 0) return false;
+    }
+    if (start_ > 0 && start_ == buffer_.size()) {
+        buffer_.clear();
+        start_ = 0;
+    }
+    char chunk[4096];
+    ssize_t count;
+    do {
+        count = ::read(fd_, chunk, sizeof chunk);
+    } while (count < 0 && errno == EINTR);
+    if (count <= 0) {
+        eof_ = true;
+        return false;
+    }
+    buffer_.append(chunk, static_cast<std::size_t>(count));
+    return true;
+}
+
+bool InputReader::readToken(std::string& token) {
+    for (;;) {
+        while (start_ < buffer_.size() && isBlank(buffer_[start_])) ++start_;
+        std::size_t end = start_;
+        while (end < buffer_.size() && !isBlank(buffer_[end])) ++end;
+        if (end < buffer_.size() || (eof_ && end > start_)) {
+            token.assign(buffer_, start_, end - start_);
+            start_ = end;
+            return true;
+        }
+        if (!fill(true) && eof_ && start_ == buffer_.size()) return false;
+    }
+}
+
+bool InputReader::readLine(std::string& line) {
+    for (;;) {
+        std::size_t newline = buffer_.find('\n', start_);
+        if (newline != std::string::npos) {
+            std::size_t end = newline;
+            if (end > start_ && buffer_[end - 1] == '\r') --end;
+            line.assign(buffer_, start_, end - start_);
+            start_ = newline + 1;
+            return true;
+        }
+        if (eof_) {
+            if (start_ == buffer_.size()) return false;
+            line.assign(buffer_, start_, std::string::npos);
+            start_ = buffer_.size();
+            return true;
+        }
+        fill(true);
+    }
+}
+
+bool InputReader::lineAvailable() {
+    while (buffer_.find('\n', start_) == std::string::npos) {
+        if (eof_) return true;
+        if (!fill(false)) return eof_;
+    }
+    return true;
+}
+
+}  // namespace korvalen::app

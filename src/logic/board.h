@@ -1,0 +1,112 @@
+#pragma once
+// The position of one game: squares, the two sides' piece lists, kings, history, side to move,
+// en-passant square and the bookkeeping for repetition and the fifty-move rule. Moves change
+// it in place and take themselves back; the search works on this one object.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "logic/piece.h"
+#include "logic/piece_list.h"
+#include "logic/types.h"
+
+namespace korvalen::logic {
+
+class King;
+class Move;
+class Player;
+
+// Why a game without a winner ended.
+enum class DrawKind { None, Stalemate, FiftyMoves, Repetition, InsufficientMaterial };
+
+class Board {
+public:
+    // Sets up the initial position, white to move; attaches itself to both players when both
+    // are given.
+    Board(Player* white, Player* black);
+    // Sets up a position from FEN. Returns nullptr and fills `error` when the FEN is malformed;
+    // players are attached only to a board that was built.
+    static Board* fromFen(const std::string& fen, Player* white, Player* black, std::string* error);
+    ~Board();
+    Board(const Board&) = delete;
+    Board& operator=(const Board&) = delete;
+
+    std::string toFen() const;
+
+    Piece* pieceAt(int file, int rank) const {
+        return onBoard(file, rank) ? squares_[squareAt(file, rank)] : nullptr;
+    }
+    Piece* pieceOn(Square s) const { return squares_[s]; }
+    Player* player(Color c) const { return isWhite(c) ? whitePlayer_ : blackPlayer_; }
+    King* king(Color c) const { return isWhite(c) ? whiteKing_ : blackKing_; }
+    const PieceList& pieces(Color c) const { return isWhite(c) ? whitePieces_ : blackPieces_; }
+    Move* lastMove() const { return history_.empty() ? nullptr : history_.back(); }
+    const std::vector<Move*>& history() const { return history_; }
+
+    void setPieceOn(Square s, Piece* piece);
+    void placePiece(int file, int rank, Piece* piece);
+    void addPiece(Piece* piece);
+    void removePiece(Piece* piece);
+    // Appends the move (when given) to the history, which owns it, and hands the clock over.
+    void pushMove(Move* move);
+
+    int countAttackers(Square s, Color attacked, bool countAll) const;
+    bool isAttacked(Square s, Color attacked) const;
+    bool inCheck(Color c) const;
+
+    void print() const;
+
+    // Legal moves and game status.
+    Move* findLegalMove(Color c);
+    bool hasLegalMove(Color c);
+    bool isGameOver();
+    int winner();
+    // Which draw ended the game; None while the game goes on or when a side has won.
+    DrawKind drawKind();
+    // Every legal move of the side to move, appended to `moves` (owned by the caller). With
+    // `expandPromotions` each promotion appears four times, with its piece set (q, r, b, n).
+    void generateLegalMoves(MoveList& moves, bool expandPromotions);
+    // The legal move of the side to move that a coordinate text names (e2e4, e1c1, e7e8n; no
+    // letter promotes to a queen), as a new heap move with its promotion set, or nullptr.
+    Move* findMoveByText(const std::string& text);
+
+    // Material plus piece-square bonuses, from white's view.
+    int evaluate() const;
+
+    // The 64 square codes of a position key (0 for empty squares).
+    const std::int8_t* codes() const { return codes_; }
+    // The Polyglot key of the position.
+    std::uint64_t key() const;
+    Square epSquare() const { return epSquare_; }
+    int halfmoveClock() const { return halfmoveClock_; }
+    int fullmoveNumber() const;
+    // Whether the current position occurred before since the last capture or pawn move, on the
+    // game's history or the line the search is on; `times` counts earlier occurrences needed.
+    bool isRepetition(int times) const;
+
+    Color sideToMove = WHITE;
+
+    // Bookkeeping that the moves call: before a move changes the board, and after it has been
+    // taken back, so that the en-passant square, the clocks and the keys are restored.
+    void beginExecute();
+    void endExecute(Square newEpSquare, bool resetsHalfmoveClock);
+    void endUndo();
+
+private:
+    Board();
+    // ... implementation state (squares, lists, kings, players, history, incremental key,
+    // codes, score, state stack) is the model's own.
+    PieceList whitePieces_;
+    PieceList blackPieces_;
+    std::vector<Move*> history_;
+    Piece* squares_[64] = {};
+    King* whiteKing_ = nullptr;
+    King* blackKing_ = nullptr;
+    Player* whitePlayer_ = nullptr;
+    Player* blackPlayer_ = nullptr;
+    std::int8_t codes_[64] = {};
+    Square epSquare_ = NO_SQUARE;
+    int halfmoveClock_ = 0;
+};
+
+}  // namespace korvalen::logic

@@ -1,0 +1,50 @@
+#pragma once
+// One side of a game: its colour, the board it plays on and a chess clock in whole seconds
+// (300 seconds, 300 more after every 40th move while time remains).
+#include <string>
+
+#include "logic/types.h"
+
+namespace korvalen::logic {
+
+class Board;
+class Piece;
+
+class Player {
+public:
+    explicit Player(Color color) : color_(color) {}
+    virtual ~Player() = default;
+    Player(const Player&) = delete;
+    Player& operator=(const Player&) = delete;
+
+    // A new, unplaced piece of this side for a pawn reaching the last rank; the caller owns it.
+    virtual Piece* promotionPiece() = 0;
+    virtual bool isHuman() const { return false; }
+    // Makes this side's move; true when a move was executed and pushed on the board.
+    virtual bool play(std::string text) = 0;
+
+    Color color() const { return color_; }
+    Board* board() const { return board_; }
+    void setBoard(Board* board) { board_ = board; }
+
+    void startClock();
+    void stopClock();
+    bool clockRunning() const { return clockRunning_; }
+    int remainingTime() const { return remainingTime_; }
+    void setRemainingTime(int seconds) { remainingTime_ = seconds; }
+    int movesMade() const { return movesMade_; }
+    int controlTime() const { return controlTime_; }
+    int movesPerControl() const { return movesPerControl_; }
+
+private:
+    Board* board_ = nullptr;
+    Color color_;
+    int remainingTime_ = 300;
+    int controlTime_ = 300;
+    int clockStart_ = 0;
+    bool clockRunning_ = false;
+    int movesPerControl_ = 40;
+    int movesMade_ = 0;
+};
+
+}  // namespace korvalen::logic

@@ -1,0 +1,30 @@
+#pragma once
+// Basic vocabulary of the chess model: squares, colours and piece kinds.
+#include <cstdint>
+
+namespace korvalen::logic {
+
+// A square index 0..63 = rank * 8 + file; file 0 is the a-file, rank 0 the first rank.
+// -1 marks a piece that has not been placed yet.
+using Square = std::int8_t;
+// The side: 1 for white, -1 for black. Wherever a colour is tested, 1 means white and any
+// other value black.
+using Color = std::int8_t;
+
+inline constexpr Color WHITE = 1;
+inline constexpr Color BLACK = -1;
+inline constexpr Square NO_SQUARE = -1;
+
+// The flag that Piece::kind() returns. Pieces are identified by it, never by a class test.
+enum PieceKind : int { PAWN = 1, BISHOP = 2, KNIGHT = 4, ROOK = 8, QUEEN = 16, KING = 32 };
+
+inline constexpr bool isWhite(Color c) { return c == WHITE; }
+inline constexpr Color opposite(Color c) { return isWhite(c) ? BLACK : WHITE; }
+inline constexpr int fileOf(int square) { return square % 8; }
+inline constexpr int rankOf(int square) { return square / 8; }
+inline constexpr int squareAt(int file, int rank) { return rank * 8 + file; }
+inline constexpr bool onBoard(int file, int rank) {
+    return file >= 0 && file < 8 && rank >= 0 && rank < 8;
+}
+
+}  // namespace korvalen::logic
