@@ -6,10 +6,12 @@
 #include <optional>
 #include <sstream>
 
+#include "app/game.h"
 #include "app/protocol_position.h"
 #include "app/thinking_output.h"
 #include "app/time_manager.h"
 #include "engine/opening_book.h"
+#include "engine/transposition_table.h"
 #include "logic/board.h"
 #include "logic/cpu_player.h"
 #include "logic/log.h"
@@ -20,7 +22,6 @@ namespace korvalen::app {
 
 namespace {
 
-constexpr const char* ENGINE_NAME = "KorVALEN 0.2b";
 constexpr const char* ENGINE_AUTHOR = "the KorVALEN developers";
 constexpr int HASH_MIN_MEGABYTES = 1;
 constexpr int HASH_MAX_MEGABYTES = 1024;
@@ -56,6 +57,13 @@ std::string lowerCase(std::string text) {
     for (char& c : text)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return text;
+}
+
+// The size of the table the engine starts with, as the Hash option shows it.
+int builtInTableMegabytes() {
+    constexpr std::size_t MEGABYTE = 1024 * 1024;
+    std::size_t bytes = engine::TranspositionTable::largeSize * sizeof(engine::TableEntry);
+    return static_cast<int>(std::max<std::size_t>((bytes + MEGABYTE / 2) / MEGABYTE, 1));
 }
 
 bool isCommand(const std::string& word) {
@@ -154,11 +162,12 @@ void UciDriver::say(const std::string& line) {
     out_ << line << '\n' << std::flush;
 }
 
-void UciDriver::run() {
+int UciDriver::run() {
     identify();
     std::string line;
     while (input_.nextLine(line))
-        if (!handle(line)) return;
+        if (!handle(line)) break;
+    return 0;
 }
 
 bool UciDriver::handle(const std::string& line) {
@@ -187,11 +196,10 @@ bool UciDriver::handle(const std::string& line) {
 }
 
 void UciDriver::identify() {
-    say(std::string("id name ") + ENGINE_NAME);
+    say("id name " + Game::version());
     say(std::string("id author ") + ENGINE_AUTHOR);
     say("option name OwnBook type check default true");
-    say("option name Hash type spin default " +
-        std::to_string(logic::CPUPlayer::defaultTableMegabytes()) + " min " +
+    say("option name Hash type spin default " + std::to_string(builtInTableMegabytes()) + " min " +
         std::to_string(HASH_MIN_MEGABYTES) + " max " + std::to_string(HASH_MAX_MEGABYTES));
     say("uciok");
 }
@@ -235,18 +243,18 @@ void UciDriver::setPosition(const Words& words) {
         std::string error;
         position = ProtocolPosition::fromFen(fen, &error);
         if (!position) {
-            say("info string position refused: bad FEN \"" + fen + "\": " + error);
+            say("info string bad FEN \"" + fen + "\" (" + error + "); position unchanged");
             return;
         }
     } else {
-        say("info string position refused: startpos or fen expected");
+        say("info string position needs startpos or fen; position unchanged");
         return;
     }
     if (next < words.size() && words[next] == "moves") {
         for (std::size_t i = next + 1; i < words.size(); ++i) {
             if (!position->play(words[i])) {
-                say("info string position refused: illegal move " + words[i] + " (move " +
-                    std::to_string(i - next) + " after the " + words[1] + " position)");
+                say("info string illegal move " + words[i] + " (move " + std::to_string(i - next) +
+                    " of the list); position unchanged");
                 return;
             }
         }

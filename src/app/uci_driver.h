@@ -27,8 +27,9 @@ public:
     UciDriver(const UciDriver&) = delete;
     UciDriver& operator=(const UciDriver&) = delete;
 
-    // Answers the "uci" that brought us here, then serves commands until quit or end of input.
-    void run();
+    // Answers the "uci" that brought us here, then serves commands until quit or the end of
+    // input; the program's exit status.
+    int run();
 
 private:
     using Words = std::vector<std::string>;
