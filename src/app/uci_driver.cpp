@@ -283,7 +283,8 @@ void UciDriver::go(const Words& words) {
     GoRequest request = parseGo(words);
     logic::Board& board = position_->board();
     if (request.perftDepth > 0) {
-        logic::perftDivide(board, request.perftDepth, out_);
+        // Divided by root move, as other engines answer go perft, so counts compare line by line.
+        logic::printPerft(board, request.perftDepth, true, out_);
         out_ << std::flush;
         return;
     }
