@@ -58,6 +58,13 @@ public:
         }
         return lines;
     }
+    // Whether a bestmove line has been written so far.
+    bool answered() {
+        const std::vector<std::string>& lines = program_.lines();
+        return std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.rfind("bestmove", 0) == 0;
+        });
+    }
     ProgramSession& program() { return program_; }
 
 private:
@@ -196,14 +203,12 @@ TEST(Uci, GoDepthGivesInfoLinesAndALegalMove) {
 TEST(Uci, GoWithClocksAnswersWithALegalMove) {
     UciSession uci;
     ASSERT_TRUE(uci.entered());
-    uci.send("position startpos moves e2e4");
-    uci.send("go wtime 10000 btime 10000 winc 100 binc 100");
-    std::vector<std::string> lines = uci.untilBestMove();
-    ASSERT_FALSE(lines.empty());
-    ASSERT_EQ(lines.back().rfind("bestmove ", 0), 0u);
-    EXPECT_TRUE(isLegalMove("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1",
-                            lines.back().substr(9)))
-        << lines.back();
+    uci.send(std::string("position fen ") + MIDDLEGAME);
+    // Some front ends write fractions of a millisecond.
+    uci.send("go wtime 10000.25 btime 10000 winc 100 binc 100");
+    std::optional<std::string> best = uci.waitFor("bestmove ");
+    ASSERT_TRUE(best);
+    EXPECT_TRUE(isLegalMove(MIDDLEGAME, best->substr(9))) << *best;
 }
 
 TEST(Uci, GoMovetimeAnswersInTime) {
@@ -229,6 +234,7 @@ TEST(Uci, GoInfiniteAnswersOnlyAfterStop) {
     // Commands are answered while it thinks.
     uci.send("isready");
     ASSERT_TRUE(uci.waitFor("readyok"));
+    EXPECT_FALSE(uci.answered());
     uci.send("stop");
     std::optional<std::string> best = uci.waitFor("bestmove ");
     ASSERT_TRUE(best);
@@ -245,6 +251,7 @@ TEST(Uci, InfiniteWaitsForStopEvenWhenTheSearchIsOver) {
     uci.send("go infinite");
     uci.send("isready");
     ASSERT_TRUE(uci.waitFor("readyok"));
+    EXPECT_FALSE(uci.answered());
     uci.send("stop");
     EXPECT_EQ(uci.waitFor("bestmove"), "bestmove 0000");
 }

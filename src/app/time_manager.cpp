@@ -10,12 +10,6 @@ namespace {
 // the engine still finishes its first iteration, so it always has a move to give.
 constexpr std::int64_t MINIMUM_MILLIS = 1;
 
-// An iteration takes about as long as all the ones before it together, or longer, so one
-// started after this share of the planned time is not expected to finish in it.
-std::int64_t lastIterationStart(std::int64_t planned) {
-    return planned / 2;
-}
-
 TimeBudget clamp(std::int64_t soft, std::int64_t hard) {
     hard = std::max(hard, MINIMUM_MILLIS);
     soft = std::clamp(soft, MINIMUM_MILLIS, hard);
@@ -49,12 +43,12 @@ TimeBudget allocateTime(const ClockState& clock) {
 
     if (hasMoveTime) {
         std::int64_t hard = std::min(clock.moveTimeMillis - TRANSFER_MARGIN_MILLIS, cap);
-        return clamp(lastIterationStart(hard), hard);
+        return clamp(hard, hard);
     }
     std::int64_t increment = std::max<std::int64_t>(clock.incrementMillis, 0);
     std::int64_t target = usable / movesLeft + increment * 3 / 4;
     std::int64_t hard = std::min(target * 3, cap);
-    return clamp(lastIterationStart(std::min(target, hard)), hard);
+    return clamp(target, hard);
 }
 
 }  // namespace korvalen::app

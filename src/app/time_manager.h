@@ -15,8 +15,11 @@ struct ClockState {
 
 // The two limits of one search, measured from its start; -1 means no limit.
 struct TimeBudget {
-    std::int64_t softMillis = -1;  // start no new iteration after this
-    std::int64_t hardMillis = -1;  // cut the running iteration here
+    // The time planned for the move: the search starts no iteration that it cannot expect to
+    // finish within it (one begun after half of it would not).
+    std::int64_t softMillis = -1;
+    // Never more: the running iteration is cut here.
+    std::int64_t hardMillis = -1;
 };
 
 // Kept back from every allocation for the move's trip to the front end and the front end's

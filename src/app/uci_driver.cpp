@@ -46,10 +46,19 @@ std::string joinWords(const Words& words, std::size_t from, std::size_t to) {
     return text;
 }
 
+bool allDigits(const char* from, const char* to) {
+    return std::all_of(from, to,
+                       [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+}
+
+// A whole number; a fractional part, which some front ends write for times, is dropped.
 std::optional<std::int64_t> number(const std::string& word) {
     std::int64_t value = 0;
-    auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
-    if (error != std::errc() || end != word.data() + word.size()) return std::nullopt;
+    const char* end = word.data() + word.size();
+    auto [stop, error] = std::from_chars(word.data(), end, value);
+    if (error != std::errc()) return std::nullopt;
+    bool fraction = stop != end && *stop == '.' && allDigits(stop + 1, end);
+    if (stop != end && !fraction) return std::nullopt;
     return value;
 }
 

@@ -16,7 +16,7 @@ class CPUPlayer;
 
 namespace korvalen::app {
 
-class UciPosition;
+class ProtocolPosition;
 
 class UciDriver {
 public:
@@ -48,7 +48,7 @@ private:
     SearchInput input_;
     std::ostream& out_;
     std::unique_ptr<logic::CPUPlayer> engine_;
-    std::unique_ptr<UciPosition> position_;
+    std::unique_ptr<ProtocolPosition> position_;
     bool useBook_ = true;
 };
 
