@@ -33,8 +33,10 @@ std::string hhGame(const std::string& out, const std::vector<std::string>& moves
                    const std::string& result = "") {
     Grid grid;
     std::string text = gameStart(out, "Human Vs Human");
-    for (const std::string& move : moves)
-        text += grid.picture() + movePrompt + "\n", grid.move(move);
+    for (const std::string& move : moves) {
+        text += grid.picture() + movePrompt + "\n";
+        grid.move(move);
+    }
     if (!result.empty()) return text + result + "\n" + grid.picture();
     return text + grid.picture() + movePrompt + "\n";
 }
@@ -121,8 +123,8 @@ TEST(ConsoleTest, TwoTokensOnOneLineChooseTheModeAndMakeTheFirstMove) {
 TEST(ConsoleTest, PersonAgainstEngineGetsAnAnswerToEachMove) {
     ProgramResult r = run("hc e2e4\nquit\n");
     Grid grid;
-    std::string start = gameStart(r.out, "Human Vs CPU") + grid.picture() + movePrompt + "\n" +
-                        grid.move("e2e4").picture();
+    std::string start = gameStart(r.out, "Human Vs CPU") + grid.picture() + movePrompt + "\n";
+    start += grid.move("e2e4").picture();
     ASSERT_EQ(r.out.substr(0, start.size()), start);
     // The engine's move, one more board, and the prompt that "quit" answers.
     std::string rest = r.out.substr(start.size());
@@ -194,8 +196,8 @@ TEST(ConsoleTest, RefusedMovesAreAnsweredAndTheBoardIsShownAgain) {
         ProgramResult r = run("hh\n" + refusal.text + "\ne2e4\n");
         Grid grid;
         std::string expected = gameStart(r.out, "Human Vs Human") + grid.picture() + movePrompt +
-                               "\nInvalid move.\n" + grid.picture() + movePrompt + "\n" +
-                               grid.move("e2e4").picture() + movePrompt + "\n";
+                               "\nInvalid move.\n" + grid.picture() + movePrompt + "\n";
+        expected += grid.move("e2e4").picture() + movePrompt + "\n";
         EXPECT_EQ(r.out, expected) << refusal.text;
         EXPECT_EQ(r.err, refusal.info) << refusal.text;
         EXPECT_EQ(r.exitCode, 0) << refusal.text;
@@ -208,10 +210,13 @@ TEST(ConsoleTest, MoveIntoCheckIsRefused) {
     ProgramResult r = run("hh\n" + script(moves) + "a7a6\ng7g6\n");
     Grid grid;
     std::string expected = gameStart(r.out, "Human Vs Human");
-    for (const std::string& move : moves)
-        expected += grid.picture() + movePrompt + "\n", grid.move(move);
-    expected += grid.picture() + movePrompt + "\nInvalid move.\n" + grid.picture() + movePrompt +
-                "\n" + grid.move("g7g6").picture() + movePrompt + "\n";
+    for (const std::string& move : moves) {
+        expected += grid.picture() + movePrompt + "\n";
+        grid.move(move);
+    }
+    expected +=
+        grid.picture() + movePrompt + "\nInvalid move.\n" + grid.picture() + movePrompt + "\n";
+    expected += grid.move("g7g6").picture() + movePrompt + "\n";
     EXPECT_EQ(r.out, expected);
     EXPECT_EQ(r.err, "[info] Mossa non valida, vai/sei in scacco!\n");
     EXPECT_EQ(r.exitCode, 0);
