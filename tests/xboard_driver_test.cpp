@@ -2,12 +2,16 @@
 // prompt, with scripted standard input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "logic/board.h"
+#include "logic/cpu_player.h"
 #include "logic/human_player.h"
+#include "logic/move.h"
 #include "support/console_text.h"
 #include "support/program.h"
 
@@ -37,20 +41,79 @@ std::string replies(const ProgramResult& r) {
     return r.out.substr(start.size());
 }
 
-// Keeps the position of the game as the front end sees it and says which moves are legal.
+// Keeps the position of the game as the front end sees it, says which moves are legal and what
+// they lead to, and can choose a move for the front end with an engine of its own.
 class Referee {
 public:
+    Referee() {
+        brain_.setBoard(&board_);
+        brain_.setUseBook(false);
+    }
+
+    // Plays the move on the referee's board; false when it is not legal there.
     bool play(const std::string& text) { return board_.player(board_.sideToMove)->play(text); }
+    bool over() { return board_.isGameOver(); }
+    int winner() { return board_.winner(); }
+    logic::Color toMove() const { return board_.sideToMove; }
+
+    std::vector<std::string> legalMoves() {
+        logic::MoveList moves;
+        board_.generateLegalMoves(moves, true);
+        std::vector<std::string> texts;
+        for (logic::Move* move : moves) {
+            texts.push_back(move->toProtocolString());
+            delete move;
+        }
+        return texts;
+    }
+
+    // Whether the move mates at once.
+    bool mates(const std::string& text) {
+        logic::Color mover = board_.sideToMove;
+        return tryMove(text, [&] { return board_.isGameOver() && board_.winner() == mover; });
+    }
+
+    // Whether the opponent could mate at once after the move.
+    bool allowsMate(const std::string& text) {
+        return tryMove(text, [&] {
+            for (const std::string& reply : legalMoves())
+                if (mates(reply)) return true;
+            return false;
+        });
+    }
+
+    // The move a search of `depth` plies chooses for the side to move.
+    std::string searchedMove(int depth) {
+        logic::SearchLimits limits;
+        limits.maxDepth = depth;
+        logic::Move* move = brain_.think(limits);
+        std::string text = move != nullptr ? move->toProtocolString() : "";
+        delete move;
+        return text;
+    }
 
 private:
+    // Plays the move, asks `question` about the position it leads to, and takes it back.
+    template <typename Question>
+    bool tryMove(const std::string& text, Question question) {
+        logic::Move* move = board_.findMoveByText(text);
+        if (move == nullptr) return false;
+        move->execute(board_);
+        bool answer = question();
+        move->undo(board_);
+        delete move;
+        return answer;
+    }
+
     logic::HumanPlayer white_{logic::WHITE};
     logic::HumanPlayer black_{logic::BLACK};
     logic::Board board_{&white_, &black_};
+    logic::CPUPlayer brain_{logic::WHITE, 4, true};
 };
 
-// The move of a line "move e7e5", or "" when the line is not a move line of four characters.
+// The move of a line "move e7e5" (or "move e7e8q"), or "" when the line is no move line.
 std::string movedText(const std::string& line) {
-    static const std::regex moveLine("move ([a-h][1-8][a-h][1-8])");
+    static const std::regex moveLine("move ([a-h][1-8][a-h][1-8][qrbn]?)");
     std::smatch match;
     return std::regex_match(line, match, moveLine) ? match[1].str() : "";
 }
@@ -215,6 +278,88 @@ TEST(XBoardDriverTest, NewAndWhiteStartAFreshGame) {
     }
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.exitCode, 0);
+}
+
+// Plays a whole game against the program as White, the front end choosing its moves with `choose`,
+// until the game ends or `maxMoves` moves of the front end; returns every line the driver
+// wrote after the feature line and checks each engine move on the referee's board.
+template <typename Choose>
+std::vector<std::string> playAsWhite(Referee& referee, Choose choose, int maxMoves,
+                                     std::string& errors) {
+    using namespace std::chrono_literals;
+    korvalen::testing::ProgramSession session(KORVALEN_QUICK_BINARY);
+    session.send("xboard\nnew\n");
+    std::vector<std::string> lines;
+    if (!session.waitForLine("feature ", 20s)) return {"<no feature line>"};
+    auto engineReply = [&]() -> bool {
+        std::optional<std::string> line = session.readLine(20s);
+        if (!line) return false;
+        lines.push_back(*line);
+        std::string move = movedText(*line);
+        return !move.empty() && referee.play(move);
+    };
+    for (int moves = 0; moves < maxMoves && !referee.over(); ++moves) {
+        std::string move = choose(referee);
+        if (!referee.play(move)) return lines;
+        session.send(move + "\n");
+        if (referee.over()) break;
+        if (!engineReply()) return lines;
+    }
+    if (referee.over()) {
+        if (std::optional<std::string> line = session.readLine(20s)) lines.push_back(*line);
+    }
+    session.send("quit\n");
+    if (session.wait(20s) != 0) lines.push_back("<no clean exit>");
+    errors = session.errors();
+    return lines;
+}
+
+TEST(XBoardDriverTest, MateByTheFrontEndIsFollowedByItsResultLine) {
+    // The front end takes a mate when it has one and otherwise looks deeper than the quick
+    // engine does, which loses in the end.
+    Referee referee;
+    std::string errors;
+    std::vector<std::string> lines = playAsWhite(
+        referee,
+        [](Referee& r) {
+            for (const std::string& move : r.legalMoves())
+                if (r.mates(move)) return move;
+            return r.searchedMove(4);
+        },
+        200, errors);
+    ASSERT_TRUE(referee.over());
+    ASSERT_EQ(referee.winner(), logic::WHITE);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "1-0 {White mates}");
+    // One move line for every move the front end made but the last, and nothing else.
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i)
+        EXPECT_NE(movedText(lines[i]), "") << lines[i];
+    EXPECT_EQ(errors, "");
+}
+
+TEST(XBoardDriverTest, MateByTheEngineFollowsItsMoveLine) {
+    // The front end walks into a mate: it plays a move that allows one whenever it can, and
+    // otherwise weakens its king's diagonal.
+    const std::vector<std::string> weakening{"f2f3", "g2g4", "h2h4", "e1f2", "d2d3", "e2e3"};
+    Referee referee;
+    std::string errors;
+    std::vector<std::string> lines = playAsWhite(
+        referee,
+        [&](Referee& r) {
+            std::vector<std::string> legal = r.legalMoves();
+            for (const std::string& move : legal)
+                if (r.allowsMate(move)) return move;
+            for (const std::string& move : weakening)
+                if (std::find(legal.begin(), legal.end(), move) != legal.end()) return move;
+            return legal.front();
+        },
+        100, errors);
+    ASSERT_TRUE(referee.over());
+    ASSERT_EQ(referee.winner(), logic::BLACK);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_NE(movedText(lines[lines.size() - 2]), "");
+    EXPECT_EQ(lines.back(), "0-1 {Black mates}");
+    EXPECT_EQ(errors, "");
 }
 
 }  // namespace
