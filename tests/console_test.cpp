@@ -1,7 +1,7 @@
 // Black-box tests of the console front end: the real program with scripted standard input.
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,6 +13,8 @@ namespace {
 
 using korvalen::testing::expectedBanner;
 using korvalen::testing::Grid;
+using korvalen::testing::isBannerFirstLine;
+using korvalen::testing::isCoordinateMove;
 using korvalen::testing::modePrompt;
 using korvalen::testing::movePrompt;
 using korvalen::testing::ProgramResult;
@@ -56,6 +58,19 @@ std::vector<std::string> lines(const std::string& text) {
     return result;
 }
 
+// Whether the text is one line "[info] move e7e5 thought in 0 seconds".
+bool isEngineMoveLine(const std::string& text) {
+    const std::string prefix = "[info] move ";
+    const std::string middle = " thought in ";
+    const std::string suffix = " seconds\n";
+    if (!text.starts_with(prefix) || !text.ends_with(suffix)) return false;
+    std::string rest = text.substr(prefix.size(), text.size() - prefix.size() - suffix.size());
+    std::size_t at = rest.find(middle);
+    if (at == std::string::npos || !isCoordinateMove(rest.substr(0, at))) return false;
+    std::string seconds = rest.substr(at + middle.size());
+    return !seconds.empty() && seconds.find_first_not_of("0123456789") == std::string::npos;
+}
+
 int count(const std::string& text, const std::string& part) {
     int found = 0;
     for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
@@ -73,9 +88,9 @@ TEST(ConsoleTest, BannerThenQuitAtTheModePrompt) {
 TEST(ConsoleTest, BannerShowsTheVersionAndABuildDate) {
     ProgramResult r = run("quit\n");
     std::string first = r.out.substr(0, r.out.find('\n'));
-    EXPECT_TRUE(std::regex_match(first, std::regex("KorVALEN 0\\.2b -- [A-Z][a-z]{2} [ 1-3]"
-                                                   "[0-9] [0-9]{4}")))
-        << first;
+    EXPECT_TRUE(isBannerFirstLine(first)) << first;
+    EXPECT_TRUE(isBannerFirstLine("KorVALEN 0.2b -- May  3 2007"));
+    EXPECT_FALSE(isBannerFirstLine("KorVALEN 0.2b -- May 3 2007"));
 }
 
 TEST(ConsoleTest, InvalidModeTokensAskAgain) {
@@ -131,9 +146,7 @@ TEST(ConsoleTest, PersonAgainstEngineGetsAnAnswerToEachMove) {
     EXPECT_EQ(count(rest, "\n    a b c d e f g h \n\n"), 1) << rest;
     EXPECT_TRUE(rest.ends_with("    a b c d e f g h \n\n" + movePrompt + "\n")) << rest;
     EXPECT_NE(rest.substr(0, rest.size() - movePrompt.size() - 1), grid.picture());
-    EXPECT_TRUE(std::regex_match(r.err, std::regex("\\[info\\] move [a-h][1-8][a-h][1-8] "
-                                                   "thought in [0-9]+ seconds\n")))
-        << r.err;
+    EXPECT_TRUE(isEngineMoveLine(r.err)) << r.err;
     EXPECT_EQ(r.exitCode, 0);
 }
 
@@ -254,11 +267,13 @@ TEST(ConsoleTest, EngineAgainstEnginePlaysAWholeGame) {
     int boards = count(r.out, "\n    a b c d e f g h \n\n");
     std::vector<std::string> err = lines(r.err);
     std::string resultLine = out[out.size() - 13];
-    EXPECT_TRUE(std::regex_match(resultLine, std::regex("White wins\\.|Black wins\\.|Draw by "
-                                                        "(stalemate|the fifty-move rule|"
-                                                        "threefold repetition|insufficient "
-                                                        "material)\\.")))
-        << resultLine;
+    const std::vector<std::string> results{"White wins.",
+                                           "Black wins.",
+                                           "Draw by stalemate.",
+                                           "Draw by the fifty-move rule.",
+                                           "Draw by threefold repetition.",
+                                           "Draw by insufficient material."};
+    EXPECT_NE(std::find(results.begin(), results.end(), resultLine), results.end()) << resultLine;
     int engineMoves = 0;
     for (const std::string& line : err) {
         if (line.starts_with("[info] move ")) ++engineMoves;

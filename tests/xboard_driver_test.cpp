@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <optional>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -113,9 +112,10 @@ private:
 
 // The move of a line "move e7e5" (or "move e7e8q"), or "" when the line is no move line.
 std::string movedText(const std::string& line) {
-    static const std::regex moveLine("move ([a-h][1-8][a-h][1-8][qrbn]?)");
-    std::smatch match;
-    return std::regex_match(line, match, moveLine) ? match[1].str() : "";
+    const std::string prefix = "move ";
+    if (!line.starts_with(prefix)) return "";
+    std::string move = line.substr(prefix.size());
+    return korvalen::testing::isCoordinateMove(move) ? move : "";
 }
 
 TEST(XBoardDriverTest, FeatureLineFollowsTheModePromptAtOnce) {
