@@ -32,8 +32,8 @@ struct SearchLimits {
 // What a completed iteration found, for thinking output.
 struct SearchReport {
     int depth = 0;
-    int score = 0;         // side to move's view, evaluation units (a pawn is 16)
-    int mateInMoves = 0;   // nonzero for a mate score: moves to mate, negative when mated
+    int score = 0;        // side to move's view, evaluation units (a pawn is 16)
+    int mateInMoves = 0;  // nonzero for a mate score: moves to mate, negative when mated
     std::uint64_t nodes = 0;
     std::int64_t millis = 0;
     std::vector<std::string> pv;  // protocol texts (e7e8q), starting with the best move
