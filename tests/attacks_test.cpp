@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "model_fixture.h"
+#include "support/model_fixture.h"
 
 namespace korvalen::test {
 namespace {

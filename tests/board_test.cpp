@@ -6,7 +6,7 @@
 
 #include "logic/clock.h"
 #include "logic/human_player.h"
-#include "model_fixture.h"
+#include "support/model_fixture.h"
 
 namespace korvalen::test {
 namespace {

@@ -6,7 +6,7 @@
 #include <typeinfo>
 
 #include "logic/player.h"
-#include "model_fixture.h"
+#include "support/model_fixture.h"
 
 namespace korvalen::test {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "model_fixture.h"
+#include "support/model_fixture.h"
 
 namespace korvalen::test {
 namespace {

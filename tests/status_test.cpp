@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "model_fixture.h"
+#include "support/model_fixture.h"
 
 namespace korvalen::test {
 namespace {
