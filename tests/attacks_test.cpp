@@ -31,6 +31,10 @@ struct AttackCase {
     const char* attacked;
 };
 
+void PrintTo(const AttackCase& c, std::ostream* os) {
+    *os << c.placements << " / " << c.attacker;
+}
+
 class PieceAttacks : public testing::TestWithParam<AttackCase> {};
 
 TEST_P(PieceAttacks, AttackExactlyTheseSquares) {
@@ -133,6 +137,10 @@ struct CheckCase {
     bool whiteInCheck;
     bool blackInCheck;
 };
+
+void PrintTo(const CheckCase& c, std::ostream* os) {
+    *os << c.placements;
+}
 
 class InCheck : public testing::TestWithParam<CheckCase> {};
 

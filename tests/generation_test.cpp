@@ -15,6 +15,10 @@ struct GenerationCase {
     const char* moves;  // "from to/hint" in generation order
 };
 
+void PrintTo(const GenerationCase& c, std::ostream* os) {
+    *os << c.placements << " / " << c.piece;
+}
+
 class Generation : public testing::TestWithParam<GenerationCase> {};
 
 TEST_P(Generation, AppendsTheMovesInOrderWithTheirHints) {
@@ -136,6 +140,10 @@ struct CastlingCase {
     const char* king;
     const char* castlings;  // the castling moves generated, short before long
 };
+
+void PrintTo(const CastlingCase& c, std::ostream* os) {
+    *os << c.placements;
+}
 
 std::vector<std::string> castlingsOf(const Board& board, std::string_view kingSquare) {
     OwnedMoves owned;

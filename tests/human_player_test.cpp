@@ -143,6 +143,11 @@ struct RefusalCase {
     const char* errors;
 };
 
+void PrintTo(const RefusalCase& c, std::ostream* os) {
+    *os << (c.placements ? c.placements : "initial") << (isWhite(c.toMove) ? " w " : " b ")
+        << c.text;
+}
+
 class HumanRefusal : public HumanPlay, public testing::WithParamInterface<RefusalCase> {};
 
 TEST_P(HumanRefusal, LeavesThePositionAsItWas) {
@@ -238,6 +243,10 @@ struct PromotionCase {
     char made;
 };
 
+void PrintTo(const PromotionCase& c, std::ostream* os) {
+    *os << c.text;
+}
+
 class HumanPromotion : public HumanPlay, public testing::WithParamInterface<PromotionCase> {};
 
 TEST_P(HumanPromotion, MakesThePieceTheTextAsksFor) {
@@ -304,6 +313,10 @@ struct CastlingCase {
     const char* kingTo;
     const char* rookTo;
 };
+
+void PrintTo(const CastlingCase& c, std::ostream* os) {
+    *os << c.placements << " " << c.text;
+}
 
 class HumanCastling : public HumanPlay, public testing::WithParamInterface<CastlingCase> {};
 

@@ -66,6 +66,10 @@ struct CaptureCase {
     int value;
 };
 
+void PrintTo(const CaptureCase& c, std::ostream* os) {
+    *os << c.victim;
+}
+
 class MoveCapture : public testing::TestWithParam<CaptureCase> {};
 
 TEST_P(MoveCapture, ReturnsTheValueAndPutsThePieceBackLast) {
@@ -247,6 +251,10 @@ struct CastlingCase {
     const char* rookTo;
 };
 
+void PrintTo(const CastlingCase& c, std::ostream* os) {
+    *os << c.text;
+}
+
 class CastlingExecute : public testing::TestWithParam<CastlingCase> {};
 
 TEST_P(CastlingExecute, MovesKingAndRookAndBack) {
@@ -341,6 +349,10 @@ struct TextCase {
     int to;
 };
 
+void PrintTo(const TextCase& c, std::ostream* os) {
+    *os << c.text;
+}
+
 class CoordsText : public testing::TestWithParam<TextCase> {};
 
 TEST_P(CoordsText, ReadsTheSquares) {
@@ -366,6 +378,10 @@ struct AnomalyCase {
     const char* text;
     const char* squaresLine;  // written on standard output
 };
+
+void PrintTo(const AnomalyCase& c, std::ostream* os) {
+    *os << c.text;
+}
 
 class CoordsAnomaly : public testing::TestWithParam<AnomalyCase> {};
 
@@ -430,6 +446,10 @@ struct ConstructionCase {
     int from;
     const char* lines;
 };
+
+void PrintTo(const ConstructionCase& c, std::ostream* os) {
+    *os << c.to << " " << c.from;
+}
 
 class MoveConstruction : public testing::TestWithParam<ConstructionCase> {};
 

@@ -44,6 +44,10 @@ struct KindCase {
     char colorLetter;
 };
 
+void PrintTo(const KindCase& c, std::ostream* os) {
+    *os << c.letter;
+}
+
 class PieceKinds : public testing::TestWithParam<KindCase> {};
 
 TEST_P(PieceKinds, Constants) {
@@ -78,6 +82,10 @@ struct BonusCase {
     const char* placement;
     int bonus;
 };
+
+void PrintTo(const BonusCase& c, std::ostream* os) {
+    *os << c.placement;
+}
 
 class PositionalBonus : public testing::TestWithParam<BonusCase> {};
 

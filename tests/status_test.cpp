@@ -64,6 +64,10 @@ struct LegalCase {
     const char* firstLegal;
 };
 
+void PrintTo(const LegalCase& c, std::ostream* os) {
+    *os << c.placements << (isWhite(c.side) ? " w" : " b");
+}
+
 class FirstLegal : public testing::TestWithParam<LegalCase> {};
 
 TEST_P(FirstLegal, SkipsMovesThatLeaveTheKingAttacked) {
@@ -94,6 +98,10 @@ struct StatusCase {
     bool over;
     int winner;
 };
+
+void PrintTo(const StatusCase& c, std::ostream* os) {
+    *os << c.placements << (isWhite(c.toMove) ? " w" : " b");
+}
 
 class GameStatus : public testing::TestWithParam<StatusCase> {};
 
