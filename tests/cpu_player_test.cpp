@@ -123,7 +123,7 @@ TEST_F(CPUPlayerTest, InCheckTheFirstLineSaysSo) {
 
 // The clock gives no time at all: the first iteration still runs to its end.
 TEST_F(CPUPlayerTest, ABudgetOfZeroStillGivesALegalMove) {
-    EngineGame game("4r2k/8/8/8/8/3q4/4P3/4K2R w - - 0 1", 30);
+    EngineGame game("4r1k1/8/8/8/8/3q4/4P3/4K2R w - - 0 1", 30);
     game.white.setRemainingTime(0);
     const std::vector<std::string> legal = legalMoveTexts(*game.board);
     int iterations = 0;

@@ -80,14 +80,15 @@ TEST(PositionKeyTest, TheTablesHashEqualsTheKeysForEveryPlacement) {
     std::mt19937 random(12345);
     std::uniform_int_distribution<int> code(0, 13);
     std::int8_t codes[64];
-    for (std::uint32_t buckets : {1u, 2u, 97u, 12317u, 13107u, 1u << 20, 33'000'000u}) {
-        const TranspositionTable table(buckets);
+    for (std::uint32_t buckets :
+         {1u, 2u, 97u, 12317u, 13107u, 1u << 20, TranspositionTable::maxSize}) {
+        const korvalen::engine::BucketHash hash(buckets);
         for (int trial = 0; trial < 200; ++trial) {
             for (std::int8_t& c : codes) {
                 const int drawn = code(random);
                 c = static_cast<std::int8_t>(drawn == 7 ? 0 : drawn);
             }
-            ASSERT_EQ(table.hashOf(codes), PositionKey::hashOf(codes, buckets)) << buckets;
+            ASSERT_EQ(hash(codes), PositionKey::hashOf(codes, buckets)) << buckets;
         }
     }
 }

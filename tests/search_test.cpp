@@ -100,7 +100,7 @@ TEST_F(SearchTest, AStalemateIsNotTakenForAWin) {
 // the pawn is pinned by the rook on e8.
 TEST_F(SearchTest, AnIllegalMoveIsNeverChosen) {
     for (int depth : {2, 3, 4}) {
-        EngineGame game("4r2k/8/8/8/8/3q4/4P3/4K2R w - - 0 1", depth);
+        EngineGame game("4r1k1/8/8/8/8/3q4/4P3/4K2R w - - 0 1", depth);
         const std::vector<std::string> legal = legalMoveTexts(*game.board);
         ASSERT_FALSE(contains(legal, "e2d3"));
         const Thought thought = thinkToDepth(game.white, depth);
@@ -221,7 +221,9 @@ TEST_F(SearchTest, TheFirstIterationAlwaysCompletes) {
         ASSERT_TRUE(thought.move) << c.what;
         ASSERT_EQ(thought.reports.size(), 1u) << c.what;
         EXPECT_EQ(thought.reports[0].depth, 2);
-        if (c.pollStops) EXPECT_GE(polls, 1);
+        if (c.pollStops) {
+            EXPECT_GE(polls, 1);
+        }
     }
     game.white.setStopPoll(nullptr);
 }

@@ -7,6 +7,7 @@
 
 #include "logic/board.h"
 #include "logic/cpu_player.h"
+#include "logic/log.h"
 #include "logic/move.h"
 #include "support/engine_setup.h"
 
@@ -17,7 +18,21 @@ using korvalen::testing::contains;
 using korvalen::testing::EngineGame;
 using korvalen::testing::legalMoveTexts;
 
-class SelfPlayTest : public korvalen::testing::FrozenClocks {};
+class SelfPlayTest : public korvalen::testing::FrozenClocks {
+protected:
+    void SetUp() override {
+        FrozenClocks::SetUp();
+        wasLogging_ = logic::logEnabled;
+        logic::logEnabled = false;
+    }
+    void TearDown() override {
+        logic::logEnabled = wasLogging_;
+        FrozenClocks::TearDown();
+    }
+
+private:
+    bool wasLogging_ = true;
+};
 
 // Plays until the game is over or the move limit is reached; returns the number of plies.
 int playOut(EngineGame& game, int maxPlies) {
@@ -43,10 +58,10 @@ TEST_F(SelfPlayTest, GamesRunToTheirEnd) {
     };
     for (const Case& c : {
              Case{"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 2},
-             Case{"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 3},
-             Case{"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 2},
-             Case{"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", 3},
-             Case{"4k3/1P6/8/8/8/8/6p1/4K3 w - - 0 1", 3},
+             Case{"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 4},
+             Case{"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 3},
+             Case{"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", 4},
+             Case{"4k3/1P6/8/8/8/8/6p1/4K3 w - - 0 1", 4},
          }) {
         EngineGame game(c.fen, c.depth);
         const int plies = playOut(game, 400);

@@ -32,6 +32,19 @@ struct TableEntry {
     }
 };
 
+// The hash of a placement for a fixed bucket count, computed with one division: the same value
+// as PositionKey::hashOf for every bucket count up to TranspositionTable::maxSize.
+class BucketHash {
+public:
+    explicit BucketHash(std::uint32_t bucketCount);
+    std::uint32_t operator()(const std::int8_t* codes) const;
+
+private:
+    std::uint32_t bucketCount_;
+    // weights_[i] = 127^(63 - i) mod bucketCount_: the hash is one weighted sum.
+    std::uint32_t weights_[64] = {};
+};
+
 class TranspositionTable {
 public:
     static constexpr std::uint32_t largeSize = 12317;
@@ -42,9 +55,8 @@ public:
     explicit TranspositionTable(std::uint32_t bucketCount);
 
     std::uint32_t size() const { return static_cast<std::uint32_t>(entries_.size()); }
-    // The hash of a placement for this table's bucket count: the same value as
-    // PositionKey::hashOf, computed with one division.
-    std::uint32_t hashOf(const std::int8_t* codes) const;
+    // The hash of a placement for this table's bucket count.
+    std::uint32_t hashOf(const std::int8_t* codes) const { return hash_(codes); }
     // A probe key for the board's codes, with the hash for this table.
     PositionKey keyFor(const std::int8_t* codes, std::int8_t tag) const {
         return PositionKey::withHash(codes, tag, hashOf(codes));
@@ -67,8 +79,7 @@ public:
 
 private:
     std::vector<TableEntry> entries_;
-    // weights_[i] = 127^(63 - i) mod size(): the hash is then one sum and one division.
-    std::uint32_t weights_[64] = {};
+    BucketHash hash_{1};
 };
 
 }  // namespace korvalen::engine
