@@ -124,8 +124,10 @@ public:
 
     Color sideToMove = WHITE;
 
-    // Bookkeeping that the moves call: before a move changes the board, and after it has been
-    // taken back, so that the en-passant square, the clocks and the keys are restored.
+    // Bookkeeping that the moves call around their changes: beginExecute before a move
+    // changes the board (nothing needs saving there yet: every position's en-passant square,
+    // half-move clock and key are recorded when it is reached), endExecute once it stands,
+    // endUndo after it has been taken back, which restores the previous record.
     void beginExecute() {}
     void endExecute(Square newEpSquare, bool resetsHalfmoveClock);
     void endUndo();

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "logic/board.h"
-#include "logic/king.h"
 
 namespace korvalen::logic {
 
@@ -133,37 +132,35 @@ private:
     }
 
     bool parseCastling(const std::string& text, ParsedFen& out) {
+        struct Right {
+            char letter;
+            int bit;
+            Color color;
+            Square kingHome;
+            Square rookHome;
+        };
+        static constexpr Right RIGHTS[4] = {{'K', WHITE_SHORT, WHITE, 4, 7},
+                                            {'Q', WHITE_LONG, WHITE, 4, 0},
+                                            {'k', BLACK_SHORT, BLACK, 60, 63},
+                                            {'q', BLACK_LONG, BLACK, 60, 56}};
         if (text == "-") return true;
         for (const char c : text) {
-            int right = 0;
-            Square kingHome = 4;
-            Square rookHome = 7;
-            Color color = WHITE;
-            switch (c) {
-                case 'K':
-                    right = WHITE_SHORT;
-                    break;
-                case 'Q':
-                    right = WHITE_LONG, rookHome = 0;
-                    break;
-                case 'k':
-                    right = BLACK_SHORT, kingHome = 60, rookHome = 63, color = BLACK;
-                    break;
-                case 'q':
-                    right = BLACK_LONG, kingHome = 60, rookHome = 56, color = BLACK;
-                    break;
-                default:
-                    return fail(std::string("unknown castling right '") + c + "'");
+            const Right* right = nullptr;
+            for (const Right& candidate : RIGHTS) {
+                if (candidate.letter == c) right = &candidate;
             }
-            if ((out.rights & right) != 0)
-                return fail(std::string("castling right '") + c + "' given twice");
-            const SquareContent& king = out.squares[kingHome];
-            const SquareContent& rook = out.squares[rookHome];
-            if (king.kind != KING || king.color != color || rook.kind != ROOK ||
-                rook.color != color)
-                return fail(std::string("castling right '") + c + "' needs the king on " +
-                            squareName(kingHome) + " and a rook on " + squareName(rookHome));
-            out.rights |= right;
+            const std::string quoted = std::string("'") + c + "'";
+            if (right == nullptr) return fail("unknown castling right " + quoted);
+            if ((out.rights & right->bit) != 0)
+                return fail("castling right " + quoted + " given twice");
+            const SquareContent& king = out.squares[right->kingHome];
+            const SquareContent& rook = out.squares[right->rookHome];
+            if (king.kind != KING || king.color != right->color || rook.kind != ROOK ||
+                rook.color != right->color)
+                return fail("castling right " + quoted + " needs the king on " +
+                            squareName(right->kingHome) + " and a rook on " +
+                            squareName(right->rookHome));
+            out.rights |= right->bit;
         }
         return true;
     }

@@ -30,7 +30,7 @@ void* refillMovePool() {
 
 namespace {
 
-// Mirrors the move's squares as they print: file letter, then rank digit.
+// A square as text: file letter, then rank digit.
 void appendSquare(std::string& text, Square s) {
     text += static_cast<char>('a' + s % 8);
     text += static_cast<char>('1' + s / 8);
