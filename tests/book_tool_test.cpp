@@ -90,7 +90,8 @@ std::string fenOf(const BookRecord& record) {
     const bool pawn = code(record.from) == 8 || code(record.from) == 6;
     const bool diagonal = logic::fileOf(record.from) != logic::fileOf(record.to);
     const bool enPassant = pawn && diagonal && code(record.to) == 0;
-    fen += enPassant ? " " + squareText(record.to) : std::string(" -");
+    fen += ' ';
+    fen += enPassant ? squareText(record.to) : std::string("-");
     return fen + " 0 1";
 }
 

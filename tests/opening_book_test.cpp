@@ -143,7 +143,9 @@ TEST_F(OpeningBookTest, TrailingBytesFailTheLoadButKeepTheWholeRecords) {
     EXPECT_EQ(OpeningBook::entryCount(), 3u);
     EXPECT_EQ(OpeningBook::loaded(), loadedBefore);
     // As the first load of a process the book stays unloaded and answers nothing.
-    if (!loadedBefore) EXPECT_EQ(OpeningBook::lookup(probe(start_)), nullptr);
+    if (!loadedBefore) {
+        EXPECT_EQ(OpeningBook::lookup(probe(start_)), nullptr);
+    }
 }
 
 TEST_F(OpeningBookTest, LaterRecordOfTheSamePositionWins) {

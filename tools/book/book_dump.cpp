@@ -23,7 +23,7 @@ char moverSide(const BookRecord& record) {
 }
 
 std::string squareText(logic::Square square) {
-    if (square < 0 || square >= 64) return "(" + std::to_string(square) + ")";
+    if (square < 0 || square >= 64) return '(' + std::to_string(square) + ')';
     return {static_cast<char>('a' + logic::fileOf(square)),
             static_cast<char>('1' + logic::rankOf(square))};
 }
