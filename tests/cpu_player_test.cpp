@@ -37,20 +37,13 @@ using logic::CPUPlayer;
 
 constexpr const char* initialFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
+// These tests read the diagnostic lines.
 class CPUPlayerTest : public korvalen::testing::FrozenClocks {
 protected:
     void SetUp() override {
         FrozenClocks::SetUp();
-        wasLogging_ = logic::logEnabled;
         logic::logEnabled = true;
     }
-    void TearDown() override {
-        logic::logEnabled = wasLogging_;
-        FrozenClocks::TearDown();
-    }
-
-private:
-    bool wasLogging_ = true;
 };
 
 TEST(CPUPlayerBudgetTest, OnePercentPerMoveMadeOfTheRemainingTime) {

@@ -82,6 +82,27 @@ TEST_F(SearchTest, MateInTwoIsFoundAndPlayed) {
     EXPECT_EQ(game.board->winner(), 1);
 }
 
+// Mate scores are kept in the table relative to the node that stored them: met again at
+// another distance from the root, they still count the moves from there.
+TEST_F(SearchTest, MateDistancesSurviveTheTable) {
+    EngineGame game("7k/8/8/8/8/8/R7/1R4K1 w - - 0 1", 5);
+    for (int pass = 0; pass < 2; ++pass) {
+        const Thought thought = thinkToDepth(game.white, 5);
+        ASSERT_FALSE(thought.reports.empty());
+        EXPECT_EQ(thought.reports.back().mateInMoves, 2) << "pass " << pass;
+        EXPECT_EQ(thought.reports.back().score, Search::kingLoss - 5);
+    }
+    ASSERT_TRUE(game.white.play(""));
+    ASSERT_TRUE(game.black.play(""));
+    const Thought thought = thinkToDepth(game.white, 5);
+    ASSERT_FALSE(thought.reports.empty());
+    for (const SearchReport& report : thought.reports) {
+        if (report.depth >= 3) {
+            EXPECT_EQ(report.mateInMoves, 1) << "depth " << report.depth;
+        }
+    }
+}
+
 // Queen against king: Qb6 would leave black without a move. Scored as a draw, it is avoided.
 TEST_F(SearchTest, AStalemateIsNotTakenForAWin) {
     for (int depth : {3, 4}) {

@@ -7,7 +7,6 @@
 
 #include "logic/board.h"
 #include "logic/cpu_player.h"
-#include "logic/log.h"
 #include "logic/move.h"
 #include "support/engine_setup.h"
 
@@ -18,21 +17,7 @@ using korvalen::testing::contains;
 using korvalen::testing::EngineGame;
 using korvalen::testing::legalMoveTexts;
 
-class SelfPlayTest : public korvalen::testing::FrozenClocks {
-protected:
-    void SetUp() override {
-        FrozenClocks::SetUp();
-        wasLogging_ = logic::logEnabled;
-        logic::logEnabled = false;
-    }
-    void TearDown() override {
-        logic::logEnabled = wasLogging_;
-        FrozenClocks::TearDown();
-    }
-
-private:
-    bool wasLogging_ = true;
-};
+class SelfPlayTest : public korvalen::testing::FrozenClocks {};
 
 // Plays until the game is over or the move limit is reached; returns the number of plies.
 int playOut(EngineGame& game, int maxPlies) {

@@ -152,16 +152,10 @@ int Search::searchRoot(int depth) {
 int Search::searchNode(int ply, int depth, Color side, int alpha, int beta, int arrival) {
     ++nodes_;
     pvLength_[ply] = 0;
-    Board& board = *board_;
-    const int kingLost = -(kingLoss - ply);
-    if (board.king(logic::WHITE) == nullptr) return logic::isWhite(side) ? kingLost : -kingLost;
-    if (board.king(logic::BLACK) == nullptr) return logic::isWhite(side) ? -kingLost : kingLost;
-    if (board.isRepetition(1)) return 0;
-    if ((depth <= 0 && arrival <= captureExtension) || ply >= maxPly - 1) {
-        return board.evaluate() * side;
-    }
+    int score = 0;
+    if (scoreWithoutMoves(ply, depth, side, arrival, score)) return score;
 
-    const PositionKey key = table_.keyFor(board.codes(), static_cast<std::int8_t>(depth));
+    const PositionKey key = table_.keyFor(board_->codes(), static_cast<std::int8_t>(depth));
     if (const TableEntry* entry = table_.probe(key, side)) {
         TableEntry seen = *entry;
         seen.score = fromTable(entry->score, ply);
@@ -170,44 +164,58 @@ int Search::searchNode(int ply, int depth, Color side, int alpha, int beta, int 
 
     if (!iterationComplete_ || (nodes_ >= nextPoll_ && shouldStop())) {
         iterationComplete_ = false;
-        return board.evaluate() * side;
+        return board_->evaluate() * side;
     }
 
     MoveList& moves = movesAtPly_[ply];
     generate(side, moves);
+    const NodeResult result = searchMoves(ply, depth, side, alpha, beta, moves);
+    if (iterationComplete_) table_.store(key, side, toTable(result.score, ply), result.bound);
+    release(moves);
+    return result.score;
+}
+
+bool Search::scoreWithoutMoves(int ply, int depth, Color side, int arrival, int& score) const {
+    const Board& board = *board_;
+    const int ownKingLost = -(kingLoss - ply);
+    if (board.king(logic::WHITE) == nullptr) {
+        score = logic::isWhite(side) ? ownKingLost : -ownKingLost;
+    } else if (board.king(logic::BLACK) == nullptr) {
+        score = logic::isWhite(side) ? -ownKingLost : ownKingLost;
+    } else if (board.isRepetition(1)) {
+        score = 0;
+    } else if ((depth <= 0 && arrival <= captureExtension) || ply >= maxPly - 1) {
+        score = board.evaluate() * side;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+Search::NodeResult Search::searchMoves(int ply, int depth, Color side, int alpha, int beta,
+                                       MoveList& moves) {
+    Board& board = *board_;
     bool raised = false;
-    bool cut = false;
     for (Move* move : moves) {
         queenPromotion(*move);
         const int captured = move->execute(board);
         const int score =
             -searchNode(ply + 1, depth - 1, logic::opposite(side), -beta, -alpha, captured);
         move->undo(board);
-        if (score >= beta) {
-            alpha = beta;
-            cut = true;
-            break;
-        }
+        if (score >= beta) return {beta, Bound::Lower};
         if (score > alpha) {
             alpha = score;
             raised = true;
             recordPv(ply, *move);
         }
     }
-
-    int score = alpha;
-    Bound bound = cut ? Bound::Lower : raised ? Bound::Exact : Bound::Upper;
     // Nothing better than the loss of the own king: when no move is legal, the side is mated
     // or, not being in check, stalemated.
-    if (!cut && iterationComplete_ && (!raised || alpha <= matedScore(ply)) &&
-        !hasLegalMove(moves, side)) {
-        score = board.inCheck(side) ? matedScore(ply) : 0;
-        bound = Bound::Exact;
+    if (iterationComplete_ && (!raised || alpha <= matedScore(ply)) && !hasLegalMove(moves, side)) {
         pvLength_[ply] = 0;
+        return {board.inCheck(side) ? matedScore(ply) : 0, Bound::Exact};
     }
-    if (iterationComplete_) table_.store(key, side, toTable(score, ply), bound);
-    release(moves);
-    return score;
+    return {alpha, raised ? Bound::Exact : Bound::Upper};
 }
 
 void Search::generate(Color side, MoveList& moves) {

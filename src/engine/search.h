@@ -87,8 +87,20 @@ private:
         bool promotes;
     };
 
+    struct NodeResult {
+        int score;
+        Bound bound;
+    };
+
     int searchRoot(int depth);
+    // One node below the root, `ply` moves from it, with `depth` plies left; `arrival` is what
+    // the move that led here captured.
     int searchNode(int ply, int depth, logic::Color side, int alpha, int beta, int arrival);
+    // The score of a node decided before its moves are looked at: a lost king, a repetition,
+    // or the horizon. False when the node must be searched.
+    bool scoreWithoutMoves(int ply, int depth, logic::Color side, int arrival, int& score) const;
+    NodeResult searchMoves(int ply, int depth, logic::Color side, int alpha, int beta,
+                           logic::MoveList& moves);
     void generate(logic::Color side, logic::MoveList& moves);
     bool hasLegalMove(logic::MoveList& moves, logic::Color side);
     void queenPromotion(logic::Move& move) const;

@@ -12,6 +12,7 @@
 #include "logic/board.h"
 #include "logic/clock.h"
 #include "logic/cpu_player.h"
+#include "logic/log.h"
 #include "logic/move.h"
 
 namespace korvalen::testing {
@@ -20,6 +21,7 @@ namespace korvalen::testing {
 inline std::int64_t fakeMillis = 1'000'000;
 inline std::int64_t fakeSeconds = 1'000'000;
 
+// Also turns the diagnostic lines off; a test that reads them turns them on.
 class FrozenClocks : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -27,11 +29,17 @@ protected:
         fakeSeconds = 1'000'000;
         logic::setMonotonicClock([] { return fakeMillis; });
         logic::setWallClock([] { return fakeSeconds; });
+        wasLogging_ = logic::logEnabled;
+        logic::logEnabled = false;
     }
     void TearDown() override {
+        logic::logEnabled = wasLogging_;
         logic::setMonotonicClock(nullptr);
         logic::setWallClock(nullptr);
     }
+
+private:
+    bool wasLogging_ = true;
 };
 
 // A board set up from FEN, attached to the two given players.
