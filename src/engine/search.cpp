@@ -77,7 +77,7 @@ Search::~Search() {
 
 int Search::mateInMoves(int score) {
     if (score > mateBound) return (kingLoss - score) / 2;
-    if (score < -mateBound) return -((kingLoss + score) - 2) / 2;
+    if (score < -mateBound) return -((kingLoss + score - 2) / 2);
     return 0;
 }
 
@@ -103,7 +103,8 @@ Move* Search::run(Board& board, const SearchLimits& limits, const logic::Timer* 
         mayStop_ = true;
         if (!iterationComplete_ || shouldStop()) break;
         if (!limits.infinite && limits.softMillis >= 0 && elapsedMillis() * 2 > limits.softMillis) {
-            // The next iteration takes several times this one: it could not finish in time.
+            // Over half the time is gone, and the next iteration takes several times as long as
+            // all the ones before it together: it could not finish.
             break;
         }
     }
@@ -236,22 +237,20 @@ bool Search::hasLegalMove(MoveList& moves, Color side) {
     return false;
 }
 
-// The engine promotes to a queen whichever player the side belongs to.
-void Search::queenPromotion(Move& move) const {
-    if (move.promotion() != 0) return;
+bool Search::promotes(const Move& move) const {
     const std::int8_t mover = board_->codes()[move.from()];
     const int toRank = logic::rankOf(move.to());
-    if ((mover == whitePawnCode && toRank == 7) || (mover == blackPawnCode && toRank == 0)) {
-        move.setPromotion(logic::QUEEN);
-    }
+    return (mover == whitePawnCode && toRank == 7) || (mover == blackPawnCode && toRank == 0);
+}
+
+// The engine promotes to a queen whichever player the side belongs to.
+void Search::queenPromotion(Move& move) const {
+    if (move.promotion() == 0 && promotes(move)) move.setPromotion(logic::QUEEN);
 }
 
 void Search::recordPv(int ply, const Move& move) {
-    const std::int8_t mover = board_->codes()[move.from()];
-    const int toRank = logic::rankOf(move.to());
     PvMove* line = pv_[ply];
-    line[0] = {move.from(), move.to(),
-               (mover == whitePawnCode && toRank == 7) || (mover == blackPawnCode && toRank == 0)};
+    line[0] = {move.from(), move.to(), promotes(move)};
     const int childLength = pvLength_[ply + 1];
     for (int i = 0; i < childLength; ++i)
         line[i + 1] = pv_[ply + 1][i];
@@ -260,7 +259,7 @@ void Search::recordPv(int ply, const Move& move) {
 
 bool Search::shouldStop() {
     nextPoll_ = nodes_ + pollInterval;
-    if (limits_.maxNodes != 0 && nextPoll_ > limits_.maxNodes) nextPoll_ = limits_.maxNodes;
+    if (nodes_ < limits_.maxNodes && nextPoll_ > limits_.maxNodes) nextPoll_ = limits_.maxNodes;
     if (!mayStop_) return false;
     if (stopRequested_) return true;
     if (stopPoll_ && stopPoll_()) {

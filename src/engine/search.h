@@ -41,7 +41,8 @@ struct SearchReport {
 
 class Search {
 public:
-    // The score of a node whose side has lost its king, less the node's distance from the root.
+    // A node whose side has lost its king scores -(kingLoss - ply), ply being its distance from
+    // the root: a quicker mate scores higher.
     static constexpr int kingLoss = 1000000;
     // Scores beyond this (in either sign) are king-loss scores, counted in plies.
     static constexpr int mateBound = kingLoss - 1000;
@@ -103,6 +104,8 @@ private:
                            logic::MoveList& moves);
     void generate(logic::Color side, logic::MoveList& moves);
     bool hasLegalMove(logic::MoveList& moves, logic::Color side);
+    // Whether the move takes a pawn to its last rank.
+    bool promotes(const logic::Move& move) const;
     void queenPromotion(logic::Move& move) const;
     void recordPv(int ply, const logic::Move& move);
     bool shouldStop();
