@@ -15,14 +15,14 @@ using logic::Color;
 // How deep the engine may iterate. The test variant of the program thinks only a few plies so
 // that whole games in black-box tests take moments.
 #ifdef KORVALEN_QUICK_THINK
-constexpr int engineMaxDepth = 3;
+constexpr int engineDepthLimit = 3;
 #else
-constexpr int engineMaxDepth = 30;
+constexpr int engineDepthLimit = 30;
 #endif
 
 std::unique_ptr<logic::Player> makePlayer(Color color, bool human) {
     if (human) return std::make_unique<logic::HumanPlayer>(color);
-    return std::make_unique<logic::CPUPlayer>(color, engineMaxDepth, true);
+    return std::make_unique<logic::CPUPlayer>(color, engineDepthLimit, true);
 }
 
 bool whiteIsHuman(std::int8_t mode) {
@@ -110,6 +110,10 @@ void Game::print() const {
 
 logic::Move* Game::lastMove() const {
     return board_ ? board_->lastMove() : nullptr;
+}
+
+int Game::engineMaxDepth() {
+    return engineDepthLimit;
 }
 
 bool Game::isMoveText(const std::string& text) {

@@ -57,6 +57,8 @@ public:
     logic::Player* player(logic::Color color) const;
 
     static std::string version() { return "KorVALEN 0.2b"; }
+    // How deep the engine iterates at most, in every mode and under every protocol.
+    static int engineMaxDepth();
     // Whether the text looks like a move: the castling words, or file, rank, file, rank
     // (anything after the fourth character is not looked at). No board is consulted.
     static bool isMoveText(const std::string& text);

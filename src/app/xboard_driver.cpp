@@ -1,7 +1,12 @@
 #include "app/xboard_driver.h"
 
+#include <algorithm>
+#include <cctype>
 #include <iostream>
+#include <sstream>
+#include <vector>
 
+#include "app/xboard2_driver.h"
 #include "logic/board.h"
 #include "logic/log.h"
 #include "logic/move.h"
@@ -25,6 +30,18 @@ std::string drawResult(logic::DrawKind kind) {
 
 }  // namespace
 
+std::string xboardResultLine(logic::Board& board) {
+    if (!board.isGameOver()) return "";
+    switch (board.winner()) {
+        case logic::WHITE:
+            return "1-0 {White mates}";
+        case logic::BLACK:
+            return "0-1 {Black mates}";
+        default:
+            return drawResult(board.drawKind());
+    }
+}
+
 XBoardDriver::XBoardDriver(InputReader& input) : input_(input) {
     // A front end waits for each line; none may sit in a buffer.
     std::cout << std::unitbuf;
@@ -41,14 +58,44 @@ void XBoardDriver::writeLine(const std::string& line) {
 int XBoardDriver::run() {
     running_ = true;
     game_.reset();
-    while (running_ && !failed_ && input_.readToken(token_)) {
+    while (running_ && !failed_ && nextToken()) {
         if (game_ && Game::isMoveText(token_))
             handleMove();
+        else if (token_ == "protover" && versionFollows())
+            return runVersion2();
         else
             handleCommand();
     }
     game_.reset();
     return failed_ ? 1 : 0;
+}
+
+bool XBoardDriver::nextToken() {
+    if (pendingTokens_.empty()) return input_.readToken(token_);
+    token_ = std::move(pendingTokens_.front());
+    pendingTokens_.pop_front();
+    return true;
+}
+
+bool XBoardDriver::versionFollows() {
+    std::string rest;
+    if (!pendingTokens_.empty() || !input_.readLine(rest)) return false;
+    std::istringstream words(rest);
+    std::vector<std::string> tokens;
+    for (std::string word; words >> word;)
+        tokens.push_back(word);
+    auto isDigit = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; };
+    if (tokens.size() == 1 && std::all_of(tokens[0].begin(), tokens[0].end(), isDigit)) return true;
+    pendingTokens_.assign(tokens.begin(), tokens.end());
+    return false;
+}
+
+int XBoardDriver::runVersion2() {
+    // The game of the first version's table is not carried over: a front end that speaks the
+    // second version sets up every game itself.
+    game_.reset();
+    XBoard2Driver driver(input_, std::cout);
+    return driver.run();
 }
 
 void XBoardDriver::handleMove() {
@@ -120,18 +167,9 @@ void XBoardDriver::engineMove() {
 }
 
 void XBoardDriver::reportResult() {
-    if (!game_ || !game_->isGameOver()) return;
-    switch (game_->winner()) {
-        case logic::WHITE:
-            writeLine("1-0 {White mates}");
-            break;
-        case logic::BLACK:
-            writeLine("0-1 {Black mates}");
-            break;
-        default:
-            writeLine(drawResult(game_->drawKind()));
-            break;
-    }
+    if (!game_) return;
+    std::string line = xboardResultLine(*game_->board());
+    if (!line.empty()) writeLine(line);
 }
 
 }  // namespace korvalen::app

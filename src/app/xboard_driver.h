@@ -1,14 +1,23 @@
 #pragma once
 // The XBoard/WinBoard engine protocol, as the first version of it that this engine speaks:
 // whitespace-separated tokens, a move-shaped token being the opponent's move, and a small set
-// of commands told apart by their first character.
+// of commands told apart by their first character. "protover" with a version number hands the
+// session over to the driver of version 2.
+#include <deque>
 #include <memory>
 #include <string>
 
 #include "app/game.h"
 #include "app/input_reader.h"
 
+namespace korvalen::logic {
+class Board;
+}
+
 namespace korvalen::app {
+
+// The line that reports how the game on the board ended, or "" while it goes on.
+std::string xboardResultLine(logic::Board& board);
 
 class XBoardDriver {
 public:
@@ -23,6 +32,12 @@ public:
     int run();
 
 private:
+    // The next token: those read back from a line come first.
+    bool nextToken();
+    // After "protover": whether the rest of its line is the version number. When it is not,
+    // the words on it are handled as tokens of their own.
+    bool versionFollows();
+    int runVersion2();
     void handleMove();
     void handleCommand();
     void newGame();
@@ -34,6 +49,7 @@ private:
     InputReader& input_;
     std::unique_ptr<Game> game_;
     std::string token_;
+    std::deque<std::string> pendingTokens_;
     bool running_ = false;
     bool failed_ = false;
 };

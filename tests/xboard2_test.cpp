@@ -1,0 +1,509 @@
+// Black-box tests of the XBoard driver after "protover 2": the real program entered with
+// "xboard" at the mode prompt, driven line by line as a front end drives it.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "logic/board.h"
+#include "logic/move.h"
+#include "support/console_text.h"
+#include "support/program.h"
+
+namespace korvalen {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::ProgramSession;
+
+constexpr auto ANSWER = 30s;  // generous: sanitizer builds on a busy machine are slow
+
+const std::string FEATURES_1 = "feature myname=\"KorVALEN 0.2b\" sigint=0 sigterm=0 analyze=0";
+const std::string FEATURES_2 =
+    "feature ping=1 setboard=1 playother=1 usermove=1 time=1 draw=0 sigint=0 sigterm=0 reuse=1 "
+    "analyze=0 colors=0 san=0 done=1";
+const char* const START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+const char* const MATE_IN_ONE = "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1";  // Ra8#
+// Out of the book, with plenty to think about.
+const char* const MIDDLEGAME = "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP2BPPP/R2QKB1R w KQ - 0 8";
+
+// The position as the front end keeps it: every move of either side must be legal on it.
+class Referee {
+public:
+    explicit Referee(const std::string& fen = START) {
+        std::string error;
+        board_.reset(logic::Board::fromFen(fen, nullptr, nullptr, &error));
+    }
+    bool play(const std::string& text) {
+        if (!board_) return false;  // a FEN the test got wrong
+        std::unique_ptr<logic::Move> move(board_->findMoveByText(text));
+        if (!move) return false;
+        move->execute(*board_);
+        board_->pushMove(move.release());
+        return true;
+    }
+    // The first legal move in generation order: a reply that needs no thought.
+    std::string anyMove() {
+        if (!board_) return "";
+        logic::MoveList moves;
+        board_->generateLegalMoves(moves, false);
+        std::string text = moves.empty() ? "" : moves.front()->toProtocolString();
+        for (logic::Move* move : moves)
+            delete move;
+        return text;
+    }
+    std::string fen() const { return board_ ? board_->toFen() : "<no position>"; }
+
+private:
+    std::unique_ptr<logic::Board> board_;
+};
+
+// The move of a line "move e7e5" (or "move e7e8q"), or "" when the line is no move line.
+std::string movedText(const std::optional<std::string>& line) {
+    const std::string prefix = "move ";
+    if (!line || !line->starts_with(prefix)) return "";
+    std::string move = line->substr(prefix.size());
+    return testing::isCoordinateMove(move) ? move : "";
+}
+
+// A line of thinking output: it starts with the depth.
+bool isThinkingLine(const std::string& line) {
+    return !line.empty() && line[0] >= '0' && line[0] <= '9';
+}
+
+// A session that has said "protover 2" and read both feature lines.
+class XBoardSession {
+public:
+    explicit XBoardSession(const char* binary = KORVALEN_QUICK_BINARY) : program_(binary) {
+        program_.send("xboard\nprotover 2\n");
+        entered_ = program_.waitForLine("feature ping=1", ANSWER) == FEATURES_2;
+    }
+    bool entered() const { return entered_; }
+    void send(const std::string& line) { program_.send(line + "\n"); }
+    void sendAll(const std::vector<std::string>& lines) {
+        for (const std::string& line : lines)
+            send(line);
+    }
+    std::optional<std::string> next() { return program_.readLine(ANSWER); }
+    // Sends a ping and returns every line written before its pong.
+    std::vector<std::string> untilPong() {
+        std::string pong = "pong " + std::to_string(++pings_);
+        send("ping " + std::to_string(pings_));
+        std::vector<std::string> lines;
+        while (std::optional<std::string> line = next()) {
+            if (*line == pong) return lines;
+            lines.push_back(*line);
+        }
+        lines.push_back("<no " + pong + ">");
+        return lines;
+    }
+    // The engine's move, which must be the next line, checked on the referee's board.
+    bool engineMoves(Referee& referee) {
+        std::optional<std::string> line = next();
+        while (line && isThinkingLine(*line))
+            line = next();
+        std::string move = movedText(line);
+        EXPECT_NE(move, "") << line.value_or("<nothing>");
+        EXPECT_TRUE(referee.play(move)) << move << " in " << referee.fen();
+        return !move.empty() && !::testing::Test::HasFailure();
+    }
+    // A few more moves each way: a position that the engine and the front end see differently
+    // shows as a refused move or an illegal reply.
+    void staysInStep(Referee& referee, int rounds) {
+        for (int i = 0; i < rounds; ++i) {
+            std::string reply = referee.anyMove();
+            ASSERT_TRUE(referee.play(reply));
+            send("usermove " + reply);
+            if (!engineMoves(referee)) return;
+        }
+    }
+    ProgramSession& program() { return program_; }
+
+private:
+    ProgramSession program_;
+    bool entered_ = false;
+    int pings_ = 0;
+};
+
+TEST(XBoard2, ProtoverIsAnsweredWithTheFeaturesAndDone) {
+    testing::ProgramResult r = testing::runProgram(
+        KORVALEN_QUICK_BINARY, "xboard\nprotover 2\naccepted ping\nrejected san\nquit\n");
+    ASSERT_FALSE(r.timedOut);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.err, "");
+    std::string opening = testing::expectedBanner(r.out) + testing::modePrompt + "\n";
+    EXPECT_EQ(r.out, opening + FEATURES_1 + "\n" + FEATURES_2 + "\n");
+}
+
+TEST(XBoard2, EndOfInputEndsTheSession) {
+    for (const std::string input : {"protover 2", "protover 2\nnew\nusermove e2e4"}) {
+        testing::ProgramResult r = testing::runProgram(KORVALEN_QUICK_BINARY, "xboard\n" + input);
+        EXPECT_FALSE(r.timedOut) << input;
+        EXPECT_EQ(r.exitCode, 0) << input;
+        EXPECT_EQ(r.err, "") << input;
+    }
+}
+
+// The lines Debian's xboard sends to make the engine play White, as measured.
+TEST(XBoard2, MeasuredSequenceMakesTheEnginePlayWhite) {
+    XBoardSession xboard(KORVALEN_BINARY);
+    ASSERT_TRUE(xboard.entered());
+    xboard.sendAll({"new", "random", "level 40 0:20 0", "post", "hard", "force", "new", "random",
+                    "level 40 0:20 0", "post", "hard", "force", "computer", "black", "time 2000",
+                    "otim 2000", "white", "go"});
+    Referee referee;
+    ASSERT_TRUE(xboard.engineMoves(referee));
+    xboard.staysInStep(referee, 3);
+    EXPECT_EQ(xboard.program().errors(), "");
+}
+
+// The lines Debian's xboard sends to make the engine play Black, as measured.
+TEST(XBoard2, MeasuredSequenceMakesTheEnginePlayBlack) {
+    XBoardSession xboard(KORVALEN_BINARY);
+    ASSERT_TRUE(xboard.entered());
+    xboard.sendAll({"new", "random", "level 40 0:20 0", "post", "hard", "force", "computer",
+                    "time 2000", "otim 1883", "d2d4", "black", "go"});
+    Referee referee;
+    ASSERT_TRUE(referee.play("d2d4"));
+    ASSERT_TRUE(xboard.engineMoves(referee));
+    xboard.staysInStep(referee, 3);
+    EXPECT_EQ(xboard.program().errors(), "");
+}
+
+TEST(XBoard2, ForceModeOnlyAppliesMovesUntilGo) {
+    XBoardSession xboard;
+    ASSERT_TRUE(xboard.entered());
+    xboard.sendAll({"new", "force", "usermove e2e4", "usermove e7e5", "usermove g1f3"});
+    EXPECT_EQ(xboard.untilPong(), std::vector<std::string>{});
+    xboard.send("go");
+    Referee referee;
+    for (const char* move : {"e2e4", "e7e5", "g1f3"})
+        ASSERT_TRUE(referee.play(move));
+    ASSERT_TRUE(xboard.engineMoves(referee));  // as Black, the side on move
+    xboard.staysInStep(referee, 2);
+}
+
+TEST(XBoard2, PlayotherGivesTheEngineTheSideNotOnMove) {
+    XBoardSession xboard;
+    ASSERT_TRUE(xboard.entered());
+    xboard.sendAll({"new", "force", "usermove e2e4", "playother"});
+    EXPECT_EQ(xboard.untilPong(), std::vector<std::string>{});  // Black to move: not the engine
+    Referee referee;
+    ASSERT_TRUE(referee.play("e2e4"));
+    xboard.staysInStep(referee, 2);  // the engine answers as White
+}
+
+TEST(XBoard2, NewGameEngineAnswersAsBlack) {
+    XBoardSession xboard;
+    ASSERT_TRUE(xboard.entered());
+    xboard.sendAll({"new", "usermove e2e4"});
+    Referee referee;
+    ASSERT_TRUE(referee.play("e2e4"));
+    ASSERT_TRUE(xboard.engineMoves(referee));
+    // "new" starts again from the initial position, the engine again Black.
+    xboard.sendAll({"new", "usermove d2d4"});
+    Referee again;
+    ASSERT_TRUE(again.play("d2d4"));
+    ASSERT_TRUE(xboard.engineMoves(again));
+}
+
+TEST(XBoard2, IllegalUserMovesAreRefusedAndChangeNothing) {
+    XBoardSession xboard;
+    ASSERT_TRUE(xboard.entered());
+    xboard.send("new");
+    for (const char* move : {"e2e5", "e7e5", "e1g1", "a7a8q", "xyz", "e2e4e"})
+        xboard.send(std::string("usermove ") + move);
+    EXPECT_EQ(xboard.untilPong(),
+              (std::vector<std::string>{"Illegal move: e2e5", "Illegal move: e7e5",
+                                        "Illegal move: e1g1", "Illegal move: a7a8q",
+                                        "Illegal move: xyz", "Illegal move: e2e4e"}));
+    xboard.send("usermove e2e4");  // still the initial position
+    Referee referee;
+    ASSERT_TRUE(referee.play("e2e4"));
+    ASSERT_TRUE(xboard.engineMoves(referee));
+}
+
+TEST(XBoard2, PongComesAfterTheMoveThatWasBeingThought) {
+    XBoardSession xboard;
+    ASSERT_TRUE(xboard.entered());
+    xboard.send("ping 41");
+    EXPECT_EQ(xboard.next(), "pong 41");
+    xboard.sendAll({"new", "usermove e2e4", "ping 42"});
+    Referee referee;
+    ASSERT_TRUE(referee.play("e2e4"));
+    ASSERT_TRUE(xboard.engineMoves(referee));
+    EXPECT_EQ(xboard.next(), "pong 42");
+    // The same while the engine is surely still thinking.
+    XBoardSession thinker(KORVALEN_BINARY);
+    ASSERT_TRUE(thinker.entered());
+    thinker.sendAll({"new", std::string("setboard ") + MIDDLEGAME, "st 1", "go", "ping 43"});
+    Referee middlegame(MIDDLEGAME);
+    ASSERT_TRUE(thinker.engineMoves(middlegame));
+    EXPECT_EQ(thinker.next(), "pong 43");
+}
+
+TEST(XBoard2, SetboardTakesAGoodFenAndRefusesABadOne) {
+    XBoardSession xboard;
+    ASSERT_TRUE(xboard.entered());
+    xboard.sendAll({"new", "force", std::string("setboard ") + MATE_IN_ONE});
+    // Malformed, or with the side not on move in check: the position stays.
+    for (const char* fen :
+         {"", "xyz", "8/8/8/8/8/8/8/8 w - - 0 1", "6k1/5ppp/8/8/8/8/8/R5K1 x - - 0 1",
+          "R5k1/5ppp/8/8/8/8/8/6K1 w - - 0 1"})
+        xboard.send(std::string("setboard ") + fen);
+    std::vector<std::string> refusals(5, "tellusererror Illegal position");
+    EXPECT_EQ(xboard.untilPong(), refusals);
+    xboard.send("go");
+    EXPECT_EQ(xboard.next(), "move a1a8");
+    EXPECT_EQ(xboard.next(), "1-0 {White mates}");
+}
+
+TEST(XBoard2, ResultLineFollowsTheFrontEndsMoveThatEndsTheGame) {
+    struct Case {
+        const char* fen;
+        const char* move;
+        const char* result;
+    };
+    const Case cases[] = {
+        {MATE_IN_ONE, "a1a8", "1-0 {White mates}"},
+        {"k7/8/8/2Q5/8/8/8/7K w - - 0 1", "c5c7", "1/2-1/2 {Stalemate}"},
+        {"6k1/8/8/8/8/8/6q1/7K w - - 0 1", "h1g2", "1/2-1/2 {Insufficient material}"},
+    };
+    XBoardSession xboard;
+    ASSERT_TRUE(xboard.entered());
+    for (const Case& c : cases) {
+        // Not in force mode: the engine, to move next, must not move in a game that is over.
+        xboard.sendAll({"new", std::string("setboard ") + c.fen, "playother",
+                        std::string("usermove ") + c.move});
+        EXPECT_EQ(xboard.untilPong(), std::vector<std::string>{c.result}) << c.fen;
+    }
+}
+
+TEST(XBoard2, UndoTakesBackOneMoveAndRemoveTwo) {
+    XBoardSession xboard;
+    ASSERT_TRUE(xboard.entered());
+    // Each move played again is legal only when the take-back happened.
+    xboard.sendAll({"new", "force", "usermove e2e4", "usermove e7e5", "undo", "usermove e7e5",
+                    "usermove g1f3", "usermove b8c6", "remove", "usermove g1f3", "usermove b8c6"});
+    EXPECT_EQ(xboard.untilPong(), std::vector<std::string>{});
+    // More take-backs than moves leave the initial position.
+    xboard.sendAll({"remove", "remove", "remove", "undo", "usermove e2e4"});
+    EXPECT_EQ(xboard.untilPong(), std::vector<std::string>{});
+    xboard.send("go");
+    Referee referee;
+    ASSERT_TRUE(referee.play("e2e4"));
+    ASSERT_TRUE(xboard.engineMoves(referee));
+}
+
+TEST(XBoard2, FixedTimePerMoveIsKeptToWhateverTheClockSays) {
+    // An hour for 40 moves would have the engine think far longer than a second here.
+    XBoardSession xboard(KORVALEN_BINARY);
+    ASSERT_TRUE(xboard.entered());
+    xboard.sendAll(
+        {"new", "level 40 60 0", "time 360000", std::string("setboard ") + MIDDLEGAME, "st 1"});
+    EXPECT_EQ(xboard.untilPong(), std::vector<std::string>{});
+    auto start = std::chrono::steady_clock::now();
+    xboard.send("go");
+    Referee referee(MIDDLEGAME);
+    ASSERT_TRUE(xboard.engineMoves(referee));
+    // Generous: only a clock that ignored st would come near it.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 15s);
+}
+
+std::vector<std::string> fieldsOf(const std::string& line) {
+    std::vector<std::string> fields;
+    std::istringstream stream(line);
+    for (std::string field; stream >> field;)
+        fields.push_back(field);
+    return fields;
+}
+
+bool isNumber(const std::string& text) {
+    std::size_t start = !text.empty() && text[0] == '-' ? 1 : 0;
+    return text.size() > start && text.find_first_not_of("0123456789", start) == std::string::npos;
+}
+
+TEST(XBoard2, PostWritesOneLinePerIterationAndNopostNone) {
+    XBoardSession xboard;
+    ASSERT_TRUE(xboard.entered());
+    xboard.sendAll({"new", "force", std::string("setboard ") + MIDDLEGAME, "post", "sd 3", "go"});
+    std::vector<std::string> lines = xboard.untilPong();
+    ASSERT_EQ(lines.size(), 3u);  // depths 2 and 3, then the move
+    for (int i = 0; i < 2; ++i) {
+        // DEPTH SCORE TIME NODES PV
+        std::vector<std::string> fields = fieldsOf(lines[i]);
+        ASSERT_GE(fields.size(), 5u) << lines[i];
+        EXPECT_EQ(fields[0], std::to_string(i + 2)) << lines[i];
+        for (int f = 1; f < 4; ++f)
+            EXPECT_TRUE(isNumber(fields[f])) << lines[i];
+        for (std::size_t f = 4; f < fields.size(); ++f)
+            EXPECT_TRUE(testing::isCoordinateMove(fields[f])) << lines[i];
+    }
+    EXPECT_EQ("move " + fieldsOf(lines[1])[4], lines[2]);
+
+    xboard.sendAll({"nopost", "force", std::string("setboard ") + MIDDLEGAME, "go"});
+    lines = xboard.untilPong();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(movedText(lines[0]), "") << lines[0];
+}
+
+TEST(XBoard2, MateScoresArePostedAsHundredThousandAndTheMoves) {
+    XBoardSession xboard;
+    ASSERT_TRUE(xboard.entered());
+    // The third ply is the one that sees the king taken.
+    xboard.sendAll({"new", "force", std::string("setboard ") + MATE_IN_ONE, "post", "sd 3", "go"});
+    std::vector<std::string> lines = xboard.untilPong();
+    ASSERT_EQ(lines.size(), 4u);
+    std::vector<std::string> fields = fieldsOf(lines[1]);
+    ASSERT_GE(fields.size(), 5u) << lines[1];
+    EXPECT_EQ(fields[0], "3") << lines[1];
+    EXPECT_EQ(fields[1], "100001") << lines[1];  // mate in one
+    EXPECT_EQ(fields[4], "a1a8") << lines[1];
+    EXPECT_EQ(lines[2], "move a1a8");
+    EXPECT_EQ(lines[3], "1-0 {White mates}");
+
+    // The side that is mated whatever it does sees the negative score.
+    XBoardSession deeper(KORVALEN_BINARY);
+    ASSERT_TRUE(deeper.entered());
+    deeper.sendAll(
+        {"new", "force", "setboard 6k1/8/8/8/8/1r6/r7/7K w - - 0 1", "post", "sd 5", "go"});
+    lines = deeper.untilPong();
+    ASSERT_GE(lines.size(), 2u);
+    fields = fieldsOf(lines[lines.size() - 2]);  // the deepest iteration
+    ASSERT_GE(fields.size(), 5u) << lines[lines.size() - 2];
+    EXPECT_EQ(fields[0], "5");
+    EXPECT_EQ(fields[1], "-100001");  // mated in one, after the only move
+    EXPECT_EQ(lines.back(), "move h1g1");
+}
+
+// Starts a long think (the clock allows minutes for this move) that only a command can end.
+void startLongThink(XBoardSession& xboard) {
+    xboard.sendAll(
+        {"new", "level 40 60 0", "time 360000", "force", std::string("setboard ") + MIDDLEGAME});
+    EXPECT_EQ(xboard.untilPong(), std::vector<std::string>{});
+    xboard.send("go");
+}
+
+TEST(XBoard2, QuestionMarkMovesNow) {
+    XBoardSession xboard(KORVALEN_BINARY);
+    ASSERT_TRUE(xboard.entered());
+    startLongThink(xboard);
+    xboard.send("?");
+    Referee referee(MIDDLEGAME);
+    EXPECT_TRUE(xboard.engineMoves(referee));
+}
+
+TEST(XBoard2, QuitEndsTheProgramWhileThinking) {
+    XBoardSession xboard(KORVALEN_BINARY);
+    ASSERT_TRUE(xboard.entered());
+    startLongThink(xboard);
+    xboard.send("quit");
+    EXPECT_EQ(xboard.program().wait(ANSWER), 0);
+    for (const std::string& line : xboard.program().lines())
+        EXPECT_EQ(movedText(line), "") << line;
+    EXPECT_EQ(xboard.program().errors(), "");
+}
+
+TEST(XBoard2, ForceResultAndNewWhileThinkingDropTheMove) {
+    struct Case {
+        std::string command;
+        std::string nextMove;  // legal only in the position the command leaves
+        bool engineAnswers;
+    };
+    const Case cases[] = {
+        {"force", "c4d5", false},
+        {"result 1/2-1/2 {Draw}", "c4d5", false},
+        {"new", "e2e4", true},
+    };
+    for (const Case& c : cases) {
+        XBoardSession xboard(KORVALEN_BINARY);
+        ASSERT_TRUE(xboard.entered());
+        startLongThink(xboard);
+        xboard.send(c.command);
+        EXPECT_EQ(xboard.untilPong(), std::vector<std::string>{}) << c.command;
+        xboard.send("usermove " + c.nextMove);
+        if (c.engineAnswers) {
+            Referee referee;
+            ASSERT_TRUE(referee.play(c.nextMove));
+            EXPECT_TRUE(xboard.engineMoves(referee)) << c.command;
+        } else {
+            EXPECT_EQ(xboard.untilPong(), std::vector<std::string>{}) << c.command;
+        }
+    }
+}
+
+TEST(XBoard2, CommandsWithNothingToDoAndUnknownOnes) {
+    XBoardSession xboard;
+    ASSERT_TRUE(xboard.entered());
+    xboard.sendAll({"random",
+                    "hard",
+                    "easy",
+                    "computer",
+                    "name Fairy-Max 5.0b",
+                    "rating 2000 1800",
+                    "ics -",
+                    "option Hash=16",
+                    "memory 64",
+                    "cores 2",
+                    "egtpath syzygy /tmp",
+                    "draw",
+                    "hint",
+                    "bk",
+                    "accepted ping",
+                    "rejected san",
+                    "?",
+                    "",
+                    "   ",
+                    "post",
+                    "nopost",
+                    "otim 1000"});
+    EXPECT_EQ(xboard.untilPong(), std::vector<std::string>{});
+    xboard.sendAll({"frobnicate now", "variant suicide", "xboard", "protover 2", "Quit"});
+    EXPECT_EQ(xboard.untilPong(),
+              (std::vector<std::string>{
+                  "Error (unknown command): frobnicate", "Error (unknown command): variant",
+                  "Error (unknown command): xboard", "Error (unknown command): protover",
+                  "Error (unknown command): Quit"}));
+    xboard.sendAll({"level 40 x 0", "level 40", "st", "st -1", "sd zero", "time soon"});
+    EXPECT_EQ(xboard.untilPong(),
+              (std::vector<std::string>{
+                  "Error (bad arguments): level 40 x 0", "Error (bad arguments): level 40",
+                  "Error (bad arguments): st", "Error (bad arguments): st -1",
+                  "Error (bad arguments): sd zero", "Error (bad arguments): time soon"}));
+}
+
+// The same position with the other side on move (and no en-passant square).
+std::string otherSideOnMove(const std::string& fen) {
+    std::vector<std::string> fields = fieldsOf(fen);
+    return fields[0] + (fields[1] == "w" ? " b " : " w ") + fields[2] + " - " + fields[4] + " " +
+           fields[5];
+}
+
+TEST(XBoard2, WhiteAndBlackSetTheSideOnMoveWithoutANewGame) {
+    XBoardSession xboard;
+    ASSERT_TRUE(xboard.entered());
+    // After 1. e4 e5 "black" gives Black the move in the same position, the engine White.
+    xboard.sendAll({"new", "force", "usermove e2e4", "usermove e7e5", "black"});
+    EXPECT_EQ(xboard.untilPong(), std::vector<std::string>{});
+    Referee afterE5;
+    ASSERT_TRUE(afterE5.play("e2e4"));
+    ASSERT_TRUE(afterE5.play("e7e5"));
+    Referee referee(otherSideOnMove(afterE5.fen()));
+    ASSERT_TRUE(referee.play("d7d5"));
+    xboard.send("usermove d7d5");
+    ASSERT_TRUE(xboard.engineMoves(referee));
+    // After 1. e4 "white" gives White the move again, the engine Black.
+    xboard.sendAll({"force", "new", "force", "usermove e2e4", "white"});
+    EXPECT_EQ(xboard.untilPong(), std::vector<std::string>{});
+    Referee afterE4;
+    ASSERT_TRUE(afterE4.play("e2e4"));
+    Referee turned(otherSideOnMove(afterE4.fen()));
+    xboard.staysInStep(turned, 2);
+}
+
+}  // namespace
+}  // namespace korvalen
