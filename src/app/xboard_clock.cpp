@@ -9,6 +9,16 @@ namespace korvalen::app {
 
 namespace {
 
+// Debian's xboard reads an engine's output only between jobs of its own, such as drawing the
+// move it has just passed on: a move line was seen waiting there some 75 ms, and that time is
+// on the engine's clock. Kept back from the time the engine plans with, on top of the shared
+// margin for the trip itself, so that even the last move before a control leaves time over.
+constexpr std::int64_t FRONT_END_DELAY_MILLIS = 200;
+
+std::int64_t afterDelay(std::int64_t millis) {
+    return std::max<std::int64_t>(millis - FRONT_END_DELAY_MILLIS, 0);
+}
+
 bool isDigit(char c) {
     return std::isdigit(static_cast<unsigned char>(c)) != 0;
 }
@@ -86,10 +96,10 @@ TimeBudget XBoardClock::budget(int movesMade) const {
     ClockState clock;
     if (moveTimeMillis_ >= 0) {
         // The front end resets its clock for every move: the time left says nothing more.
-        clock.moveTimeMillis = moveTimeMillis_;
+        clock.moveTimeMillis = afterDelay(moveTimeMillis_);
         return allocateTime(clock);
     }
-    clock.remainingMillis = remainingMillis_;
+    clock.remainingMillis = afterDelay(remainingMillis_);
     clock.incrementMillis = incrementMillis_;
     if (movesPerControl_ > 0) clock.movesToGo = movesPerControl_ - movesMade % movesPerControl_;
     return allocateTime(clock);
