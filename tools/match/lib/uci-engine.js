@@ -89,10 +89,17 @@ export class UciEngine {
         });
 
         this.send('uci');
-        await this.waitFor((tokens, line) => {
-            if (tokens[0] === 'id' && tokens[1] === 'name') this.name = line.slice(line.indexOf('name') + 5).trim();
-            return tokens[0] === 'uciok';
-        }, handshakeMs, 'uciok');
+        // A console prompt without a newline ends up in front of the first answer line, so
+        // during the handshake "id name" and "uciok" are looked for anywhere in a line.
+        await this.waitFor(
+            (tokens) => {
+                const id = tokens.findIndex((token, i) => token === 'id' && tokens[i + 1] === 'name');
+                if (id >= 0) this.name = tokens.slice(id + 2).join(' ');
+                return tokens[tokens.length - 1] === 'uciok';
+            },
+            handshakeMs,
+            'uciok',
+        );
         for (const [name, value] of this.options) {
             this.send(value === undefined ? `setoption name ${name}` : `setoption name ${name} value ${value}`);
         }
@@ -202,7 +209,7 @@ export class UciEngine {
     onLine(line) {
         this.trace('<', line);
         const tokens = line.trim().split(/\s+/);
-        if (this.waiter && this.waiter.matches(tokens, line.trim())) {
+        if (this.waiter && this.waiter.matches(tokens)) {
             this.waiter.resolve(line.trim());
         } else if (this.lineListener) {
             this.lineListener(tokens);

@@ -8,7 +8,8 @@
 //   hang     never answers (and stays deaf to quit, and keeps a child process alive)
 //   slow     waits ARG ms before answering
 //   silent   never says uciok
-// It prints a banner and a prompt before answering "uci", like an engine with a console.
+// It prints a banner and a prompt (no newline) before answering "uci", like an engine with a
+// console.
 // With FAKE_PID_FILE set it appends its pid and its child's pid there.
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
@@ -35,7 +36,7 @@ if (process.env.FAKE_PID_FILE) {
 }
 
 say('Fake engine 1.0, a test double');
-say('mode? ');
+process.stdout.write('mode? ');
 
 function setPosition(tokens) {
     board = new Chess();
