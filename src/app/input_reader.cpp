@@ -9,7 +9,9 @@
 namespace korvalen::app {
 
 namespace {
-bool isBlank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+bool isBlank(char c) {
+    return std::isspace(static_cast<unsigned char>(c)) != 0;
+}
 }  // namespace
 
 bool InputReader::fill(bool wait) {
@@ -37,9 +39,11 @@ bool InputReader::fill(bool wait) {
 
 bool InputReader::readToken(std::string& token) {
     for (;;) {
-        while (start_ < buffer_.size() && isBlank(buffer_[start_])) ++start_;
+        while (start_ < buffer_.size() && isBlank(buffer_[start_]))
+            ++start_;
         std::size_t end = start_;
-        while (end < buffer_.size() && !isBlank(buffer_[end])) ++end;
+        while (end < buffer_.size() && !isBlank(buffer_[end]))
+            ++end;
         if (end < buffer_.size() || (eof_ && end > start_)) {
             token.assign(buffer_, start_, end - start_);
             start_ = end;

@@ -5,7 +5,7 @@ namespace korvalen::logic {
 
 class Bishop final : public Piece {
 public:
-    explicit Bishop(Color color) : Piece(color) {}
+    explicit Bishop(Color color) : Piece(color, BISHOP) {}
 
     int kind() const override { return BISHOP; }
     void generateMoves(const Board& board, MoveList& moves) const override;

@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/evaluation.h"
 #include "logic/piece.h"
 #include "logic/piece_list.h"
+#include "logic/polyglot_random.h"
 #include "logic/types.h"
 
 namespace korvalen::logic {
@@ -18,6 +20,14 @@ class Player;
 
 // Why a game without a winner ended.
 enum class DrawKind { None, Stalemate, FiftyMoves, Repetition, InsufficientMaterial };
+
+// Castling rights as bits, in the order of the Polyglot key.
+enum CastlingRight : int {
+    WHITE_SHORT = 1,
+    WHITE_LONG = 2,
+    BLACK_SHORT = 4,
+    BLACK_LONG = 8,
+};
 
 class Board {
 public:
@@ -43,18 +53,39 @@ public:
     Move* lastMove() const { return history_.empty() ? nullptr : history_.back(); }
     const std::vector<Move*>& history() const { return history_; }
 
-    void setPieceOn(Square s, Piece* piece);
+    // Stores the piece (or none) in the square; keeps the square codes, the position key and
+    // the evaluation up to date, touches no list, king or piece field.
+    void setPieceOn(Square s, Piece* piece) {
+        if (const Piece* old = squares_[s]) {
+            placementKey_ ^= polyglotPieceKey(old->tableIndex(), s);
+            score_ -= engine::PIECE_SQUARE_SCORE[old->tableIndex()][s];
+        }
+        if (piece != nullptr) {
+            placementKey_ ^= polyglotPieceKey(piece->tableIndex(), s);
+            score_ += engine::PIECE_SQUARE_SCORE[piece->tableIndex()][s];
+            codes_[s] = piece->squareCode();
+        } else {
+            codes_[s] = 0;
+        }
+        squares_[s] = piece;
+    }
     void placePiece(int file, int rank, Piece* piece);
     void addPiece(Piece* piece);
     void removePiece(Piece* piece);
     // Appends the move (when given) to the history, which owns it, and hands the clock over.
     void pushMove(Move* move);
+    // Takes back the last move of the history and hands it to the caller; nullptr when the
+    // history is empty. The clocks are not touched.
+    Move* popMove();
 
     int countAttackers(Square s, Color attacked, bool countAll) const;
     bool isAttacked(Square s, Color attacked) const;
     bool inCheck(Color c) const;
 
     void print() const;
+
+    // Appends the pseudo-legal moves of one side, piece by piece in list order.
+    void generatePseudoLegalMoves(Color c, MoveList& moves) const;
 
     // Legal moves and game status.
     Move* findLegalMove(Color c);
@@ -69,14 +100,21 @@ public:
     // The legal move of the side to move that a coordinate text names (e2e4, e1c1, e7e8n; no
     // letter promotes to a queen), as a new heap move with its promotion set, or nullptr.
     Move* findMoveByText(const std::string& text);
+    // Kings and at most one minor piece, or kings and bishops all on squares of one colour.
+    bool hasInsufficientMaterial() const;
 
-    // Material plus piece-square bonuses, from white's view.
+    // Material plus piece-square bonuses, from white's view; kept up to date move by move.
     int evaluate() const;
 
     // The 64 square codes of a position key (0 for empty squares).
     const std::int8_t* codes() const { return codes_; }
     // The Polyglot key of the position.
     std::uint64_t key() const;
+    // The Polyglot key of the placement alone, kept up to date move by move.
+    std::uint64_t placementKey() const { return placementKey_; }
+    // Rights still held (CastlingRight bits): king and rook of the side unmoved on their
+    // home squares.
+    int castlingRights() const;
     Square epSquare() const { return epSquare_; }
     int halfmoveClock() const { return halfmoveClock_; }
     int fullmoveNumber() const;
@@ -86,16 +124,29 @@ public:
 
     Color sideToMove = WHITE;
 
-    // Bookkeeping that the moves call: before a move changes the board, and after it has been
-    // taken back, so that the en-passant square, the clocks and the keys are restored.
-    void beginExecute();
+    // Bookkeeping that the moves call around their changes: beginExecute before a move
+    // changes the board (nothing needs saving there yet: every position's en-passant square,
+    // half-move clock and key are recorded when it is reached), endExecute once it stands,
+    // endUndo after it has been taken back, which restores the previous record.
+    void beginExecute() {}
     void endExecute(Square newEpSquare, bool resetsHalfmoveClock);
     void endUndo();
 
 private:
     Board();
-    // ... implementation state (squares, lists, kings, players, history, incremental key,
-    // codes, score, state stack) is the model's own.
+    void attachPlayers(Player* white, Player* black);
+    // Starts the record of positions from the position now on the board.
+    void startLine(int halfmoveClock, int fullmoveNumber);
+    bool isCheckmated(Color c);
+
+    // One entry per position of the game and of the search line: line_[0] is the set-up
+    // position, each executed move adds one and each take-back removes it.
+    struct PositionRecord {
+        std::uint64_t key;
+        Square epSquare;
+        int halfmoveClock;
+    };
+
     PieceList whitePieces_;
     PieceList blackPieces_;
     std::vector<Move*> history_;
@@ -107,6 +158,11 @@ private:
     std::int8_t codes_[64] = {};
     Square epSquare_ = NO_SQUARE;
     int halfmoveClock_ = 0;
+    std::uint64_t placementKey_ = 0;
+    int score_ = 0;
+    std::vector<PositionRecord> line_;
+    int startFullmove_ = 1;
+    Color startSide_ = WHITE;
 };
 
 }  // namespace korvalen::logic

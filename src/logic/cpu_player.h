@@ -1,51 +1,38 @@
 #pragma once
 // The engine side of a game: asks the opening book, otherwise searches by iterative deepening
-// under a time budget taken from its chess clock, and plays its best move.
-//
-// CONTRACT DRAFT (owned by the engine work; the protocol drivers rely on the parts marked
-// "protocol"): names may be refined, but keep these capabilities.
+// under a time budget taken from its chess clock, and plays its best move. The protocol drivers
+// use `think` to search without playing, with limits of their own.
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/search.h"
 #include "logic/player.h"
-
-namespace korvalen::engine {
-class Search;
-}
+#include "logic/timer.h"
 
 namespace korvalen::logic {
 
 class Move;
 
-// Limits of one search, for the protocol drivers. Times are milliseconds from the start.
-struct SearchLimits {
-    int maxDepth = 30;
-    std::int64_t softMillis = -1;  // start no further iteration after this; -1: none
-    std::int64_t hardMillis = -1;  // cut the running iteration after this; -1: none
-    std::uint64_t maxNodes = 0;    // stop after about this many nodes; 0: none
-    bool infinite = false;         // only the stop poll ends the search
-};
-
-// What a completed iteration found, for thinking output.
-struct SearchReport {
-    int depth = 0;
-    int score = 0;         // side to move's view, evaluation units (a pawn is 16)
-    int mateInMoves = 0;   // nonzero for a mate score: moves to mate, negative when mated
-    std::uint64_t nodes = 0;
-    std::int64_t millis = 0;
-    std::vector<std::string> pv;  // protocol texts (e7e8q), starting with the best move
-};
+using SearchLimits = engine::SearchLimits;
+using SearchReport = engine::SearchReport;
 
 class CPUPlayer final : public Player {
 public:
+    // A large table has 12317 buckets, a small one a single bucket.
     CPUPlayer(Color color, int maxDepth, bool largeTable);
     ~CPUPlayer() override;
 
     Piece* promotionPiece() override;  // always a queen
+    // Plays the book move or the best move found within the clock's budget. The text is
+    // ignored. False when this side is not to move or has no legal move.
     bool play(std::string text) override;
+
+    // Seconds to think: (movesMade + 1) * remainingTime / 100, truncated toward zero, so from
+    // 1% of the remaining time on the first move up to all of it on the hundredth.
+    static int budgetSeconds(int movesMade, int remainingTime);
 
     // protocol: searches the side to move of the board without playing; returns a new heap
     // move (the caller owns it) or nullptr when that side has no legal move.
@@ -55,13 +42,23 @@ public:
     // protocol: asked where the search looks at the clock; true stops the search at once.
     void setStopPoll(std::function<bool()> poll);
     // protocol: book on or off; table size in megabytes; clear the table.
-    void setUseBook(bool useBook);
+    void setUseBook(bool useBook) { useBook_ = useBook; }
     void resizeTable(std::size_t megabytes);
     void clearTable();
     std::uint64_t nodes() const;
 
+    int maxDepth() const { return maxDepth_; }
+    engine::Search& search() { return *search_; }
+    const Timer& timer() const { return timer_; }
+
 private:
+    // The book's move for the position as the matching generated legal move, or nullptr.
+    Move* bookMove(Board& board) const;
+
     std::unique_ptr<engine::Search> search_;
+    Timer timer_;
+    int maxDepth_;
+    bool useBook_ = true;
 };
 
 }  // namespace korvalen::logic

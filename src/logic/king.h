@@ -5,7 +5,7 @@ namespace korvalen::logic {
 
 class King final : public Piece {
 public:
-    explicit King(Color color) : Piece(color) {}
+    explicit King(Color color) : Piece(color, KING) {}
 
     int kind() const override { return KING; }
     void generateMoves(const Board& board, MoveList& moves) const override;

@@ -5,7 +5,7 @@ namespace korvalen::logic {
 
 class Knight final : public Piece {
 public:
-    explicit Knight(Color color) : Piece(color) {}
+    explicit Knight(Color color) : Piece(color, KNIGHT) {}
 
     int kind() const override { return KNIGHT; }
     void generateMoves(const Board& board, MoveList& moves) const override;

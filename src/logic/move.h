@@ -3,8 +3,10 @@
 // capture (promotion included); EPMove takes en passant; RookMove castles; CoordsMove is a move
 // read from coordinate text such as e2e4, used to identify the move a person typed.
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
+#include "logic/move_pool.h"
 #include "logic/types.h"
 
 namespace korvalen::logic {
@@ -21,8 +23,12 @@ struct InvalidMoveException {
 
 class Move {
 public:
-    // The destination comes before the origin.
-    Move(int to, int from, int orderHint);
+    // The destination comes before the origin. Equal or off-board squares are reported on the
+    // diagnostic stream; the move is made all the same.
+    Move(int to, int from, int orderHint)
+        : from_(static_cast<Square>(from)), to_(static_cast<Square>(to)), orderHint_(orderHint) {
+        if (from_ == to_ || offBoard(from_) || offBoard(to_)) reportAnomalousSquares();
+    }
     virtual ~Move() = default;
     Move(const Move&) = default;
     Move& operator=(const Move&) = delete;
@@ -36,7 +42,8 @@ public:
     virtual std::string toString() const;
 
     // The coordinate text with the lower-case promotion letter when the move promotes
-    // (e7e8q), as the protocols write it.
+    // (e7e8q), as the protocols write it. A generated promotion whose piece is still open
+    // is written with q, the piece a board without a choice makes.
     std::string toProtocolString() const;
 
     Square from() const { return from_; }
@@ -49,24 +56,57 @@ public:
     void setOrderHint(int hint) { orderHint_ = hint; }
 
     // The kind flag of the piece a promotion makes; 0 lets the mover's player choose when the
-    // move is executed. After an executed promotion it holds the kind that was made.
+    // move is executed (a board without players makes a queen). While an executed promotion
+    // stands it holds the kind that was made; taking back a choice of the player clears it.
     int promotion() const { return promotion_; }
     void setPromotion(int kind) { promotion_ = kind; }
+
+    // What the generators know of a move without looking at the board.
+    bool isEnPassant() const { return (flags_ & EN_PASSANT) != 0; }
+    bool isCastling() const { return (flags_ & CASTLING) != 0; }
+    // A pawn step or capture onto the last rank, as generated.
+    bool isPromotion() const { return (flags_ & PROMOTES) != 0; }
+    void markPromotion() { flags_ |= PROMOTES; }
 
     // Sorting with this puts the largest hints first.
     bool operator<(const Move& other) const { return orderHint_ > other.orderHint_; }
 
     // Moves are made and deleted in great numbers by the search; they come from a pool.
-    static void* operator new(std::size_t size);
-    static void operator delete(void* memory, std::size_t size);
+    static void* operator new(std::size_t size) { return detail::allocateMove(size); }
+    static void operator delete(void* memory, std::size_t size) {
+        detail::releaseMove(memory, size);
+    }
 
 protected:
+    enum Flag : std::uint8_t {
+        EN_PASSANT = 1,
+        CASTLING = 2,
+        PROMOTES = 4,
+        PLAYER_CHOSE = 8,  // the promotion piece came from the player at execute
+    };
+    struct Unchecked {};
+    // For moves whose squares are known good or checked by the caller: no diagnostics.
+    Move(Unchecked, int to, int from, int orderHint)
+        : from_(static_cast<Square>(from)), to_(static_cast<Square>(to)), orderHint_(orderHint) {}
+
+    static bool offBoard(Square s) { return static_cast<std::uint8_t>(s) > 63; }
+    // The piece that is to move, or throws (after the diagnostic line) when there is none,
+    // it belongs to the side not to move, or the squares make no move.
+    Piece* moverOrThrow(const Board& board) const;
+    // Moves the piece from `from` to `to`, taking what stands there; returns the value taken.
+    int moveAndCapture(Board& board, Piece* mover);
+    void promote(Board& board, Piece* pawn);
+
     Square from_;
     Square to_;
+    std::uint8_t flags_ = 0;
     Piece* captured_ = nullptr;
     Piece* promotedPawn_ = nullptr;
     int orderHint_;
     int promotion_ = 0;
+
+private:
+    void reportAnomalousSquares() const;
 };
 
 class CoordsMove final : public Move {
@@ -88,12 +128,18 @@ private:
 
 class RookMove final : public Move {
 public:
+    // Short castling takes the king two files toward the h-file and the rook over it; long
+    // castling takes the king to the c-file and the rook to the d-file.
     RookMove(bool longCastle, Color color);
     int execute(Board& board) override;
     void undo(Board& board) override;
     Move* clone() const override;
     bool longCastle() const { return longCastle_; }
     Color color() const { return color_; }
+    Square rookFrom() const { return static_cast<Square>(from_ + (longCastle_ ? -4 : 3)); }
+    Square rookTo() const { return static_cast<Square>(from_ + (longCastle_ ? -1 : 1)); }
+
+    static constexpr int ORDER_HINT = 2;
 
 private:
     bool longCastle_;

@@ -5,7 +5,7 @@ namespace korvalen::logic {
 
 class Pawn final : public Piece {
 public:
-    explicit Pawn(Color color) : Piece(color) {}
+    explicit Pawn(Color color) : Piece(color, PAWN) {}
 
     int kind() const override { return PAWN; }
     void generateMoves(const Board& board, MoveList& moves) const override;

@@ -10,9 +10,26 @@ class Board;
 class Move;
 using MoveList = std::vector<Move*>;  // heap moves, owned by whoever asked for them
 
+// 0 pawn, 1 knight, 2 bishop, 3 rook, 4 queen, 5 king: the order of the Polyglot key.
+constexpr int typeIndexOf(int kind) {
+    switch (kind) {
+        case PAWN:
+            return 0;
+        case KNIGHT:
+            return 1;
+        case BISHOP:
+            return 2;
+        case ROOK:
+            return 3;
+        case QUEEN:
+            return 4;
+        default:
+            return 5;
+    }
+}
+
 class Piece {
 public:
-    explicit Piece(Color color) : color_(color) {}
     virtual ~Piece() = default;
     Piece(const Piece&) = delete;
     Piece& operator=(const Piece&) = delete;
@@ -31,11 +48,28 @@ public:
     Color color() const { return color_; }
     int moveCount() const { return moveCount_; }
 
-    void moveTo(Square s);    // takes the square and counts a move
-    void moveBack(Square s);  // takes the square and uncounts a move
+    // The same answers as kind() and code() without a virtual call, for the board's hot paths.
+    int kindFlag() const { return kind_; }
+    std::int8_t squareCode() const { return code_; }
+    // 0..11: 2 * typeIndexOf(kind) + 1 for white; indexes the key and evaluation tables.
+    int tableIndex() const { return tableIndex_; }
+
+    // Takes the square and counts a move.
+    void moveTo(Square s) {
+        place(s);
+        ++moveCount_;
+    }
+    // Takes the square and uncounts a move.
+    void moveBack(Square s) {
+        place(s);
+        --moveCount_;
+    }
     // Sets up a piece from a position description: its square and a move count chosen to give
     // the position's castling rights and double steps.
-    void setUp(Square s, int moveCount);
+    void setUp(Square s, int moveCount) {
+        place(s);
+        moveCount_ = moveCount;
+    }
 
     bool isEnemy(const Piece& other) const { return color_ != other.color_; }
     char colorLetter() const { return isWhite(color_) ? 'w' : 'b'; }
@@ -44,11 +78,23 @@ public:
     bool attacksDiagonally(Square target, const Board& board) const;
     bool attacksStraight(Square target, const Board& board) const;
 
+protected:
+    Piece(Color color, int kind);
+
 private:
+    void place(Square s) {
+        square_ = s;
+        rank_ = static_cast<std::int8_t>(s / 8);
+        file_ = static_cast<std::int8_t>(s - 8 * rank_);
+    }
+
     Square square_ = NO_SQUARE;
     std::int8_t file_ = -1;
     std::int8_t rank_ = -1;
     Color color_;
+    std::int8_t kind_;
+    std::int8_t code_;
+    std::int8_t tableIndex_;
     int moveCount_ = -1;
 };
 

@@ -24,9 +24,11 @@ public:
     }
     void remove(Piece* piece) {
         int index = 0;
-        while (index < count_ && items_[index] != piece) ++index;
+        while (index < count_ && items_[index] != piece)
+            ++index;
         if (index == count_) return;
-        for (; index + 1 < count_; ++index) items_[index] = items_[index + 1];
+        for (; index + 1 < count_; ++index)
+            items_[index] = items_[index + 1];
         --count_;
     }
     void clear() { count_ = 0; }

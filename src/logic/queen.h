@@ -5,7 +5,7 @@ namespace korvalen::logic {
 
 class Queen final : public Piece {
 public:
-    explicit Queen(Color color) : Piece(color) {}
+    explicit Queen(Color color) : Piece(color, QUEEN) {}
 
     int kind() const override { return QUEEN; }
     void generateMoves(const Board& board, MoveList& moves) const override;

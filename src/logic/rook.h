@@ -5,7 +5,7 @@ namespace korvalen::logic {
 
 class Rook final : public Piece {
 public:
-    explicit Rook(Color color) : Piece(color) {}
+    explicit Rook(Color color) : Piece(color, ROOK) {}
 
     int kind() const override { return ROOK; }
     void generateMoves(const Board& board, MoveList& moves) const override;

@@ -18,11 +18,21 @@ inline constexpr Square NO_SQUARE = -1;
 // The flag that Piece::kind() returns. Pieces are identified by it, never by a class test.
 enum PieceKind : int { PAWN = 1, BISHOP = 2, KNIGHT = 4, ROOK = 8, QUEEN = 16, KING = 32 };
 
-inline constexpr bool isWhite(Color c) { return c == WHITE; }
-inline constexpr Color opposite(Color c) { return isWhite(c) ? BLACK : WHITE; }
-inline constexpr int fileOf(int square) { return square % 8; }
-inline constexpr int rankOf(int square) { return square / 8; }
-inline constexpr int squareAt(int file, int rank) { return rank * 8 + file; }
+inline constexpr bool isWhite(Color c) {
+    return c == WHITE;
+}
+inline constexpr Color opposite(Color c) {
+    return isWhite(c) ? BLACK : WHITE;
+}
+inline constexpr int fileOf(int square) {
+    return square % 8;
+}
+inline constexpr int rankOf(int square) {
+    return square / 8;
+}
+inline constexpr int squareAt(int file, int rank) {
+    return rank * 8 + file;
+}
 inline constexpr bool onBoard(int file, int rank) {
     return file >= 0 && file < 8 && rank >= 0 && rank < 8;
 }

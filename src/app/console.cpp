@@ -1,0 +1,125 @@
+#include "app/console.h"
+
+#include <iostream>
+
+#include "app/game.h"
+#include "app/xboard_driver.h"
+#include "logic/board.h"
+#include "logic/log.h"
+
+namespace korvalen::app {
+
+namespace {
+
+int runXBoard(InputReader& input) {
+    XBoardDriver driver(input);
+    return driver.run();
+}
+
+int quitProgram(InputReader&) {
+    return 0;
+}
+
+// Every token the game-mode prompt accepts, compared exactly (case included).
+constexpr ConsoleMode modeTable[] = {
+    {"hc", "Human Vs CPU", Game::humanVsEngine, nullptr},
+    {"cc", "CPU Vs CPU", Game::engineVsEngine, nullptr},
+    {"ch", "CPU Vs Human", Game::engineVsHuman, nullptr},
+    {"hh", "Human Vs Human", Game::humanVsHuman, nullptr},
+    {"xboard", "", 0, runXBoard},
+    {"quit", "", 0, quitProgram},
+};
+
+const ConsoleMode* findMode(const std::string& token) {
+    for (const ConsoleMode& mode : modeTable)
+        if (mode.token == token) return &mode;
+    return nullptr;
+}
+
+std::string_view drawLine(logic::DrawKind kind) {
+    switch (kind) {
+        case logic::DrawKind::Stalemate:
+            return "Draw by stalemate.";
+        case logic::DrawKind::FiftyMoves:
+            return "Draw by the fifty-move rule.";
+        case logic::DrawKind::Repetition:
+            return "Draw by threefold repetition.";
+        default:
+            // Bare kings are the oldest of the draws this program knows.
+            return "Draw by insufficient material.";
+    }
+}
+
+void printResult(Game& game) {
+    int winner = game.winner();
+    if (winner == logic::WHITE)
+        std::cout << "White wins.\n";
+    else if (winner == logic::BLACK)
+        std::cout << "Black wins.\n";
+    else
+        std::cout << drawLine(game.drawKind()) << '\n';
+}
+
+}  // namespace
+
+int Console::run() {
+    printBanner();
+    std::string token;
+    for (;;) {
+        if (!prompt("Game mode? (hc, cc, ch, hh, quit) > ", token)) return 0;
+        const ConsoleMode* mode = findMode(token);
+        if (mode == nullptr) {
+            std::cout << "Command not valid! Please choose another one...\n";
+            continue;
+        }
+        if (mode->driver != nullptr) return mode->driver(input_);
+        std::cout << mode->title << "\n\n";
+        return playGame(mode->gameMode);
+    }
+}
+
+void Console::printBanner() {
+    // __DATE__ reads "Mmm dd yyyy" with the day padded by a blank, as the banner shows it.
+    std::cout << Game::version() << " -- " << __DATE__ << '\n'
+              << "Modes: hc, cc, ch, hh; xboard (or uci) for a graphical front end.\n"
+              << '\n'
+              << "Type quit anytime to exit.\n"
+              << '\n';
+}
+
+bool Console::prompt(std::string_view text, std::string& token) {
+    std::cout << text << std::flush;
+    bool read = input_.readToken(token);
+    std::cout << '\n';
+    return read;
+}
+
+int Console::playGame(std::int8_t gameMode) {
+    Game game(gameMode);
+    game.init();
+    game.startClock();
+    // The engine ignores the text it is handed, so on its turn the last token read will do.
+    std::string moveText;
+    for (;;) {
+        if (game.isGameOver()) {
+            printResult(game);
+            game.print();
+            return 0;
+        }
+        game.print();
+        bool humanTurn = game.isHumanTurn();
+        if (humanTurn) {
+            if (!prompt("Mossa? > ", moveText) || moveText == "quit") return 0;
+        }
+        if (game.gameCommand(moveText)) continue;
+        if (!humanTurn) {
+            // The engine always moves while the game goes on; asking it again would loop.
+            std::cout << std::flush;
+            logic::logError("korvalen: the engine found no move although the game is not over");
+            return 1;
+        }
+        std::cout << "Invalid move.\n";
+    }
+}
+
+}  // namespace korvalen::app

@@ -1,0 +1,38 @@
+#pragma once
+// The console front end: the banner, the game-mode prompt, and either a game played at the
+// console or a protocol driver that takes the streams over.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "app/input_reader.h"
+
+namespace korvalen::app {
+
+// A token accepted at the game-mode prompt and what it starts.
+struct ConsoleMode {
+    std::string_view token;
+    // The line that announces a console game; unused for a driver.
+    std::string_view title;
+    std::int8_t gameMode;
+    // Takes over standard input and output and returns the program's exit status; nullptr for
+    // a game played at the console.
+    int (*driver)(InputReader& input);
+};
+
+class Console {
+public:
+    explicit Console(InputReader& input) : input_(input) {}
+    // Runs the dialogue to its end; the program's exit status.
+    int run();
+
+private:
+    void printBanner();
+    // Writes the prompt, reads one token and ends the prompt's line; false at the end of input.
+    bool prompt(std::string_view text, std::string& token);
+    int playGame(std::int8_t gameMode);
+
+    InputReader& input_;
+};
+
+}  // namespace korvalen::app

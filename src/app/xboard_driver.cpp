@@ -1,0 +1,137 @@
+#include "app/xboard_driver.h"
+
+#include <iostream>
+
+#include "logic/board.h"
+#include "logic/log.h"
+#include "logic/move.h"
+
+namespace korvalen::app {
+
+namespace {
+
+std::string drawResult(logic::DrawKind kind) {
+    switch (kind) {
+        case logic::DrawKind::Stalemate:
+            return "1/2-1/2 {Stalemate}";
+        case logic::DrawKind::FiftyMoves:
+            return "1/2-1/2 {Draw by fifty move rule}";
+        case logic::DrawKind::Repetition:
+            return "1/2-1/2 {Draw by repetition}";
+        default:
+            return "1/2-1/2 {Insufficient material}";
+    }
+}
+
+}  // namespace
+
+XBoardDriver::XBoardDriver(InputReader& input) : input_(input) {
+    // A front end waits for each line; none may sit in a buffer.
+    std::cout << std::unitbuf;
+    logic::logEnabled = false;
+    writeLine("feature myname=\"" + Game::version() + "\" sigint=0 sigterm=0 analyze=0");
+}
+
+XBoardDriver::~XBoardDriver() = default;
+
+void XBoardDriver::writeLine(const std::string& line) {
+    std::cout << line << '\n' << std::flush;
+}
+
+int XBoardDriver::run() {
+    running_ = true;
+    game_.reset();
+    while (running_ && !failed_ && input_.readToken(token_)) {
+        if (game_ && Game::isMoveText(token_))
+            handleMove();
+        else
+            handleCommand();
+    }
+    game_.reset();
+    return failed_ ? 1 : 0;
+}
+
+void XBoardDriver::handleMove() {
+    // A move is the front end's only while it is to move and the game goes on; handing it to the
+    // engine's side would make the engine move without saying so.
+    bool accepted = game_->isHumanTurn() && !game_->isGameOver() && game_->gameCommand(token_);
+    if (!accepted) {
+        writeLine("Illegal move: " + token_);
+        return;
+    }
+    reportResult();
+    if (!game_->isGameOver()) engineMove();
+}
+
+void XBoardDriver::handleCommand() {
+    const std::string unknown = "Error (unknown command): ";
+    const std::string unimplemented = "telluser unimplemented command!:";
+    switch (token_[0]) {
+        case '?':
+        case 'l':  // level and its kin: the clock is the engine's own
+        case 'r':  // random, result, remove, ...
+            return;
+        case 'b':
+            if (token_ == "black" && game_) game_->reinit(Game::engineVsHuman);
+            return;
+        case 'f':
+            writeLine((token_ == "force" ? unimplemented : unknown) + token_);
+            return;
+        case 'g':
+            if (token_ == "go") engineMove();
+            return;
+        case 'n':
+            if (token_ == "new") newGame();
+            return;
+        case 'q':
+            if (token_ == "quit") {
+                running_ = false;
+                game_.reset();
+            }
+            return;
+        case 'v':
+            writeLine(unimplemented + token_);
+            return;
+        case 'w':
+            if (token_ == "white" && game_) game_->reinit(Game::humanVsEngine);
+            return;
+        default:
+            writeLine(unknown + token_);
+            return;
+    }
+}
+
+void XBoardDriver::newGame() {
+    game_ = std::make_unique<Game>(Game::humanVsEngine);
+    game_->init();
+    game_->startClock();
+}
+
+void XBoardDriver::engineMove() {
+    if (!game_ || game_->isHumanTurn() || game_->isGameOver()) return;
+    if (!game_->engineTurn()) {
+        // The engine always moves while the game goes on; a front end left waiting would hang.
+        logic::logError("korvalen: the engine found no move although the game is not over");
+        failed_ = true;
+        return;
+    }
+    writeLine("move " + game_->lastMove()->toProtocolString());
+    reportResult();
+}
+
+void XBoardDriver::reportResult() {
+    if (!game_ || !game_->isGameOver()) return;
+    switch (game_->winner()) {
+        case logic::WHITE:
+            writeLine("1-0 {White mates}");
+            break;
+        case logic::BLACK:
+            writeLine("0-1 {Black mates}");
+            break;
+        default:
+            writeLine(drawResult(game_->drawKind()));
+            break;
+    }
+}
+
+}  // namespace korvalen::app

@@ -1,0 +1,295 @@
+#include "engine/search.h"
+
+#include "logic/board.h"
+#include "logic/clock.h"
+#include "logic/move.h"
+#include "logic/piece.h"
+#include "logic/timer.h"
+
+namespace korvalen::engine {
+
+using logic::Board;
+using logic::Color;
+using logic::Move;
+using logic::MoveList;
+
+namespace {
+
+// How many nodes pass between two looks at the clock and the stop poll.
+constexpr std::uint64_t pollInterval = 1024;
+
+constexpr std::int8_t whitePawnCode = 8;
+constexpr std::int8_t blackPawnCode = 6;
+
+// The score of a node whose side is mated: its king is taken two plies further on.
+int matedScore(int ply) {
+    return -(Search::kingLoss - (ply + 2));
+}
+
+// King-loss scores are kept in the table as distances from the storing node, so that an entry
+// means the same wherever the position is met again.
+int toTable(int score, int ply) {
+    if (score > Search::mateBound) return score + ply;
+    if (score < -Search::mateBound) return score - ply;
+    return score;
+}
+
+int fromTable(int score, int ply) {
+    if (score > Search::mateBound) return score - ply;
+    if (score < -Search::mateBound) return score + ply;
+    return score;
+}
+
+// Highest hint first; equal hints keep the generation order, so the search is deterministic.
+void sortByHint(MoveList& moves) {
+    for (std::size_t i = 1; i < moves.size(); ++i) {
+        Move* move = moves[i];
+        const int hint = move->orderHint();
+        std::size_t j = i;
+        for (; j > 0 && moves[j - 1]->orderHint() < hint; --j) {
+            moves[j] = moves[j - 1];
+        }
+        moves[j] = move;
+    }
+}
+
+void release(MoveList& moves) {
+    for (Move* move : moves)
+        delete move;
+    moves.clear();
+}
+
+std::string squareText(logic::Square square) {
+    return {static_cast<char>('a' + logic::fileOf(square)),
+            static_cast<char>('1' + logic::rankOf(square))};
+}
+
+}  // namespace
+
+Search::Search(std::uint32_t tableBuckets) : table_(tableBuckets), movesAtPly_(maxPly) {
+    for (MoveList& moves : movesAtPly_)
+        moves.reserve(64);
+}
+
+Search::~Search() {
+    delete best_;
+}
+
+int Search::mateInMoves(int score) {
+    if (score > mateBound) return (kingLoss - score) / 2;
+    if (score < -mateBound) return -((kingLoss + score - 2) / 2);
+    return 0;
+}
+
+Move* Search::run(Board& board, const SearchLimits& limits, const logic::Timer* deadline) {
+    board_ = &board;
+    limits_ = limits;
+    deadline_ = deadline;
+    startMillis_ = logic::monotonicMillis();
+    nodes_ = 0;
+    nextPoll_ = pollInterval;
+    mayStop_ = false;
+    stopRequested_ = false;
+    lastReport_ = SearchReport{};
+    delete best_;
+    best_ = nullptr;
+
+    const int lastDepth = limits.maxDepth < firstDepth ? firstDepth : limits.maxDepth;
+    for (int depth = firstDepth; depth <= lastDepth; ++depth) {
+        iterationComplete_ = true;
+        const int score = searchRoot(depth);
+        if (best_ == nullptr) break;  // no legal move
+        if (iterationComplete_) report(depth, score);
+        mayStop_ = true;
+        if (!iterationComplete_ || shouldStop()) break;
+        if (!limits.infinite && limits.softMillis >= 0 && elapsedMillis() * 2 > limits.softMillis) {
+            // Over half the time is gone, and the next iteration takes several times as long as
+            // all the ones before it together: it could not finish.
+            break;
+        }
+    }
+    Move* chosen = best_;
+    best_ = nullptr;
+    return chosen;
+}
+
+int Search::searchRoot(int depth) {
+    ++nodes_;
+    pvLength_[0] = 0;
+    Board& board = *board_;
+    const Color side = board.sideToMove;
+    MoveList& moves = movesAtPly_[0];
+    generate(side, moves);
+
+    int alpha = -rootWindow;
+    const int beta = rootWindow;
+    const Move* best = nullptr;
+    for (Move* move : moves) {
+        queenPromotion(*move);
+        const int captured = move->execute(board);
+        // Only legal moves are searched here, so that an illegal one can never be chosen.
+        if (board.inCheck(side)) {
+            move->undo(board);
+            continue;
+        }
+        const int score = -searchNode(1, depth - 1, logic::opposite(side), -beta, -alpha, captured);
+        move->undo(board);
+        if (score > alpha) {
+            alpha = score;
+            best = move;
+            recordPv(0, *move);
+        }
+    }
+    if (best != nullptr && iterationComplete_) {
+        delete best_;
+        best_ = best->clone();
+        table_.store(table_.keyFor(board.codes(), static_cast<std::int8_t>(depth)), side, alpha,
+                     Bound::Exact);
+    }
+    release(moves);
+    return alpha;
+}
+
+int Search::searchNode(int ply, int depth, Color side, int alpha, int beta, int arrival) {
+    ++nodes_;
+    pvLength_[ply] = 0;
+    int score = 0;
+    if (scoreWithoutMoves(ply, depth, side, arrival, score)) return score;
+
+    const PositionKey key = table_.keyFor(board_->codes(), static_cast<std::int8_t>(depth));
+    if (const TableEntry* entry = table_.probe(key, side)) {
+        TableEntry seen = *entry;
+        seen.score = fromTable(entry->score, ply);
+        if (seen.answers(alpha, beta)) return seen.score;
+    }
+
+    if (!iterationComplete_ || (nodes_ >= nextPoll_ && shouldStop())) {
+        iterationComplete_ = false;
+        return board_->evaluate() * side;
+    }
+
+    MoveList& moves = movesAtPly_[ply];
+    generate(side, moves);
+    const NodeResult result = searchMoves(ply, depth, side, alpha, beta, moves);
+    if (iterationComplete_) table_.store(key, side, toTable(result.score, ply), result.bound);
+    release(moves);
+    return result.score;
+}
+
+bool Search::scoreWithoutMoves(int ply, int depth, Color side, int arrival, int& score) const {
+    const Board& board = *board_;
+    const int ownKingLost = -(kingLoss - ply);
+    if (board.king(logic::WHITE) == nullptr) {
+        score = logic::isWhite(side) ? ownKingLost : -ownKingLost;
+    } else if (board.king(logic::BLACK) == nullptr) {
+        score = logic::isWhite(side) ? -ownKingLost : ownKingLost;
+    } else if (board.isRepetition(1)) {
+        score = 0;
+    } else if ((depth <= 0 && arrival <= captureExtension) || ply >= maxPly - 1) {
+        score = board.evaluate() * side;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+Search::NodeResult Search::searchMoves(int ply, int depth, Color side, int alpha, int beta,
+                                       MoveList& moves) {
+    Board& board = *board_;
+    bool raised = false;
+    for (Move* move : moves) {
+        queenPromotion(*move);
+        const int captured = move->execute(board);
+        const int score =
+            -searchNode(ply + 1, depth - 1, logic::opposite(side), -beta, -alpha, captured);
+        move->undo(board);
+        if (score >= beta) return {beta, Bound::Lower};
+        if (score > alpha) {
+            alpha = score;
+            raised = true;
+            recordPv(ply, *move);
+        }
+    }
+    // Nothing better than the loss of the own king: when no move is legal, the side is mated
+    // or, not being in check, stalemated.
+    if (iterationComplete_ && (!raised || alpha <= matedScore(ply)) && !hasLegalMove(moves, side)) {
+        pvLength_[ply] = 0;
+        return {board.inCheck(side) ? matedScore(ply) : 0, Bound::Exact};
+    }
+    return {alpha, raised ? Bound::Exact : Bound::Upper};
+}
+
+void Search::generate(Color side, MoveList& moves) {
+    for (logic::Piece* piece : board_->pieces(side))
+        piece->generateMoves(*board_, moves);
+    sortByHint(moves);
+}
+
+bool Search::hasLegalMove(MoveList& moves, Color side) {
+    Board& board = *board_;
+    for (Move* move : moves) {
+        queenPromotion(*move);
+        move->execute(board);
+        const bool legal = !board.inCheck(side);
+        move->undo(board);
+        if (legal) return true;
+    }
+    return false;
+}
+
+bool Search::promotes(const Move& move) const {
+    const std::int8_t mover = board_->codes()[move.from()];
+    const int toRank = logic::rankOf(move.to());
+    return (mover == whitePawnCode && toRank == 7) || (mover == blackPawnCode && toRank == 0);
+}
+
+// The engine promotes to a queen whichever player the side belongs to.
+void Search::queenPromotion(Move& move) const {
+    if (move.promotion() == 0 && promotes(move)) move.setPromotion(logic::QUEEN);
+}
+
+void Search::recordPv(int ply, const Move& move) {
+    PvMove* line = pv_[ply];
+    line[0] = {move.from(), move.to(), promotes(move)};
+    const int childLength = pvLength_[ply + 1];
+    for (int i = 0; i < childLength; ++i)
+        line[i + 1] = pv_[ply + 1][i];
+    pvLength_[ply] = childLength + 1;
+}
+
+bool Search::shouldStop() {
+    nextPoll_ = nodes_ + pollInterval;
+    if (nodes_ < limits_.maxNodes && nextPoll_ > limits_.maxNodes) nextPoll_ = limits_.maxNodes;
+    if (!mayStop_) return false;
+    if (stopRequested_) return true;
+    if (stopPoll_ && stopPoll_()) {
+        stopRequested_ = true;
+        return true;
+    }
+    if (limits_.infinite) return false;
+    if (deadline_ != nullptr && deadline_->expired()) return true;
+    if (limits_.maxNodes != 0 && nodes_ >= limits_.maxNodes) return true;
+    return limits_.hardMillis >= 0 && elapsedMillis() >= limits_.hardMillis;
+}
+
+std::int64_t Search::elapsedMillis() const {
+    return logic::monotonicMillis() - startMillis_;
+}
+
+void Search::report(int depth, int score) {
+    SearchReport report;
+    report.depth = depth;
+    report.score = score;
+    report.mateInMoves = mateInMoves(score);
+    report.nodes = nodes_;
+    report.millis = elapsedMillis();
+    for (int i = 0; i < pvLength_[0]; ++i) {
+        const PvMove& step = pv_[0][i];
+        report.pv.push_back(squareText(step.from) + squareText(step.to) +
+                            (step.promotes ? "q" : ""));
+    }
+    lastReport_ = report;
+    if (reporter_) reporter_(lastReport_);
+}
+
+}  // namespace korvalen::engine

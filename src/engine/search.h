@@ -1,0 +1,139 @@
+#pragma once
+// The engine's search: iterative deepening from depth 2, each iteration a negamax alpha-beta
+// search over pseudo-legal moves in the generators' order, with the transposition table and a
+// capture extension at the horizon. It works in place on the game's board: every candidate
+// move is executed and taken back on it.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/transposition_table.h"
+#include "logic/piece.h"
+#include "logic/types.h"
+
+namespace korvalen::logic {
+class Board;
+class Move;
+class Timer;
+}  // namespace korvalen::logic
+
+namespace korvalen::engine {
+
+// Limits of one search, for the protocol drivers. Times are milliseconds from the start.
+struct SearchLimits {
+    int maxDepth = 30;
+    std::int64_t softMillis = -1;  // start no further iteration after this; -1: none
+    std::int64_t hardMillis = -1;  // cut the running iteration after this; -1: none
+    std::uint64_t maxNodes = 0;    // stop after about this many nodes; 0: none
+    bool infinite = false;         // only the stop poll ends the search
+};
+
+// What a completed iteration found, for thinking output.
+struct SearchReport {
+    int depth = 0;
+    int score = 0;        // side to move's view, evaluation units (a pawn is 16)
+    int mateInMoves = 0;  // nonzero for a mate score: moves to mate, negative when mated
+    std::uint64_t nodes = 0;
+    std::int64_t millis = 0;
+    std::vector<std::string> pv;  // protocol texts (e7e8q), starting with the best move
+};
+
+class Search {
+public:
+    // A node whose side has lost its king scores -(kingLoss - ply), ply being its distance from
+    // the root: a quicker mate scores higher.
+    static constexpr int kingLoss = 1000000;
+    // Scores beyond this (in either sign) are king-loss scores, counted in plies.
+    static constexpr int mateBound = kingLoss - 1000;
+    // The root window is wider than every score, so that every root move is recorded.
+    static constexpr int rootWindow = kingLoss + 1;
+    // At the horizon a node is searched on only when the move that led to it captured more.
+    static constexpr int captureExtension = 50;
+    static constexpr int firstDepth = 2;
+    static constexpr int maxPly = 128;
+
+    explicit Search(std::uint32_t tableBuckets);
+    ~Search();
+    Search(const Search&) = delete;
+    Search& operator=(const Search&) = delete;
+
+    // Searches the side to move of the board and returns a new heap copy of the best legal
+    // root move of the last completed iteration (the caller owns it), or nullptr when that side
+    // has no legal move. The first iteration always runs to its end; the later ones stop at the
+    // limits, at the expiry of `deadline` when one is given, or when the stop poll says so.
+    // The board is as before when it returns.
+    logic::Move* run(logic::Board& board, const SearchLimits& limits, const logic::Timer* deadline);
+
+    // Called after every completed iteration.
+    void setReporter(std::function<void(const SearchReport&)> reporter) {
+        reporter_ = std::move(reporter);
+    }
+    // Asked where the search looks at the clock; true stops the search.
+    void setStopPoll(std::function<bool()> poll) { stopPoll_ = std::move(poll); }
+
+    std::uint64_t nodes() const { return nodes_; }
+    // The report of the last completed iteration of the last run.
+    const SearchReport& lastReport() const { return lastReport_; }
+    TranspositionTable& table() { return table_; }
+
+    // Whole moves to mate for a king-loss score (negative when the side is mated), else 0.
+    static int mateInMoves(int score);
+
+private:
+    // A principal-variation step: enough to write the move's protocol text.
+    struct PvMove {
+        logic::Square from;
+        logic::Square to;
+        bool promotes;
+    };
+
+    struct NodeResult {
+        int score;
+        Bound bound;
+    };
+
+    int searchRoot(int depth);
+    // One node below the root, `ply` moves from it, with `depth` plies left; `arrival` is what
+    // the move that led here captured.
+    int searchNode(int ply, int depth, logic::Color side, int alpha, int beta, int arrival);
+    // The score of a node decided before its moves are looked at: a lost king, a repetition,
+    // or the horizon. False when the node must be searched.
+    bool scoreWithoutMoves(int ply, int depth, logic::Color side, int arrival, int& score) const;
+    NodeResult searchMoves(int ply, int depth, logic::Color side, int alpha, int beta,
+                           logic::MoveList& moves);
+    void generate(logic::Color side, logic::MoveList& moves);
+    bool hasLegalMove(logic::MoveList& moves, logic::Color side);
+    // Whether the move takes a pawn to its last rank.
+    bool promotes(const logic::Move& move) const;
+    void queenPromotion(logic::Move& move) const;
+    void recordPv(int ply, const logic::Move& move);
+    bool shouldStop();
+    std::int64_t elapsedMillis() const;
+    void report(int depth, int score);
+
+    logic::Board* board_ = nullptr;
+    TranspositionTable table_;
+    std::vector<logic::MoveList> movesAtPly_;
+    logic::Move* best_ = nullptr;
+
+    SearchLimits limits_;
+    const logic::Timer* deadline_ = nullptr;
+    std::int64_t startMillis_ = 0;
+    // Set before every iteration; cleared by the first node that finds the search must stop.
+    bool iterationComplete_ = true;
+    // The first iteration is never cut, so that there always is a move.
+    bool mayStop_ = false;
+    bool stopRequested_ = false;
+    std::uint64_t nodes_ = 0;
+    std::uint64_t nextPoll_ = 0;
+
+    std::function<void(const SearchReport&)> reporter_;
+    std::function<bool()> stopPoll_;
+    SearchReport lastReport_;
+
+    PvMove pv_[maxPly][maxPly] = {};
+    int pvLength_[maxPly] = {};
+};
+
+}  // namespace korvalen::engine

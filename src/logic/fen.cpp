@@ -1,0 +1,301 @@
+// Setting a board up from FEN and writing it back.
+#include <cctype>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "logic/board.h"
+
+namespace korvalen::logic {
+
+namespace {
+
+struct SquareContent {
+    int kind = 0;  // 0 for an empty square
+    Color color = WHITE;
+};
+
+struct ParsedFen {
+    SquareContent squares[64];
+    Color side = WHITE;
+    int rights = 0;
+    Square epSquare = NO_SQUARE;
+    int halfmoveClock = 0;
+    int fullmoveNumber = 1;
+};
+
+int kindOfLetter(char letter) {
+    switch (std::tolower(static_cast<unsigned char>(letter))) {
+        case 'p':
+            return PAWN;
+        case 'n':
+            return KNIGHT;
+        case 'b':
+            return BISHOP;
+        case 'r':
+            return ROOK;
+        case 'q':
+            return QUEEN;
+        case 'k':
+            return KING;
+        default:
+            return 0;
+    }
+}
+
+char letterOfKind(int kind) {
+    switch (kind) {
+        case PAWN:
+            return 'p';
+        case KNIGHT:
+            return 'n';
+        case BISHOP:
+            return 'b';
+        case ROOK:
+            return 'r';
+        case QUEEN:
+            return 'q';
+        default:
+            return 'k';
+    }
+}
+
+std::string squareName(Square s) {
+    return {static_cast<char>('a' + fileOf(s)), static_cast<char>('1' + rankOf(s))};
+}
+
+// Parses a whole field as a number in 0..limit.
+bool parseCount(const std::string& text, int limit, int& value) {
+    if (text.empty() || text.size() > 6) return false;
+    value = 0;
+    for (const char digit : text) {
+        if (digit < '0' || digit > '9') return false;
+        value = value * 10 + (digit - '0');
+    }
+    return value <= limit;
+}
+
+class FenParser {
+public:
+    explicit FenParser(std::string* error) : error_(error) {}
+
+    bool parse(const std::string& fen, ParsedFen& out) {
+        std::istringstream stream(fen);
+        std::vector<std::string> fields;
+        for (std::string field; stream >> field;)
+            fields.push_back(field);
+        if (fields.size() < 4 || fields.size() > 6)
+            return fail("FEN needs 4 to 6 fields (placement, side, castling, en passant, clocks)");
+        return parsePlacement(fields[0], out) && parseSide(fields[1], out) &&
+               parseCastling(fields[2], out) && parseEnPassant(fields[3], out) &&
+               parseClocks(fields, out) && checkMaterial(out);
+    }
+
+private:
+    bool fail(const std::string& message) {
+        if (error_ != nullptr) *error_ = "invalid FEN: " + message;
+        return false;
+    }
+
+    bool parsePlacement(const std::string& text, ParsedFen& out) {
+        int rank = 7;
+        int file = 0;
+        for (const char c : text) {
+            if (c == '/') {
+                if (file != 8)
+                    return fail("rank " + std::to_string(rank + 1) + " does not have 8 squares");
+                if (--rank < 0) return fail("the placement has more than 8 ranks");
+                file = 0;
+            } else if (c >= '1' && c <= '8') {
+                file += c - '0';
+                if (file > 8)
+                    return fail("rank " + std::to_string(rank + 1) + " has more than 8 squares");
+            } else if (const int kind = kindOfLetter(c); kind != 0) {
+                if (file >= 8)
+                    return fail("rank " + std::to_string(rank + 1) + " has more than 8 squares");
+                SquareContent& content = out.squares[squareAt(file++, rank)];
+                content.kind = kind;
+                content.color = std::isupper(static_cast<unsigned char>(c)) ? WHITE : BLACK;
+            } else {
+                return fail(std::string("unknown piece letter '") + c + "' in the placement");
+            }
+        }
+        if (rank != 0 || file != 8) return fail("the placement must describe 8 ranks of 8 squares");
+        return true;
+    }
+
+    bool parseSide(const std::string& text, ParsedFen& out) {
+        if (text != "w" && text != "b") return fail("the side to move must be w or b");
+        out.side = text == "w" ? WHITE : BLACK;
+        return true;
+    }
+
+    bool parseCastling(const std::string& text, ParsedFen& out) {
+        struct Right {
+            char letter;
+            int bit;
+            Color color;
+            Square kingHome;
+            Square rookHome;
+        };
+        static constexpr Right RIGHTS[4] = {{'K', WHITE_SHORT, WHITE, 4, 7},
+                                            {'Q', WHITE_LONG, WHITE, 4, 0},
+                                            {'k', BLACK_SHORT, BLACK, 60, 63},
+                                            {'q', BLACK_LONG, BLACK, 60, 56}};
+        if (text == "-") return true;
+        for (const char c : text) {
+            const Right* right = nullptr;
+            for (const Right& candidate : RIGHTS) {
+                if (candidate.letter == c) right = &candidate;
+            }
+            const std::string quoted = std::string("'") + c + "'";
+            if (right == nullptr) return fail("unknown castling right " + quoted);
+            if ((out.rights & right->bit) != 0)
+                return fail("castling right " + quoted + " given twice");
+            const SquareContent& king = out.squares[right->kingHome];
+            const SquareContent& rook = out.squares[right->rookHome];
+            if (king.kind != KING || king.color != right->color || rook.kind != ROOK ||
+                rook.color != right->color)
+                return fail("castling right " + quoted + " needs the king on " +
+                            squareName(right->kingHome) + " and a rook on " +
+                            squareName(right->rookHome));
+            out.rights |= right->bit;
+        }
+        return true;
+    }
+
+    // The square passed over by a double step of the side not to move, with that pawn in
+    // front of it and both squares it crossed empty.
+    bool parseEnPassant(const std::string& text, ParsedFen& out) {
+        if (text == "-") return true;
+        const bool shaped = text.size() == 2 && text[0] >= 'a' && text[0] <= 'h' &&
+                            text[1] >= '1' && text[1] <= '8';
+        if (!shaped) return fail("bad en-passant square '" + text + "'");
+        const int file = text[0] - 'a';
+        const int rank = text[1] - '1';
+        const int expectedRank = isWhite(out.side) ? 5 : 2;
+        const int pawnRank = isWhite(out.side) ? 4 : 3;
+        const int originRank = isWhite(out.side) ? 6 : 1;
+        const SquareContent& pawn = out.squares[squareAt(file, pawnRank)];
+        if (rank != expectedRank || out.squares[squareAt(file, rank)].kind != 0 ||
+            out.squares[squareAt(file, originRank)].kind != 0 || pawn.kind != PAWN ||
+            pawn.color == out.side)
+            return fail("en-passant square " + text + " does not follow a double pawn step");
+        out.epSquare = static_cast<Square>(squareAt(file, rank));
+        return true;
+    }
+
+    bool parseClocks(const std::vector<std::string>& fields, ParsedFen& out) {
+        if (fields.size() > 4 && !parseCount(fields[4], 100000, out.halfmoveClock))
+            return fail("bad half-move clock '" + fields[4] + "'");
+        if (fields.size() > 5) {
+            if (!parseCount(fields[5], 100000, out.fullmoveNumber))
+                return fail("bad move number '" + fields[5] + "'");
+            if (out.fullmoveNumber == 0) out.fullmoveNumber = 1;
+        }
+        return true;
+    }
+
+    bool checkMaterial(const ParsedFen& out) {
+        int kings[2] = {0, 0};
+        int pieces[2] = {0, 0};
+        for (int s = 0; s < 64; ++s) {
+            const SquareContent& content = out.squares[s];
+            if (content.kind == 0) continue;
+            const int side = isWhite(content.color) ? 0 : 1;
+            ++pieces[side];
+            if (content.kind == KING) ++kings[side];
+            if (content.kind == PAWN && (rankOf(s) == 0 || rankOf(s) == 7))
+                return fail("a pawn stands on " + squareName(static_cast<Square>(s)));
+        }
+        if (kings[0] != 1 || kings[1] != 1) return fail("each side needs exactly one king");
+        if (pieces[0] > 16 || pieces[1] > 16) return fail("a side has more than 16 pieces");
+        return true;
+    }
+
+    std::string* error_;
+};
+
+// Move counts that give back exactly the FEN's rights: a king or rook without its right
+// counts as moved, and so does a pawn off its starting rank.
+int setUpMoveCount(const ParsedFen& fen, int square, const SquareContent& content) {
+    const bool white = isWhite(content.color);
+    switch (content.kind) {
+        case KING:
+            return (fen.rights & (white ? WHITE_SHORT | WHITE_LONG : BLACK_SHORT | BLACK_LONG)) != 0
+                       ? 0
+                       : 1;
+        case ROOK:
+            if (white && square == 7) return (fen.rights & WHITE_SHORT) != 0 ? 0 : 1;
+            if (white && square == 0) return (fen.rights & WHITE_LONG) != 0 ? 0 : 1;
+            if (!white && square == 63) return (fen.rights & BLACK_SHORT) != 0 ? 0 : 1;
+            if (!white && square == 56) return (fen.rights & BLACK_LONG) != 0 ? 0 : 1;
+            return 1;
+        case PAWN:
+            return rankOf(square) == (white ? 1 : 6) ? 0 : 1;
+        default:
+            return 0;
+    }
+}
+
+}  // namespace
+
+Board* Board::fromFen(const std::string& fen, Player* white, Player* black, std::string* error) {
+    ParsedFen parsed;
+    if (!FenParser(error).parse(fen, parsed)) return nullptr;
+    std::unique_ptr<Board> board(new Board());
+    for (const Color color : {WHITE, BLACK}) {
+        for (int s = 0; s < 64; ++s) {
+            const SquareContent& content = parsed.squares[s];
+            if (content.kind == 0 || content.color != color) continue;
+            Piece* piece = makePiece(content.kind, color);
+            board->setPieceOn(static_cast<Square>(s), piece);
+            piece->setUp(static_cast<Square>(s), setUpMoveCount(parsed, s, content));
+            board->addPiece(piece);
+        }
+    }
+    board->sideToMove = parsed.side;
+    board->epSquare_ = parsed.epSquare;
+    const Color waiting = opposite(parsed.side);
+    if (board->inCheck(waiting)) {
+        if (error != nullptr) *error = "invalid FEN: the side not to move is in check";
+        return nullptr;
+    }
+    board->startLine(parsed.halfmoveClock, parsed.fullmoveNumber);
+    board->attachPlayers(white, black);
+    return board.release();
+}
+
+std::string Board::toFen() const {
+    std::string fen;
+    for (int rank = 7; rank >= 0; --rank) {
+        int empty = 0;
+        for (int file = 0; file < 8; ++file) {
+            const Piece* piece = pieceAt(file, rank);
+            if (piece == nullptr) {
+                ++empty;
+                continue;
+            }
+            if (empty > 0) fen += static_cast<char>('0' + empty);
+            empty = 0;
+            const char letter = letterOfKind(piece->kindFlag());
+            fen += isWhite(piece->color()) ? static_cast<char>(std::toupper(letter)) : letter;
+        }
+        if (empty > 0) fen += static_cast<char>('0' + empty);
+        if (rank > 0) fen += '/';
+    }
+    fen += isWhite(sideToMove) ? " w " : " b ";
+    const int rights = castlingRights();
+    if (rights == 0) fen += '-';
+    if ((rights & WHITE_SHORT) != 0) fen += 'K';
+    if ((rights & WHITE_LONG) != 0) fen += 'Q';
+    if ((rights & BLACK_SHORT) != 0) fen += 'k';
+    if ((rights & BLACK_LONG) != 0) fen += 'q';
+    fen += ' ';
+    fen += epSquare_ == NO_SQUARE ? std::string("-") : squareName(epSquare_);
+    fen += ' ' + std::to_string(halfmoveClock_) + ' ' + std::to_string(fullmoveNumber());
+    return fen;
+}
+
+}  // namespace korvalen::logic

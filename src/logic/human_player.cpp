@@ -1,0 +1,108 @@
+#include "logic/human_player.h"
+
+#include "logic/bishop.h"
+#include "logic/board.h"
+#include "logic/knight.h"
+#include "logic/log.h"
+#include "logic/move.h"
+#include "logic/queen.h"
+#include "logic/rook.h"
+
+namespace korvalen::logic {
+
+Piece* HumanPlayer::promotionPiece() {
+    switch (promotionChoice_) {
+        case BISHOP:
+            return new Bishop(color());
+        case KNIGHT:
+            return new Knight(color());
+        case ROOK:
+            return new Rook(color());
+        default:
+            return new Queen(color());
+    }
+}
+
+int HumanPlayer::promotionKind(const std::string& text) {
+    // Only a fifth character names a piece; anything longer is not a promotion request.
+    if (text.size() != 5) return -1;
+    switch (text[4]) {
+        case 'B':
+        case 'b':
+            return BISHOP;
+        case 'N':
+        case 'n':
+            return KNIGHT;
+        case 'R':
+        case 'r':
+            return ROOK;
+        default:
+            return -1;  // a queen, asked for or not
+    }
+}
+
+Move* HumanPlayer::parseMove(const std::string& text) {
+    CoordsMove* typed = nullptr;
+    try {
+        typed = new CoordsMove(text);
+    } catch (InvalidMoveException* error) {
+        delete error;
+        logInfo("la mossa specificata non e' valida");
+        return nullptr;
+    }
+
+    Board* playing = board();
+    Piece* piece = playing ? playing->pieceOn(typed->from()) : nullptr;
+    if (!piece || piece->color() != color()) {
+        delete typed;
+        return nullptr;
+    }
+
+    // Only the squares are compared: a promotion is one generated move whatever the letter,
+    // and castling is the king's move.
+    MoveList generated;
+    piece->generateMoves(*playing, generated);
+    Move* found = nullptr;
+    for (Move* candidate : generated) {
+        if (candidate->from() == typed->from() && candidate->to() == typed->to()) {
+            found = candidate->clone();
+            break;
+        }
+    }
+    for (Move* candidate : generated)
+        delete candidate;
+    delete typed;
+    return found;
+}
+
+bool HumanPlayer::play(std::string text) {
+    Move* move = nullptr;
+    try {
+        move = parseMove(text);
+        if (!move) {
+            logInfo("Mossa non valida");
+            return false;
+        }
+        // Chosen before the move runs: a promotion asks this player for its piece meanwhile.
+        promotionChoice_ = promotionKind(text);
+        Board& playing = *board();
+        move->execute(playing);
+        if (playing.inCheck(color())) {
+            move->undo(playing);
+            delete move;
+            logInfo("Mossa non valida, vai/sei in scacco!");
+            return false;
+        }
+        playing.pushMove(move);
+        promotionChoice_ = QUEEN;
+        return true;
+    } catch (InvalidMoveException* error) {
+        // The board refused the move before changing anything.
+        delete error;
+        delete move;
+        logInfo("Eccezione: mossa non valida!");
+        return false;
+    }
+}
+
+}  // namespace korvalen::logic

@@ -1,0 +1,285 @@
+#include "logic/move.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "logic/board.h"
+#include "logic/log.h"
+#include "logic/piece.h"
+#include "logic/player.h"
+#include "logic/queen.h"
+
+namespace korvalen::logic {
+
+namespace detail {
+
+void* refillMovePool() {
+    constexpr std::size_t BLOCKS_PER_CHUNK = 4096;
+    auto* chunk = static_cast<unsigned char*>(::operator new(MOVE_BLOCK_SIZE* BLOCKS_PER_CHUNK));
+    // Block 0 is handed out; the others go onto the free list.
+    for (std::size_t i = BLOCKS_PER_CHUNK - 1; i >= 1; --i) {
+        auto* block = reinterpret_cast<FreeBlock*>(chunk + i * MOVE_BLOCK_SIZE);
+        block->next = moveFreeList;
+        moveFreeList = block;
+    }
+    return chunk;
+}
+
+}  // namespace detail
+
+namespace {
+
+// A square as text: file letter, then rank digit.
+void appendSquare(std::string& text, Square s) {
+    text += static_cast<char>('a' + s % 8);
+    text += static_cast<char>('1' + s / 8);
+}
+
+char promotionLetter(int kind) {
+    switch (kind) {
+        case ROOK:
+            return 'r';
+        case BISHOP:
+            return 'b';
+        case KNIGHT:
+            return 'n';
+        default:
+            return 'q';
+    }
+}
+
+bool reachesLastRank(const Piece& pawn) {
+    return isWhite(pawn.color()) ? pawn.rank() == 7 : pawn.rank() == 0;
+}
+
+}  // namespace
+
+void Move::reportAnomalousSquares() const {
+    if (from_ == to_) logError("Mossa anomala!");
+    if (offBoard(from_) || offBoard(to_)) {
+        logError("Generata mossa anomala!");
+        logError("startpos x: " + std::to_string(from_ % 8) +
+                 " startpos y: " + std::to_string(from_ / 8));
+        logError("newpos x:  " + std::to_string(to_ % 8) +
+                 " newpos y:  " + std::to_string(to_ / 8));
+    }
+}
+
+Piece* Move::moverOrThrow(const Board& board) const {
+    Piece* mover = offBoard(from_) || offBoard(to_) ? nullptr : board.pieceOn(from_);
+    if (mover == nullptr || mover->color() != board.sideToMove || from_ == to_) {
+        logError("tentata mossa non valida: " + toString());
+        throw new InvalidMoveException("Mossa non valida!");
+    }
+    return mover;
+}
+
+int Move::moveAndCapture(Board& board, Piece* mover) {
+    int taken = 0;
+    if (Piece* target = board.pieceOn(to_)) {
+        captured_ = target;
+        board.removePiece(target);
+        taken = target->value();
+    }
+    mover->moveTo(to_);
+    board.setPieceOn(to_, mover);
+    board.setPieceOn(from_, nullptr);
+    return taken;
+}
+
+// The pawn has arrived on its last rank: a new piece takes its place. An explicit choice on
+// the move wins; otherwise the mover's player chooses, and a board without players makes a
+// queen.
+void Move::promote(Board& board, Piece* pawn) {
+    Piece* piece = nullptr;
+    if (promotion_ != 0) {
+        piece = makePiece(promotion_, pawn->color());
+    } else {
+        if (Player* owner = board.player(pawn->color())) piece = owner->promotionPiece();
+        if (piece == nullptr) piece = new Queen(pawn->color());
+        promotion_ = piece->kind();
+        flags_ |= PLAYER_CHOSE;
+    }
+    board.addPiece(piece);
+    board.setPieceOn(to_, piece);
+    piece->moveTo(to_);
+    board.removePiece(pawn);
+    promotedPawn_ = pawn;
+}
+
+int Move::execute(Board& board) {
+    Piece* mover = moverOrThrow(board);
+    board.beginExecute();
+    const int taken = moveAndCapture(board, mover);
+    Square newEpSquare = NO_SQUARE;
+    const bool pawnMove = mover->kindFlag() == PAWN;
+    if (pawnMove) {
+        if (reachesLastRank(*mover)) {
+            promote(board, mover);
+        } else if (to_ - from_ == 16 || from_ - to_ == 16) {
+            newEpSquare = static_cast<Square>((from_ + to_) / 2);
+        }
+    }
+    board.sideToMove = opposite(board.sideToMove);
+    board.endExecute(newEpSquare, pawnMove || captured_ != nullptr);
+    return taken;
+}
+
+void Move::undo(Board& board) {
+    Piece* piece = board.pieceOn(to_);
+    if (promotedPawn_ != nullptr) {
+        board.removePiece(piece);
+        board.addPiece(promotedPawn_);
+        board.setPieceOn(to_, promotedPawn_);
+        delete piece;
+        piece = promotedPawn_;
+        promotedPawn_ = nullptr;
+        if ((flags_ & PLAYER_CHOSE) != 0) {
+            promotion_ = 0;
+            flags_ &= static_cast<std::uint8_t>(~PLAYER_CHOSE);
+        }
+    }
+    piece->moveBack(from_);
+    board.setPieceOn(from_, piece);
+    board.setPieceOn(to_, nullptr);
+    if (captured_ != nullptr) {
+        board.addPiece(captured_);
+        board.setPieceOn(captured_->square(), captured_);
+        captured_ = nullptr;
+    }
+    board.sideToMove = opposite(board.sideToMove);
+    board.endUndo();
+}
+
+Move* Move::clone() const {
+    Move* copy = new Move(to_, from_, orderHint_);
+    copy->captured_ = captured_;
+    copy->promotedPawn_ = promotedPawn_;
+    copy->promotion_ = promotion_;
+    copy->flags_ = flags_;
+    return copy;
+}
+
+std::string Move::toString() const {
+    std::string text;
+    text.reserve(5);
+    appendSquare(text, from_);
+    appendSquare(text, to_);
+    return text;
+}
+
+std::string Move::toProtocolString() const {
+    std::string text = toString();
+    if (promotion_ != 0 || isPromotion()) text += promotionLetter(promotion_);
+    return text;
+}
+
+// ---- CoordsMove
+
+CoordsMove::CoordsMove(const std::string& text) : Move(Unchecked{}, 0, 0, 0) {
+    char fromFile = 0;
+    char toFile = 0;
+    int fromRank = 0;
+    int toRank = 0;
+    const int fields =
+        std::sscanf(text.c_str(), "%c%d%c%d", &fromFile, &fromRank, &toFile, &toRank);
+    if (fields < 4) throw new InvalidMoveException();
+    const auto fileIndex = [](char letter) {
+        return letter >= 'a' && letter <= 'h' ? letter - 'a' : -1;
+    };
+    const int fromIndex = fileIndex(fromFile);
+    const int toIndex = fileIndex(toFile);
+    // Stored in the 8-bit square fields: far-off numbers wrap as they would there.
+    from_ = static_cast<Square>(fromIndex + 8 * (static_cast<std::int64_t>(fromRank) - 1));
+    to_ = static_cast<Square>(toIndex + 8 * (static_cast<std::int64_t>(toRank) - 1));
+    if (fromIndex < 0 || toIndex < 0 || fromRank < 1 || fromRank > 8 || toRank < 1 || toRank > 8) {
+        logError("Hai richiesto una mossa anomala!");
+        std::printf("da:%d   a:%d\n", from_, to_);
+        std::fflush(stdout);
+        throw new InvalidMoveException();
+    }
+}
+
+// ---- EPMove
+
+EPMove::EPMove(int to, int from, int captureSquare)
+    : Move(to, from, 20), captureSquare_(static_cast<Square>(captureSquare)) {
+    flags_ |= EN_PASSANT;
+    if (from_ == to_) logError("Mossa anomala!");
+    if (offBoard(from_) || offBoard(to_)) {
+        logError("Generata mossa anomala!");
+        std::exit(1);
+    }
+}
+
+int EPMove::execute(Board& board) {
+    Piece* mover = moverOrThrow(board);
+    Piece* victim = offBoard(captureSquare_) ? nullptr : board.pieceOn(captureSquare_);
+    board.beginExecute();
+    moveAndCapture(board, mover);
+    if (victim != nullptr) {
+        captured_ = victim;
+        board.removePiece(victim);
+        board.setPieceOn(captureSquare_, nullptr);
+    }
+    board.sideToMove = opposite(board.sideToMove);
+    board.endExecute(NO_SQUARE, true);
+    return 1;
+}
+
+Move* EPMove::clone() const {
+    EPMove* copy = new EPMove(to_, from_, captureSquare_);
+    copy->captured_ = captured_;
+    copy->promotedPawn_ = promotedPawn_;
+    return copy;
+}
+
+// ---- RookMove
+
+RookMove::RookMove(bool longCastle, Color color)
+    : Move(Unchecked{}, (isWhite(color) ? 4 : 60) + (longCastle ? -2 : 2), isWhite(color) ? 4 : 60,
+           ORDER_HINT),
+      longCastle_(longCastle),
+      color_(color) {
+    flags_ |= CASTLING;
+}
+
+int RookMove::execute(Board& board) {
+    Piece* king = board.pieceOn(from_);
+    Piece* rook = board.pieceOn(rookFrom());
+    if (king == nullptr || rook == nullptr || board.pieceOn(to_) != nullptr ||
+        (board.pieceOn(rookTo()) != nullptr)) {
+        logError("tentata mossa non valida: " + toString());
+        throw new InvalidMoveException("Mossa non valida!");
+    }
+    board.beginExecute();
+    king->moveTo(to_);
+    board.setPieceOn(to_, king);
+    board.setPieceOn(from_, nullptr);
+    rook->moveTo(rookTo());
+    board.setPieceOn(rookTo(), rook);
+    board.setPieceOn(rookFrom(), nullptr);
+    board.sideToMove = opposite(board.sideToMove);
+    board.endExecute(NO_SQUARE, false);
+    return 0;
+}
+
+void RookMove::undo(Board& board) {
+    Piece* king = board.pieceOn(to_);
+    king->moveBack(from_);
+    board.setPieceOn(from_, king);
+    board.setPieceOn(to_, nullptr);
+    Piece* rook = board.pieceOn(rookTo());
+    rook->moveBack(rookFrom());
+    board.setPieceOn(rookFrom(), rook);
+    board.setPieceOn(rookTo(), nullptr);
+    board.sideToMove = opposite(board.sideToMove);
+    board.endUndo();
+}
+
+Move* RookMove::clone() const {
+    return new RookMove(longCastle_, color_);
+}
+
+}  // namespace korvalen::logic

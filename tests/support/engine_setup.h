@@ -1,0 +1,85 @@
+#pragma once
+// Set-ups shared by the engine tests: a position from FEN with its two players, and clocks that
+// stand still unless a test moves them, so that only depth limits end a search.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "logic/board.h"
+#include "logic/clock.h"
+#include "logic/cpu_player.h"
+#include "logic/log.h"
+#include "logic/move.h"
+
+namespace korvalen::testing {
+
+// The time both test clocks show: milliseconds for the monotonic one, seconds for the wall one.
+inline std::int64_t fakeMillis = 1'000'000;
+inline std::int64_t fakeSeconds = 1'000'000;
+
+// Also turns the diagnostic lines off; a test that reads them turns them on.
+class FrozenClocks : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fakeMillis = 1'000'000;
+        fakeSeconds = 1'000'000;
+        logic::setMonotonicClock([] { return fakeMillis; });
+        logic::setWallClock([] { return fakeSeconds; });
+        wasLogging_ = logic::logEnabled;
+        logic::logEnabled = false;
+    }
+    void TearDown() override {
+        logic::logEnabled = wasLogging_;
+        logic::setMonotonicClock(nullptr);
+        logic::setWallClock(nullptr);
+    }
+
+private:
+    bool wasLogging_ = true;
+};
+
+// A board set up from FEN, attached to the two given players.
+inline std::unique_ptr<logic::Board> boardFromFen(const std::string& fen, logic::Player& white,
+                                                  logic::Player& black) {
+    std::string error;
+    std::unique_ptr<logic::Board> board(logic::Board::fromFen(fen, &white, &black, &error));
+    EXPECT_TRUE(board) << fen << ": " << error;
+    return board;
+}
+
+// Two engine players on a position.
+struct EngineGame {
+    EngineGame(const std::string& fen, int maxDepth)
+        : white(logic::WHITE, maxDepth, true), black(logic::BLACK, maxDepth, true) {
+        board = boardFromFen(fen, white, black);
+        white.setUseBook(false);
+        black.setUseBook(false);
+    }
+    logic::CPUPlayer& toMove() { return board->sideToMove == logic::WHITE ? white : black; }
+
+    logic::CPUPlayer white;
+    logic::CPUPlayer black;
+    std::unique_ptr<logic::Board> board;
+};
+
+// The protocol texts of the legal moves of the side to move.
+inline std::vector<std::string> legalMoveTexts(logic::Board& board) {
+    logic::MoveList moves;
+    board.generateLegalMoves(moves, false);
+    std::vector<std::string> texts;
+    for (logic::Move* move : moves) {
+        texts.push_back(move->toString());
+        delete move;
+    }
+    return texts;
+}
+
+inline bool contains(const std::vector<std::string>& texts, const std::string& text) {
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+}  // namespace korvalen::testing

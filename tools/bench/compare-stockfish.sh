@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Runs korvalen-bench and then Stockfish (one thread, `go depth N`) on the same positions, and
+# prints both rates. Usage: tools/bench/compare-stockfish.sh [BENCH_DEPTH] [STOCKFISH_DEPTH]
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+bench=./build/korvalen-bench
+stockfish=${STOCKFISH:-/usr/games/stockfish}
+depth=${1:-6}
+sfdepth=${2:-16}
+
+"$bench" "$depth"
+
+coproc SF { "$stockfish"; }
+printf 'uci\nsetoption name Threads value 1\nisready\n' >&"${SF[1]}"
+total_nodes=0
+total_ms=0
+while read -r fen; do
+    printf 'ucinewgame\nposition fen %s\ngo depth %s\n' "$fen" "$sfdepth" >&"${SF[1]}"
+    last=""
+    while read -r line <&"${SF[0]}"; do
+        case $line in
+            bestmove*) break ;;
+            *" nodes "*" time "*) last=$line ;;
+        esac
+    done
+    total_nodes=$((total_nodes + $(sed -E 's/.* nodes ([0-9]+).*/\1/' <<<"$last")))
+    total_ms=$((total_ms + $(sed -E 's/.* time ([0-9]+).*/\1/' <<<"$last")))
+done < <("$bench" --fens)
+echo quit >&"${SF[1]}"
+wait
+echo "Stockfish depth $sfdepth: $total_nodes nodes in $total_ms ms," \
+    "$((total_nodes * 1000 / (total_ms > 0 ? total_ms : 1))) nodes/s"

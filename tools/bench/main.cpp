@@ -1,0 +1,106 @@
+// korvalen-bench: searches a fixed set of positions to a fixed depth, without the book and
+// without a time limit, and prints per position the nodes, the time and the best move, then the
+// total nodes and the rate. The total node count is the search's signature: it changes only
+// when what the search does changes.
+//
+//   korvalen-bench [DEPTH]     search every position to DEPTH (default 6)
+//   korvalen-bench --fens      list the positions, one FEN a line
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "logic/board.h"
+#include "logic/cpu_player.h"
+#include "logic/log.h"
+#include "logic/move.h"
+
+namespace {
+
+using korvalen::logic::Board;
+using korvalen::logic::CPUPlayer;
+
+constexpr int defaultDepth = 6;
+
+struct BenchPosition {
+    const char* name;
+    const char* fen;
+};
+
+// The six perft positions and two quiet middlegames.
+constexpr BenchPosition positions[] = {
+    {"start", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"},
+    {"kiwipete", "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1"},
+    {"rook-endgame", "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1"},
+    {"promotions", "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1"},
+    {"tricky", "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8"},
+    {"symmetric", "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10"},
+    {"italian", "r1bq1rk1/ppp2ppp/2np1n2/2b1p3/2B1P3/2NP1N2/PPP2PPP/R1BQ1RK1 w - - 0 7"},
+    {"queens-indian", "2rq1rk1/pb1nbppp/1p2pn2/2pp4/2PP4/1P2PNP1/PB2QPBP/RN3RK1 w - - 0 11"},
+};
+
+struct Outcome {
+    std::uint64_t nodes = 0;
+    double seconds = 0;
+    std::string bestMove;
+};
+
+Outcome searchPosition(const BenchPosition& position, int depth) {
+    CPUPlayer white(korvalen::logic::WHITE, depth, true);
+    CPUPlayer black(korvalen::logic::BLACK, depth, true);
+    std::string error;
+    std::unique_ptr<Board> board(Board::fromFen(position.fen, &white, &black, &error));
+    if (!board) {
+        std::fprintf(stderr, "bad position %s: %s\n", position.name, error.c_str());
+        std::exit(1);
+    }
+    CPUPlayer& mover = board->sideToMove == korvalen::logic::WHITE ? white : black;
+    mover.setUseBook(false);
+    korvalen::logic::SearchLimits limits;
+    limits.maxDepth = depth;
+
+    const auto start = std::chrono::steady_clock::now();
+    std::unique_ptr<korvalen::logic::Move> best(mover.think(limits));
+    const auto stop = std::chrono::steady_clock::now();
+
+    Outcome outcome;
+    outcome.nodes = mover.nodes();
+    outcome.seconds = std::chrono::duration<double>(stop - start).count();
+    outcome.bestMove = best ? best->toProtocolString() : "none";
+    return outcome;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    korvalen::logic::logEnabled = false;
+    const std::string first = argc > 1 ? argv[1] : "";
+    if (first == "--fens") {
+        for (const BenchPosition& position : positions)
+            std::printf("%s\n", position.fen);
+        return 0;
+    }
+    const int depth = first.empty() ? defaultDepth : std::atoi(first.c_str());
+    if (depth < 2) {
+        std::fprintf(stderr, "usage: korvalen-bench [DEPTH >= 2] | --fens\n");
+        return 2;
+    }
+
+    std::uint64_t totalNodes = 0;
+    double totalSeconds = 0;
+    std::printf("depth %d\n", depth);
+    for (const BenchPosition& position : positions) {
+        const Outcome outcome = searchPosition(position, depth);
+        totalNodes += outcome.nodes;
+        totalSeconds += outcome.seconds;
+        std::printf("%-14s nodes %12llu  time %8.3f s  best %s\n", position.name,
+                    static_cast<unsigned long long>(outcome.nodes), outcome.seconds,
+                    outcome.bestMove.c_str());
+    }
+    std::printf("Total nodes: %llu\n", static_cast<unsigned long long>(totalNodes));
+    std::printf("Time: %.3f s\n", totalSeconds);
+    std::printf("Nodes/second: %.0f\n", totalSeconds > 0 ? totalNodes / totalSeconds : 0.0);
+    return 0;
+}
