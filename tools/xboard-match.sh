@@ -30,27 +30,64 @@ usage: tools/xboard-match.sh [options] [-- extra xboard options]
   --out DIR             where games.pgn, xboard.debug and xboard.log go (default: a new temp dir)
   --timeout SEC         wall-clock limit for the whole match (default: from games and clock)
   --no-guard            run fairymax as it is, without the filter of fairymax-guard.sh
-  --summarize PGN [N]   only summarise a PGN that xboard saved (N: games meant to be played)
+  --summarize PGN [N [DEBUG]]  only summarise a finished match: its PGN, the number of games
+                        meant to be played and xboard's debug file
 EOF
 }
 
-# One line per game and the totals, from xboard's PGN; the first engine plays White in odd
-# rounds. Arguments: the PGN, the number of games meant to be played, xboard's exit status.
+# One line per game and the totals, from xboard's PGN and its debug file; the first engine plays
+# White in odd rounds. xboard saves no game in which no move was made (an engine that never
+# moves and loses on time, say), so such games are taken from the "result" lines of the debug
+# file. Arguments: the PGN, the number of games meant to be played, xboard's exit status, the
+# debug file (optional).
 summarize() {
-    awk -v games="$2" -v xboard_status="$3" '
-function flush() {
+    awk -v pgn="$1" -v games="$2" -v xboard_status="$3" '
+function classify(result, reason) {
+    if (result == "*" || result == "") return "unfinished"
+    if (reason ~ /on time|flag fell/) return "time loss"
+    if (reason ~ /[Ii]llegal|[Ff]orfeit|[Ff]alse .*claim|invalid move/) return "illegal move or false claim"
+    if (reason ~ /exited|[Ee]rror|crash|xboard exit|unexpected/) return "crash"
+    return "normal"
+}
+function report(round, white, black, result, reason, moves, note,    first_white, winner, kind, culprit, flag) {
+    first_white = (round % 2 == 1)
+    winner = ""
+    if (result == "1-0") winner = first_white ? "first" : "second"
+    if (result == "0-1") winner = first_white ? "second" : "first"
+    if (winner == "first") score1 += 1
+    if (winner == "second") score2 += 1
+    if (result == "1/2-1/2") { score1 += 0.5; score2 += 0.5; draws++ }
+    played++
+    flag = ""
+    kind = classify(result, reason)
+    if (kind != "normal") {
+        # The loser of a decided game is to blame; nobody is for an unfinished one.
+        culprit = winner == "first" ? "second" : winner == "second" ? "first" : ""
+        problems++
+        blame[culprit]++
+        kinds[kind]++
+        flag = "  <== " toupper(kind) (culprit == "" ? "" : " by the " culprit " engine")
+    }
+    line[round] = sprintf("Game %s: %s (%s) - %s (%s) %s {%s} [%d moves]%s%s", round, white, \
+        (first_white ? "first" : "second"), black, (first_white ? "second" : "first"), result, reason, \
+        moves, note, flag)
+    if (round > last) last = round
+}
+function flush_game(    text, body, result, reason, moves, rest, n) {
     if (round == "") return
     text = movetext
-    result = ""
     body = text
+    result = ""
     if (match(text, /(1-0|0-1|1\/2-1\/2|\*)[ \t]*$/)) {
         result = substr(text, RSTART, RLENGTH)
         body = substr(text, 1, RSTART - 1)
+        gsub(/[ \t]+$/, "", result)
     }
-    gsub(/[ \t]+$/, "", result)
     reason = ""
-    if (match(body, /\{[^{}]*\}[ \t]*$/)) reason = substr(body, RSTART + 1, RLENGTH - 2)
-    sub(/\}[ \t]*$/, "", reason)
+    if (match(body, /\{[^{}]*\}[ \t]*$/)) {
+        reason = substr(body, RSTART + 1, RLENGTH - 1)
+        sub(/\}[ \t]*$/, "", reason)
+    }
     moves = 0
     rest = body
     gsub(/\{[^{}]*\}/, "", rest)
@@ -59,50 +96,67 @@ function flush() {
         if (n > moves) moves = n
         rest = substr(rest, RSTART + RLENGTH)
     }
-    kind = "normal"
-    if (result == "*" || result == "") kind = "unfinished"
-    else if (reason ~ /on time|flag fell/) kind = "time loss"
-    else if (reason ~ /[Ii]llegal|[Ff]orfeit|[Ff]alse .*claim|invalid move/) kind = "illegal move or false claim"
-    else if (reason ~ /exited|[Ee]rror|crash|xboard exit|unexpected/) kind = "crash"
-    first_white = (round % 2 == 1)
-    if (first_white) { first_name = white; second_name = black } else { first_name = black; second_name = white }
-    winner = ""
-    if (result == "1-0") winner = first_white ? "first" : "second"
-    if (result == "0-1") winner = first_white ? "second" : "first"
-    if (winner == "first") score1 += 1
-    if (winner == "second") score2 += 1
-    if (result == "1/2-1/2") { score1 += 0.5; score2 += 0.5; draws++ }
-    played++
-    if (kind != "normal") {
-        # Who is to blame: the loser of a decided game, nobody for an unfinished one.
-        culprit = winner == "first" ? "second" : winner == "second" ? "first" : "-"
+    if (round % 2 == 1) { first_name = white; second_name = black } else { first_name = black; second_name = white }
+    saved[round] = 1
+    report(round, white, black, result, reason, moves, "")
+    round = ""
+    movetext = ""
+}
+FILENAME == pgn && /^\[Event / { flush_game() }
+FILENAME == pgn && /^\[Round "/ { round = $0; gsub(/^\[Round "|"\]$/, "", round); round += 0 }
+FILENAME == pgn && /^\[White "/ { white = $0; gsub(/^\[White "|"\]$/, "", white) }
+FILENAME == pgn && /^\[Black "/ { black = $0; gsub(/^\[Black "|"\]$/, "", black) }
+FILENAME == pgn && /^\[/ { next }
+FILENAME == pgn { movetext = movetext " " $0; next }
+# The debug file: "New game (N): ..." and then, when it ends, ">first : result 0-1 {reason}".
+/New game \([0-9]+\)/ { match($0, /\([0-9]+\)/); current = substr($0, RSTART + 1, RLENGTH - 2) + 0 }
+current != "" && / >(first|second) *: result / {
+    rest = substr($0, index($0, ": result ") + 9)
+    split(rest, words, " ")
+    why = rest
+    sub(/^[^{]*\{/, "", why)
+    sub(/\}[ \t]*$/, "", why)
+    if (!(current in ended)) {
+        ended[current] = words[1]
+        ended_reason[current] = why
+    } else if (why != ended_reason[current] && !((current, why) in after)) {
+        # An engine that dies between games: xboard ends the match with this reason.
+        after[current, why] = 1
+        culprit = why ~ /first chess program/ ? "first" : why ~ /second chess program/ ? "second" : ""
         problems++
         blame[culprit]++
-        kinds[kind]++
+        kinds["crash"]++
+        between[current] = between[current] sprintf("After game %d: {%s}  <== CRASH%s\n", current, why, \
+            culprit == "" ? "" : " by the " culprit " engine")
     }
-    printf "Game %s: %s (%s) - %s (%s) %s {%s} [%d moves]%s\n", round, white, \
-        (first_white ? "first" : "second"), black, (first_white ? "second" : "first"), result, reason, moves, \
-        (kind == "normal" ? "" : "  <== " toupper(kind) (culprit == "-" ? "" : " by the " culprit " engine"))
-    round = ""; movetext = ""
 }
-/^\[Event / { flush() }
-/^\[Round "/ { round = $0; gsub(/^\[Round "|"\]$/, "", round) }
-/^\[White "/ { white = $0; gsub(/^\[White "|"\]$/, "", white) }
-/^\[Black "/ { black = $0; gsub(/^\[Black "|"\]$/, "", black) }
-/^\[/ { next }
-{ movetext = movetext " " $0 }
 END {
-    flush()
-    printf "Score: first (%s) %s - second (%s) %s in %d games, %d draws\n", first_name, score1 + 0, second_name, score2 + 0, played, draws + 0
+    flush_game()
+    if (first_name == "") { first_name = "first engine"; second_name = "second engine" }
+    for (n = 1; n <= games; n++) {
+        if (!(n in saved) && (n in ended)) {
+            white = n % 2 == 1 ? first_name : second_name
+            black = n % 2 == 1 ? second_name : first_name
+            report(n, white, black, ended[n], ended_reason[n], 0, " (only in the debug file: xboard saves no game without a move)")
+        }
+    }
+    for (n = 1; n <= last || n in between; n++) {
+        if (n in line) print line[n]
+        if (n in between) printf "%s", between[n]
+    }
+    printf "Score: first (%s) %s - second (%s) %s in %d games, %d draws\n", first_name, score1 + 0, \
+        second_name, score2 + 0, played, draws + 0
     if (problems + 0 == 0) print "Forfeits, illegal moves, time losses, crashes: none"
     else {
-        line = ""
-        for (k in kinds) line = line (line == "" ? "" : ", ") kinds[k] " " k
-        printf "Forfeits, illegal moves, time losses, crashes: %d (%s); first engine %d, second engine %d\n", problems, line, blame["first"] + 0, blame["second"] + 0
+        list = ""
+        for (k in kinds) list = list (list == "" ? "" : ", ") kinds[k] " " k
+        printf "Forfeits, illegal moves, time losses, crashes: %d (%s); first engine %d, second engine %d\n", \
+            problems, list, blame["first"] + 0, blame["second"] + 0
     }
-    if (played < games) printf "Match incomplete: %d of %d games saved (xboard exit status %s)\n", played, games, xboard_status
+    if (played < games) printf "Match incomplete: %d of %d games played%s\n", played, games, \
+        xboard_status == "" ? "" : " (xboard exit status " xboard_status ")"
     exit (problems + 0 > 0 || played < games) ? 1 : 0
-}' "$1"
+}' "$1" "${4:-/dev/null}"
 }
 
 games=10
@@ -147,7 +201,7 @@ while [ $# -gt 0 ]; do
         --out) need_value "$@"; out=$2; shift 2 ;;
         --timeout) need_value "$@"; timeout_s=$2; shift 2 ;;
         --no-guard) use_guard=0; shift ;;
-        --summarize) need_value "$@"; summarize "$2" "${3:-0}" 0; exit ;;
+        --summarize) need_value "$@"; summarize "$2" "${3:-0}" "" "${4:-}"; exit ;;
         -h | --help) usage; exit 0 ;;
         --) shift; extra=("$@"); break ;;
         *) echo "xboard-match.sh: unknown option $1" >&2; usage >&2; exit 2 ;;
@@ -306,6 +360,6 @@ if [ ! -s "$pgn" ]; then
     exit 1
 fi
 
-summarize "$pgn" "$games" "$status" && summary=0 || summary=$?
+summarize "$pgn" "$games" "$status" "$debug" && summary=0 || summary=$?
 echo "Games: $pgn   Debug: $debug"
 exit "$summary"
