@@ -356,9 +356,10 @@ fi
 end_group
 
 if [ ! -s "$pgn" ]; then
-    echo "xboard-match.sh: no games were saved (xboard exit status $status); see $out/xboard.log" >&2
-    exit 1
+    echo "xboard-match.sh: xboard saved no game (exit status $status); see $out/xboard.log" >&2
+    : >"$pgn"
 fi
+[ -f "$debug" ] || : >"$debug"
 
 summarize "$pgn" "$games" "$status" "$debug" && summary=0 || summary=$?
 echo "Games: $pgn   Debug: $debug"

@@ -100,9 +100,11 @@ function readConfig(argv) {
         control = { kind: 'depth', depth: positiveInteger(parsed.depth, '--depth') };
     } else {
         control = parseClock(parsed.tc ?? '10+0.1');
-        if (!control || control.baseMs <= 0) usageError(`--tc "${parsed.tc}" is not like 10+0.1 or 40/60`);
+        if (!control || control.baseMs <= 0)
+            usageError(`--tc "${parsed.tc}" is not like 10+0.1 or 40/60`);
     }
-    const grace = parsed.grace === undefined ? DEFAULT_GRACE_MS[control.kind] : Number(parsed.grace);
+    const grace =
+        parsed.grace === undefined ? DEFAULT_GRACE_MS[control.kind] : Number(parsed.grace);
     if (!(grace >= 0)) usageError('--grace needs a number of milliseconds');
 
     const engine = (n) => ({
@@ -212,7 +214,12 @@ async function playGame(players, config) {
         const timeoutText = clocks.timeoutText(side, config.hangMs);
         let answer;
         try {
-            answer = await engine.think(referee.positionCommand(), clocks.goCommand(side), limitMs, listen);
+            answer = await engine.think(
+                referee.positionCommand(),
+                clocks.goCommand(side),
+                limitMs,
+                listen,
+            );
         } catch (err) {
             if (!(err instanceof EngineError)) throw err;
             if (err.kind === 'exit') return forfeit(side, 'abandoned', `engine ${err.message}`);
@@ -228,7 +235,11 @@ async function playGame(players, config) {
         const outcome = referee.outcome();
         if (outcome) return finish(outcome.result, 'normal', outcome.reason);
         if (referee.uciMoves.length >= 2 * config.maxMoves) {
-            return finish('1/2-1/2', 'adjudication', `draw by the move cap of ${config.maxMoves} moves`);
+            return finish(
+                '1/2-1/2',
+                'adjudication',
+                `draw by the move cap of ${config.maxMoves} moves`,
+            );
         }
     }
 }
@@ -329,12 +340,14 @@ class Match {
         }
         const games = this.results.length;
         const names = this.engineNames;
+        const record = `+${tally.wins} -${tally.losses} =${tally.draws}`;
         console.log(
             `Score of ${names[0]} (engine1) vs ${names[1]} (engine2): ` +
-                `+${tally.wins} -${tally.losses} =${tally.draws}, ${points[0]}-${points[1]} in ${games} games`,
+                `${record}, ${points[0]}-${points[1]} in ${games} games`,
         );
         forfeits.forEach((list, i) => {
-            console.log(`Forfeits by engine${i + 1}: ${list.length}${list.length ? ` (${list.join('; ')})` : ''}`);
+            const details = list.length ? ` (${list.join('; ')})` : '';
+            console.log(`Forfeits by engine${i + 1}: ${list.length}${details}`);
         });
         console.log(`Games written to ${this.config.pgnFile}`);
         return forfeits[0].length + forfeits[1].length;

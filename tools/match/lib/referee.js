@@ -47,7 +47,8 @@ export class Referee {
         if (board.isInsufficientMaterial()) {
             return { result: '1/2-1/2', reason: 'insufficient material' };
         }
-        if (board.isThreefoldRepetition()) return { result: '1/2-1/2', reason: 'threefold repetition' };
+        if (board.isThreefoldRepetition())
+            return { result: '1/2-1/2', reason: 'threefold repetition' };
         if (board.isDrawByFiftyMoves()) return { result: '1/2-1/2', reason: 'fifty-move rule' };
         return null;
     }

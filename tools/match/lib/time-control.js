@@ -46,7 +46,8 @@ export class Clocks {
             `binc ${control.incrementMs}`,
         ];
         if (control.movesPerSession) {
-            parts.push(`movestogo ${control.movesPerSession - (this.movesMade[side] % control.movesPerSession)}`);
+            const played = this.movesMade[side] % control.movesPerSession;
+            parts.push(`movestogo ${control.movesPerSession - played}`);
         }
         return `go ${parts.join(' ')}`;
     }
@@ -66,10 +67,12 @@ export class Clocks {
         const limit = Math.round(this.limitMs(side, hangMs));
         if (control.kind === 'depth') return `no bestmove within ${limit} ms`;
         if (control.kind === 'movetime') {
-            return `no bestmove within ${limit} ms (movetime ${control.movetimeMs} ms + ${this.graceMs} ms allowance)`;
+            const allowed = `movetime ${control.movetimeMs} ms + ${this.graceMs} ms allowance`;
+            return `no bestmove within ${limit} ms (${allowed})`;
         }
         const left = Math.round(Math.max(0, this.remaining[side]));
-        return `out of time, no bestmove within ${limit} ms (${left} ms left + ${this.graceMs} ms grace)`;
+        const allowed = `${left} ms left + ${this.graceMs} ms grace`;
+        return `out of time, no bestmove within ${limit} ms (${allowed})`;
     }
 
     // Charges a move's thinking time. Returns a text describing the time loss, or null.
@@ -79,12 +82,14 @@ export class Clocks {
         if (control.kind === 'depth') return null;
         if (control.kind === 'movetime') {
             if (elapsedMs <= control.movetimeMs + this.graceMs) return null;
-            return `took ${Math.round(elapsedMs)} ms for a ${control.movetimeMs} ms move (allowance ${this.graceMs} ms)`;
+            const took = `took ${Math.round(elapsedMs)} ms for a ${control.movetimeMs} ms move`;
+            return `${took} (allowance ${this.graceMs} ms)`;
         }
         const before = this.remaining[side];
         if (elapsedMs > before + this.graceMs) {
             this.remaining[side] = before - elapsedMs;
-            return `out of time, used ${Math.round(elapsedMs)} ms with ${Math.round(before)} ms left (grace ${this.graceMs} ms)`;
+            const used = `used ${Math.round(elapsedMs)} ms with ${Math.round(before)} ms left`;
+            return `out of time, ${used} (grace ${this.graceMs} ms)`;
         }
         // A move inside the grace leaves the flag at zero, not below it.
         this.remaining[side] = Math.max(0, before - elapsedMs) + control.incrementMs;

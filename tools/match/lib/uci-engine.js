@@ -67,14 +67,23 @@ export class UciEngine {
                 if (this.child === child) handler(...args);
             };
         child.stdout.setEncoding('utf8');
-        child.stdout.on('data', mine((chunk) => this.onData(chunk)));
+        child.stdout.on(
+            'data',
+            mine((chunk) => this.onData(chunk)),
+        );
         if (child.stderr) {
             child.stderr.setEncoding('utf8');
-            child.stderr.on('data', mine((chunk) => this.trace('!', chunk.trimEnd())));
+            child.stderr.on(
+                'data',
+                mine((chunk) => this.trace('!', chunk.trimEnd())),
+            );
         }
         // A write to an engine that just died fails with EPIPE; the exit event reports it.
         child.stdin.on('error', () => {});
-        child.on('error', mine((err) => this.onExit(`could not be started: ${err.message}`)));
+        child.on(
+            'error',
+            mine((err) => this.onExit(`could not be started: ${err.message}`)),
+        );
         // 'close' comes after the last output has been read (a bestmove written just before
         // a crash still counts); 'exit' alone is the fallback when a helper keeps the pipe open.
         let description = null;
@@ -93,7 +102,9 @@ export class UciEngine {
         // during the handshake "id name" and "uciok" are looked for anywhere in a line.
         await this.waitFor(
             (tokens) => {
-                const id = tokens.findIndex((token, i) => token === 'id' && tokens[i + 1] === 'name');
+                const id = tokens.findIndex(
+                    (token, i) => token === 'id' && tokens[i + 1] === 'name',
+                );
                 if (id >= 0) this.name = tokens.slice(id + 2).join(' ');
                 return tokens[tokens.length - 1] === 'uciok';
             },
@@ -101,7 +112,11 @@ export class UciEngine {
             'uciok',
         );
         for (const [name, value] of this.options) {
-            this.send(value === undefined ? `setoption name ${name}` : `setoption name ${name} value ${value}`);
+            this.send(
+                value === undefined
+                    ? `setoption name ${name}`
+                    : `setoption name ${name} value ${value}`,
+            );
         }
         await this.ready(handshakeMs);
     }
@@ -125,7 +140,11 @@ export class UciEngine {
         const started = performance.now();
         this.send(goCommand);
         try {
-            const line = await this.waitFor((tokens) => tokens[0] === 'bestmove', limitMs, 'bestmove');
+            const line = await this.waitFor(
+                (tokens) => tokens[0] === 'bestmove',
+                limitMs,
+                'bestmove',
+            );
             return { line, elapsedMs: performance.now() - started };
         } finally {
             this.lineListener = null;
@@ -178,7 +197,12 @@ export class UciEngine {
         return new Promise((resolve, reject) => {
             const timer = setTimeout(() => {
                 this.waiter = null;
-                reject(new EngineError('timeout', `sent no ${what} within ${Math.round(timeoutMs)} ms`));
+                reject(
+                    new EngineError(
+                        'timeout',
+                        `sent no ${what} within ${Math.round(timeoutMs)} ms`,
+                    ),
+                );
             }, timeoutMs);
             this.waiter = {
                 matches,
