@@ -21,6 +21,7 @@ const char* const PROMPT_LINE = "Game mode? (hc, cc, ch, hh, quit) > ";
 const char* const MATE_IN_ONE = "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1";  // Ra8#
 const char* const STALEMATED = "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1";      // black has no move
 const char* const CHECKMATED = "R5k1/5ppp/8/8/8/8/8/6K1 b - - 0 1";   // black is mated
+const char* const START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 const char* const MIDDLEGAME = "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP2BPPP/R2QKB1R w KQ - 0 8";
 
 std::vector<std::string> linesOf(const std::string& text) {
@@ -61,9 +62,8 @@ public:
     // Whether a bestmove line has been written so far.
     bool answered() {
         const std::vector<std::string>& lines = program_.lines();
-        return std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
-            return line.rfind("bestmove", 0) == 0;
-        });
+        return std::any_of(lines.begin(), lines.end(),
+                           [](const std::string& line) { return line.rfind("bestmove", 0) == 0; });
     }
     ProgramSession& program() { return program_; }
 
@@ -126,6 +126,27 @@ TEST(Uci, AnswersIsReadyAndIgnoresWhatItDoesNotKnow) {
     EXPECT_EQ(uci.program().readLine(ANSWER), "id name KorVALEN 0.2b");
     EXPECT_TRUE(uci.waitFor("uciok"));
     EXPECT_EQ(uci.program().errors(), "");
+}
+
+TEST(Uci, OwnBookAnswersFromTheBookOrLeavesItToTheSearch) {
+    UciSession uci;
+    ASSERT_TRUE(uci.entered());
+    // The start position is in the book: the answer comes without a search.
+    uci.send("position startpos");
+    uci.send("go depth 3");
+    std::vector<std::string> fromBook = uci.untilBestMove();
+    ASSERT_EQ(fromBook.size(), 1u) << fromBook.front();
+    EXPECT_TRUE(isLegalMove(START_FEN, fromBook.back().substr(9))) << fromBook.back();
+
+    uci.send("setoption name OwnBook value false");
+    uci.send("setoption name Hash value 16");
+    uci.send("ucinewgame");
+    uci.send("position startpos");
+    uci.send("go depth 3");
+    std::vector<std::string> searched = uci.untilBestMove();
+    ASSERT_GE(searched.size(), 2u);
+    EXPECT_EQ(searched[searched.size() - 2].rfind("info depth 3 ", 0), 0u);
+    EXPECT_TRUE(isLegalMove(START_FEN, searched.back().substr(9))) << searched.back();
 }
 
 TEST(Uci, PositionFromStartposOrFenWithMoves) {
