@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "app/game.h"
+#include "app/uci_driver.h"
 #include "app/xboard_driver.h"
 #include "logic/board.h"
 #include "logic/log.h"
@@ -13,6 +14,11 @@ namespace {
 
 int runXBoard(InputReader& input) {
     XBoardDriver driver(input);
+    return driver.run();
+}
+
+int runUci(InputReader& input) {
+    UciDriver driver(input, std::cout);
     return driver.run();
 }
 
@@ -27,6 +33,7 @@ constexpr ConsoleMode modeTable[] = {
     {"ch", "CPU Vs Human", Game::engineVsHuman, nullptr},
     {"hh", "Human Vs Human", Game::humanVsHuman, nullptr},
     {"xboard", "", 0, runXBoard},
+    {"uci", "", 0, runUci},
     {"quit", "", 0, quitProgram},
 };
 

@@ -1,0 +1,61 @@
+#include "app/protocol_position.h"
+
+#include "logic/move.h"
+#include "logic/piece.h"
+
+namespace korvalen::app {
+
+namespace {
+
+// A side of a position that only the front end and the engine's thinking move: it never plays
+// by itself, and a promotion that names no piece makes a queen.
+class StandInPlayer final : public logic::Player {
+public:
+    explicit StandInPlayer(logic::Color color) : Player(color) {}
+    logic::Piece* promotionPiece() override { return logic::makePiece(logic::QUEEN, color()); }
+    bool play(std::string) override { return false; }
+};
+
+std::unique_ptr<logic::Player> standIn(logic::Color color) {
+    return std::make_unique<StandInPlayer>(color);
+}
+
+}  // namespace
+
+ProtocolPosition::ProtocolPosition(std::unique_ptr<logic::Player> white,
+                                   std::unique_ptr<logic::Player> black)
+    : white_(std::move(white)), black_(std::move(black)) {}
+
+ProtocolPosition::ProtocolPosition()
+    : ProtocolPosition(standIn(logic::WHITE), standIn(logic::BLACK)) {
+    board_ = std::make_unique<logic::Board>(white_.get(), black_.get());
+}
+
+ProtocolPosition::~ProtocolPosition() = default;
+
+std::unique_ptr<ProtocolPosition> ProtocolPosition::fromFen(const std::string& fen,
+                                                            std::string* error) {
+    std::unique_ptr<ProtocolPosition> position(
+        new ProtocolPosition(standIn(logic::WHITE), standIn(logic::BLACK)));
+    position->board_.reset(
+        logic::Board::fromFen(fen, position->white_.get(), position->black_.get(), error));
+    if (!position->board_) return nullptr;
+    return position;
+}
+
+bool ProtocolPosition::play(const std::string& moveText) {
+    std::unique_ptr<logic::Move> move(board_->findMoveByText(moveText));
+    if (!move) return false;
+    try {
+        move->execute(*board_);
+    } catch (logic::InvalidMoveException* refusal) {
+        // The board refused a move its own rules call legal: refuse it here too, and let the
+        // caller drop this position.
+        delete refusal;
+        return false;
+    }
+    board_->pushMove(move.release());
+    return true;
+}
+
+}  // namespace korvalen::app

@@ -1,0 +1,60 @@
+#include "app/thinking_output.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace korvalen::app {
+
+namespace {
+
+constexpr int XBOARD_MATE_SCORE = 100000;
+
+std::string joinMoves(const std::vector<std::string>& moves) {
+    std::string text;
+    for (const std::string& move : moves) {
+        if (!text.empty()) text += ' ';
+        text += move;
+    }
+    return text;
+}
+
+std::uint64_t nodesPerSecond(const logic::SearchReport& report) {
+    std::int64_t millis = report.millis > 0 ? report.millis : 1;
+    return report.nodes * 1000 / static_cast<std::uint64_t>(millis);
+}
+
+}  // namespace
+
+int centipawns(int score) {
+    return score * 100 / 16;
+}
+
+std::string uciScore(const logic::SearchReport& report) {
+    if (report.mateInMoves != 0) return "mate " + std::to_string(report.mateInMoves);
+    return "cp " + std::to_string(centipawns(report.score));
+}
+
+std::string uciInfoLine(const logic::SearchReport& report) {
+    std::string line = "info depth " + std::to_string(report.depth) + " score " + uciScore(report) +
+                       " nodes " + std::to_string(report.nodes) + " nps " +
+                       std::to_string(nodesPerSecond(report)) + " time " +
+                       std::to_string(report.millis);
+    if (!report.pv.empty()) line += " pv " + joinMoves(report.pv);
+    return line;
+}
+
+int xboardScore(const logic::SearchReport& report) {
+    if (report.mateInMoves > 0) return XBOARD_MATE_SCORE + report.mateInMoves;
+    if (report.mateInMoves < 0) return -XBOARD_MATE_SCORE + report.mateInMoves;
+    return centipawns(report.score);
+}
+
+std::string xboardPostLine(const logic::SearchReport& report) {
+    std::string line = std::to_string(report.depth) + ' ' + std::to_string(xboardScore(report)) +
+                       ' ' + std::to_string(report.millis / 10) + ' ' +
+                       std::to_string(report.nodes);
+    if (!report.pv.empty()) line += ' ' + joinMoves(report.pv);
+    return line;
+}
+
+}  // namespace korvalen::app

@@ -1,0 +1,38 @@
+#pragma once
+// How long the engine may think about one move, from what a front end says about the clock.
+// Shared by the UCI and XBoard drivers; all times are milliseconds.
+#include <cstdint>
+
+namespace korvalen::app {
+
+// The engine's side of the clock as the front end reports it.
+struct ClockState {
+    std::int64_t remainingMillis = -1;  // time left on the engine's clock; negative: no clock
+    std::int64_t incrementMillis = 0;   // added after each move
+    int movesToGo = 0;                  // moves until the next time control; 0: sudden death
+    std::int64_t moveTimeMillis = -1;   // a fixed time for this move; negative: none
+};
+
+// The two limits of one search, measured from its start; -1 means no limit.
+struct TimeBudget {
+    // The time planned for the move: the search starts no iteration that it cannot expect to
+    // finish within it (one begun after half of it would not).
+    std::int64_t softMillis = -1;
+    // Never more: the running iteration is cut here.
+    std::int64_t hardMillis = -1;
+};
+
+// Kept back from every allocation for the move's trip to the front end and the front end's
+// own bookkeeping, so the clock it keeps never falls below zero.
+inline constexpr std::int64_t TRANSFER_MARGIN_MILLIS = 50;
+// Kept back, when the front end says how many moves remain before the next time control, for
+// each of those moves after this one: even a run of searches cut at their hard limit leaves
+// every later move a moment.
+inline constexpr std::int64_t RESERVE_PER_MOVE_MILLIS = 20;
+// Moves assumed to remain when the front end does not say.
+inline constexpr int DEFAULT_MOVES_TO_GO = 30;
+
+// The budget for one move. Without a clock and without a move time there is no limit.
+TimeBudget allocateTime(const ClockState& clock);
+
+}  // namespace korvalen::app

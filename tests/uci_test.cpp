@@ -1,0 +1,335 @@
+// The UCI front end of the real program, driven through its standard input.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <regex>
+#include <sstream>
+
+#include "logic/board.h"
+#include "logic/move.h"
+#include "support/program.h"
+
+namespace korvalen {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::ProgramSession;
+
+constexpr auto ANSWER = 20s;  // generous: sanitizer builds on a busy machine are slow
+
+const char* const PROMPT_LINE = "Game mode? (hc, cc, ch, hh, quit) > ";
+const char* const MATE_IN_ONE = "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1";  // Ra8#
+const char* const STALEMATED = "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1";      // black has no move
+const char* const CHECKMATED = "R5k1/5ppp/8/8/8/8/8/6K1 b - - 0 1";   // black is mated
+const char* const START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+const char* const MIDDLEGAME = "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP2BPPP/R2QKB1R w KQ - 0 8";
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// A session that has entered UCI mode and read the answer to uci.
+class UciSession {
+public:
+    UciSession() : program_(KORVALEN_BINARY) {
+        program_.send("uci\n");
+        entered_ = program_.waitForLine("uciok", ANSWER).has_value();
+    }
+    bool entered() const { return entered_; }
+    void send(const std::string& line) { program_.send(line + "\n"); }
+    std::optional<std::string> waitFor(const std::string& prefix) {
+        return program_.waitForLine(prefix, ANSWER);
+    }
+    // The perft count at depth 1: the number of legal moves, which tells the position apart.
+    long legalMoves() {
+        send("go perft 1");
+        std::optional<std::string> line = waitFor("Nodes searched: ");
+        return line ? std::stol(line->substr(16)) : -1;
+    }
+    // Every line written since the last call, up to and including the bestmove line.
+    std::vector<std::string> untilBestMove() {
+        std::vector<std::string> lines;
+        while (std::optional<std::string> line = program_.readLine(ANSWER)) {
+            lines.push_back(*line);
+            if (line->rfind("bestmove", 0) == 0) break;
+        }
+        return lines;
+    }
+    // Whether a bestmove line has been written so far.
+    bool answered() {
+        const std::vector<std::string>& lines = program_.lines();
+        return std::any_of(lines.begin(), lines.end(),
+                           [](const std::string& line) { return line.rfind("bestmove", 0) == 0; });
+    }
+    ProgramSession& program() { return program_; }
+
+private:
+    ProgramSession program_;
+    bool entered_ = false;
+};
+
+bool isLegalMove(const std::string& fen, const std::string& moveText) {
+    std::string error;
+    std::unique_ptr<logic::Board> board(logic::Board::fromFen(fen, nullptr, nullptr, &error));
+    if (!board) return false;
+    std::unique_ptr<logic::Move> move(board->findMoveByText(moveText));
+    return move != nullptr;
+}
+
+TEST(Uci, EntryAnswersAsToUciAndEndsWithStatusZero) {
+    testing::ProgramResult result = testing::runProgram(KORVALEN_BINARY, "uci\nquit\n");
+    ASSERT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.err, "");
+    std::vector<std::string> lines = linesOf(result.out);
+    auto prompt = std::find(lines.begin(), lines.end(), PROMPT_LINE);
+    ASSERT_NE(prompt, lines.end()) << result.out;
+    std::vector<std::string> answer(prompt + 1, lines.end());
+    ASSERT_EQ(answer.size(), 5u) << result.out;
+    EXPECT_EQ(answer[0], "id name KorVALEN 0.2b");
+    EXPECT_EQ(answer[1], "id author the KorVALEN developers");
+    EXPECT_EQ(answer[2], "option name OwnBook type check default true");
+    EXPECT_TRUE(std::regex_match(answer[3],
+                                 std::regex("option name Hash type spin default [1-9][0-9]* min 1 "
+                                            "max 1024")))
+        << answer[3];
+    EXPECT_EQ(answer[4], "uciok");
+}
+
+TEST(Uci, EndOfInputEndsTheSessionWithStatusZero) {
+    testing::ProgramResult result = testing::runProgram(KORVALEN_BINARY, "uci\nisready");
+    ASSERT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(linesOf(result.out).back(), "readyok");
+}
+
+TEST(Uci, AnswersIsReadyAndIgnoresWhatItDoesNotKnow) {
+    UciSession uci;
+    ASSERT_TRUE(uci.entered());
+    uci.send("debug on");
+    uci.send("register later");
+    uci.send("frobnicate the engine");
+    uci.send("setoption name NoSuchOption value 3");
+    uci.send("setoption name Hash value 16");
+    uci.send("setoption name OwnBook value false");
+    uci.send("ucinewgame");
+    uci.send("isready");
+    EXPECT_EQ(uci.program().readLine(ANSWER), "readyok");
+    // Unknown words before a command are skipped.
+    uci.send("xyzzy isready");
+    EXPECT_EQ(uci.program().readLine(ANSWER), "readyok");
+    uci.send("uci");
+    EXPECT_EQ(uci.program().readLine(ANSWER), "id name KorVALEN 0.2b");
+    EXPECT_TRUE(uci.waitFor("uciok"));
+    EXPECT_EQ(uci.program().errors(), "");
+}
+
+TEST(Uci, OwnBookAnswersFromTheBookOrLeavesItToTheSearch) {
+    UciSession uci;
+    ASSERT_TRUE(uci.entered());
+    // The start position is in the book: the answer comes without a search.
+    uci.send("position startpos");
+    uci.send("go depth 3");
+    std::vector<std::string> fromBook = uci.untilBestMove();
+    ASSERT_EQ(fromBook.size(), 1u) << fromBook.front();
+    EXPECT_TRUE(isLegalMove(START_FEN, fromBook.back().substr(9))) << fromBook.back();
+
+    uci.send("setoption name OwnBook value false");
+    uci.send("setoption name Hash value 16");
+    uci.send("ucinewgame");
+    uci.send("position startpos");
+    uci.send("go depth 3");
+    std::vector<std::string> searched = uci.untilBestMove();
+    ASSERT_GE(searched.size(), 2u);
+    EXPECT_EQ(searched[searched.size() - 2].rfind("info depth 3 ", 0), 0u);
+    EXPECT_TRUE(isLegalMove(START_FEN, searched.back().substr(9))) << searched.back();
+}
+
+TEST(Uci, PositionFromStartposOrFenWithMoves) {
+    UciSession uci;
+    ASSERT_TRUE(uci.entered());
+    EXPECT_EQ(uci.legalMoves(), 20);
+    uci.send("position startpos moves e2e4 e7e5 g1f3");
+    EXPECT_EQ(uci.legalMoves(), 29);
+    // Long castling is the king's move to the c-file.
+    uci.send(
+        "position fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1 "
+        "moves e1c1");
+    EXPECT_EQ(uci.legalMoves(), 43);
+    // The promotion letter chooses the piece.
+    uci.send("position fen 8/P6k/8/8/8/8/8/K7 w - - 0 1 moves a7a8n");
+    EXPECT_EQ(uci.legalMoves(), 5);
+    uci.send("position fen 8/P6k/8/8/8/8/8/K7 w - - 0 1 moves a7a8q");
+    EXPECT_EQ(uci.legalMoves(), 3);
+}
+
+TEST(Uci, RefusedPositionsKeepThePreviousOne) {
+    UciSession uci;
+    ASSERT_TRUE(uci.entered());
+    uci.send("position startpos moves e2e4 e7e5 g1f3");
+    ASSERT_EQ(uci.legalMoves(), 29);
+
+    struct Refusal {
+        const char* command;
+        const char* mentions;
+    };
+    const Refusal refusals[] = {
+        {"position startpos moves e2e4 e7e5 e1e2 e8e7 e2e5", "e2e5"},  // fifth move illegal
+        {"position startpos moves e2e4 e2e4", "e2e4"},
+        {"position startpos moves e7e8x", "e7e8x"},
+        {"position fen rnbqkbnr/pppppppp/8/8 w KQkq - 0 1", "rnbqkbnr/pppppppp/8/8"},
+        {"position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR x KQkq - 0 1", "x KQkq"},
+        {"position fen", "FEN"},
+        {"position", "startpos"},
+    };
+    for (const Refusal& refusal : refusals) {
+        uci.send(refusal.command);
+        std::optional<std::string> line = uci.program().readLine(ANSWER);
+        ASSERT_TRUE(line) << refusal.command;
+        EXPECT_EQ(line->rfind("info string ", 0), 0u) << *line;
+        EXPECT_NE(line->find(refusal.mentions), std::string::npos) << *line;
+        EXPECT_EQ(uci.legalMoves(), 29) << refusal.command;
+    }
+}
+
+TEST(Uci, GoDepthGivesInfoLinesAndALegalMove) {
+    UciSession uci;
+    ASSERT_TRUE(uci.entered());
+    uci.send("setoption name OwnBook value false");
+    uci.send(std::string("position fen ") + MIDDLEGAME);
+    uci.send("go depth 3");
+    std::vector<std::string> lines = uci.untilBestMove();
+    ASSERT_FALSE(lines.empty());
+    const std::regex info(
+        "info depth ([0-9]+) score (cp -?[0-9]+|mate -?[1-9][0-9]*) nodes [0-9]+ nps [0-9]+ "
+        "time [0-9]+ pv ([a-h][1-8][a-h][1-8][qrbn]?)( [a-h][1-8][a-h][1-8][qrbn]?)*");
+    int lastDepth = 0;
+    std::string lastPvMove;
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+        std::smatch match;
+        ASSERT_TRUE(std::regex_match(lines[i], match, info)) << lines[i];
+        lastDepth = std::stoi(match[1]);
+        lastPvMove = match[3];
+    }
+    EXPECT_EQ(lastDepth, 3);
+    std::string best = lines.back().substr(9);
+    EXPECT_TRUE(isLegalMove(MIDDLEGAME, best)) << lines.back();
+    EXPECT_EQ(best, lastPvMove) << "the pv starts with the move played";
+}
+
+TEST(Uci, GoWithClocksAnswersWithALegalMove) {
+    UciSession uci;
+    ASSERT_TRUE(uci.entered());
+    uci.send(std::string("position fen ") + MIDDLEGAME);
+    // Some front ends write fractions of a millisecond.
+    uci.send("go wtime 10000.25 btime 10000 winc 100 binc 100");
+    std::optional<std::string> best = uci.waitFor("bestmove ");
+    ASSERT_TRUE(best);
+    EXPECT_TRUE(isLegalMove(MIDDLEGAME, best->substr(9))) << *best;
+}
+
+TEST(Uci, GoMovetimeAnswersInTime) {
+    UciSession uci;
+    ASSERT_TRUE(uci.entered());
+    uci.send(std::string("position fen ") + MIDDLEGAME);
+    auto start = std::chrono::steady_clock::now();
+    uci.send("go movetime 200");
+    std::optional<std::string> best = uci.waitFor("bestmove ");
+    auto took = std::chrono::steady_clock::now() - start;
+    ASSERT_TRUE(best);
+    EXPECT_TRUE(isLegalMove(MIDDLEGAME, best->substr(9))) << *best;
+    // Only a generous bound: the point is that the engine stops by itself.
+    EXPECT_LT(took, 5s);
+}
+
+TEST(Uci, GoInfiniteAnswersOnlyAfterStop) {
+    UciSession uci;
+    ASSERT_TRUE(uci.entered());
+    uci.send(std::string("position fen ") + MIDDLEGAME);
+    uci.send("go infinite");
+    ASSERT_TRUE(uci.waitFor("info depth"));
+    // Commands are answered while it thinks.
+    uci.send("isready");
+    ASSERT_TRUE(uci.waitFor("readyok"));
+    EXPECT_FALSE(uci.answered());
+    uci.send("stop");
+    std::optional<std::string> best = uci.waitFor("bestmove ");
+    ASSERT_TRUE(best);
+    EXPECT_TRUE(isLegalMove(MIDDLEGAME, best->substr(9))) << *best;
+    // And it is ready for the next search.
+    uci.send("isready");
+    EXPECT_TRUE(uci.waitFor("readyok"));
+}
+
+TEST(Uci, InfiniteWaitsForStopEvenWhenTheSearchIsOver) {
+    UciSession uci;
+    ASSERT_TRUE(uci.entered());
+    uci.send(std::string("position fen ") + STALEMATED);
+    uci.send("go infinite");
+    uci.send("isready");
+    ASSERT_TRUE(uci.waitFor("readyok"));
+    EXPECT_FALSE(uci.answered());
+    uci.send("stop");
+    EXPECT_EQ(uci.waitFor("bestmove"), "bestmove 0000");
+}
+
+TEST(Uci, FindsMateInOne) {
+    UciSession uci;
+    ASSERT_TRUE(uci.entered());
+    uci.send(std::string("position fen ") + MATE_IN_ONE);
+    uci.send("go depth 3");
+    std::vector<std::string> lines = uci.untilBestMove();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_NE(lines[lines.size() - 2].find(" score mate 1 "), std::string::npos)
+        << lines[lines.size() - 2];
+    EXPECT_EQ(lines.back(), "bestmove a1a8");
+}
+
+TEST(Uci, NoLegalMoveGivesTheNullMove) {
+    UciSession uci;
+    ASSERT_TRUE(uci.entered());
+    for (const char* fen : {STALEMATED, CHECKMATED}) {
+        uci.send(std::string("position fen ") + fen);
+        uci.send("go depth 3");
+        EXPECT_EQ(uci.waitFor("bestmove"), "bestmove 0000") << fen;
+    }
+}
+
+TEST(Uci, GoPerftCountsTheTree) {
+    UciSession uci;
+    ASSERT_TRUE(uci.entered());
+    uci.send("position startpos");
+    uci.send("go perft 3");
+    EXPECT_EQ(uci.waitFor("Nodes searched"), "Nodes searched: 8902");
+    // Perft is no search: no bestmove follows, and the next command is answered.
+    uci.send("isready");
+    EXPECT_EQ(uci.program().readLine(ANSWER), "readyok");
+}
+
+TEST(Uci, QuitDuringASearchEndsTheProgram) {
+    UciSession uci;
+    ASSERT_TRUE(uci.entered());
+    uci.send(std::string("position fen ") + MIDDLEGAME);
+    uci.send("go infinite");
+    ASSERT_TRUE(uci.waitFor("info depth"));
+    uci.send("quit");
+    EXPECT_EQ(uci.program().wait(ANSWER), 0);
+    EXPECT_EQ(uci.program().errors(), "");
+}
+
+TEST(Uci, EndOfInputDuringASearchEndsTheProgram) {
+    UciSession uci;
+    ASSERT_TRUE(uci.entered());
+    uci.send(std::string("position fen ") + MIDDLEGAME);
+    uci.send("go infinite");
+    ASSERT_TRUE(uci.waitFor("info depth"));
+    uci.program().closeInput();
+    EXPECT_EQ(uci.program().wait(ANSWER), 0);
+}
+
+}  // namespace
+}  // namespace korvalen
