@@ -2,8 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <regex>
+#include <optional>
 #include <sstream>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include "logic/board.h"
 #include "logic/move.h"
@@ -72,6 +75,43 @@ private:
     bool entered_ = false;
 };
 
+bool isNumber(const std::string& text, bool mayBeNegative = false) {
+    std::size_t start = mayBeNegative && !text.empty() && text[0] == '-' ? 1 : 0;
+    if (start == text.size()) return false;
+    for (std::size_t i = start; i < text.size(); ++i)
+        if (text[i] < '0' || text[i] > '9') return false;
+    return true;
+}
+
+bool isMoveText(const std::string& text) {
+    if (text.size() != 4 && text.size() != 5) return false;
+    bool squares = text[0] >= 'a' && text[0] <= 'h' && text[1] >= '1' && text[1] <= '8' &&
+                   text[2] >= 'a' && text[2] <= 'h' && text[3] >= '1' && text[3] <= '8';
+    return squares && (text.size() == 4 || std::string("qrbn").find(text[4]) != std::string::npos);
+}
+
+// The depth and the first pv move of a line "info depth D score (cp S | mate M) nodes N nps R
+// time T pv M1 M2 ...", or nothing when the line has another shape.
+std::optional<std::pair<int, std::string>> parseInfoLine(const std::string& line) {
+    std::istringstream in(line);
+    std::vector<std::string> words;
+    for (std::string word; in >> word;)
+        words.push_back(word);
+    const std::vector<std::string> labels{"info", "depth", "", "score", "", "",  "nodes",
+                                          "",     "nps",   "", "time",  "", "pv"};
+    if (words.size() <= labels.size()) return std::nullopt;
+    for (std::size_t i = 0; i < labels.size(); ++i)
+        if (!labels[i].empty() && words[i] != labels[i]) return std::nullopt;
+    bool scoreOk = (words[4] == "cp" && isNumber(words[5], true)) ||
+                   (words[4] == "mate" && isNumber(words[5], true) && words[5] != "0");
+    if (!scoreOk || !isNumber(words[2]) || !isNumber(words[7]) || !isNumber(words[9]) ||
+        !isNumber(words[11]))
+        return std::nullopt;
+    for (std::size_t i = labels.size(); i < words.size(); ++i)
+        if (!isMoveText(words[i])) return std::nullopt;
+    return std::make_pair(std::stoi(words[2]), words[labels.size()]);
+}
+
 bool isLegalMove(const std::string& fen, const std::string& moveText) {
     std::string error;
     std::unique_ptr<logic::Board> board(logic::Board::fromFen(fen, nullptr, nullptr, &error));
@@ -93,10 +133,14 @@ TEST(Uci, EntryAnswersAsToUciAndEndsWithStatusZero) {
     EXPECT_EQ(answer[0], "id name KorVALEN 0.2b");
     EXPECT_EQ(answer[1], "id author the KorVALEN developers");
     EXPECT_EQ(answer[2], "option name OwnBook type check default true");
-    EXPECT_TRUE(std::regex_match(answer[3],
-                                 std::regex("option name Hash type spin default [1-9][0-9]* min 1 "
-                                            "max 1024")))
-        << answer[3];
+    const std::string hashPrefix = "option name Hash type spin default ";
+    const std::string hashSuffix = " min 1 max 1024";
+    ASSERT_GT(answer[3].size(), hashPrefix.size() + hashSuffix.size()) << answer[3];
+    EXPECT_EQ(answer[3].substr(0, hashPrefix.size()), hashPrefix);
+    EXPECT_EQ(answer[3].substr(answer[3].size() - hashSuffix.size()), hashSuffix);
+    std::string hashDefault = answer[3].substr(
+        hashPrefix.size(), answer[3].size() - hashPrefix.size() - hashSuffix.size());
+    EXPECT_TRUE(isNumber(hashDefault) && hashDefault[0] != '0') << answer[3];
     EXPECT_EQ(answer[4], "uciok");
 }
 
@@ -204,16 +248,12 @@ TEST(Uci, GoDepthGivesInfoLinesAndALegalMove) {
     uci.send("go depth 3");
     std::vector<std::string> lines = uci.untilBestMove();
     ASSERT_FALSE(lines.empty());
-    const std::regex info(
-        "info depth ([0-9]+) score (cp -?[0-9]+|mate -?[1-9][0-9]*) nodes [0-9]+ nps [0-9]+ "
-        "time [0-9]+ pv ([a-h][1-8][a-h][1-8][qrbn]?)( [a-h][1-8][a-h][1-8][qrbn]?)*");
     int lastDepth = 0;
     std::string lastPvMove;
     for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
-        std::smatch match;
-        ASSERT_TRUE(std::regex_match(lines[i], match, info)) << lines[i];
-        lastDepth = std::stoi(match[1]);
-        lastPvMove = match[3];
+        std::optional<std::pair<int, std::string>> info = parseInfoLine(lines[i]);
+        ASSERT_TRUE(info) << lines[i];
+        std::tie(lastDepth, lastPvMove) = *info;
     }
     EXPECT_EQ(lastDepth, 3);
     std::string best = lines.back().substr(9);
