@@ -20,7 +20,7 @@
 #include "logic/board.h"
 #include "logic/log.h"
 #include "logic/move.h"
-#include "logic/rook.h"
+#include "logic/pieces.h"
 #include "support/engine_setup.h"
 
 namespace {

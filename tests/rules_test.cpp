@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "logic/board.h"
-#include "logic/knight.h"
 #include "logic/move.h"
+#include "logic/pieces.h"
 #include "logic/player.h"
 
 namespace korvalen::logic {

@@ -12,7 +12,7 @@
 #include "logic/cpu_player.h"
 #include "logic/human_player.h"
 #include "logic/move.h"
-#include "logic/queen.h"
+#include "logic/pieces.h"
 #include "support/engine_setup.h"
 
 namespace {

@@ -2,8 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <regex>
+#include <optional>
 #include <sstream>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include "logic/board.h"
 #include "logic/move.h"
@@ -21,6 +24,7 @@ const char* const PROMPT_LINE = "Game mode? (hc, cc, ch, hh, quit) > ";
 const char* const MATE_IN_ONE = "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1";  // Ra8#
 const char* const STALEMATED = "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1";      // black has no move
 const char* const CHECKMATED = "R5k1/5ppp/8/8/8/8/8/6K1 b - - 0 1";   // black is mated
+const char* const START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 const char* const MIDDLEGAME = "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP2BPPP/R2QKB1R w KQ - 0 8";
 
 std::vector<std::string> linesOf(const std::string& text) {
@@ -61,9 +65,8 @@ public:
     // Whether a bestmove line has been written so far.
     bool answered() {
         const std::vector<std::string>& lines = program_.lines();
-        return std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
-            return line.rfind("bestmove", 0) == 0;
-        });
+        return std::any_of(lines.begin(), lines.end(),
+                           [](const std::string& line) { return line.rfind("bestmove", 0) == 0; });
     }
     ProgramSession& program() { return program_; }
 
@@ -71,6 +74,43 @@ private:
     ProgramSession program_;
     bool entered_ = false;
 };
+
+bool isNumber(const std::string& text, bool mayBeNegative = false) {
+    std::size_t start = mayBeNegative && !text.empty() && text[0] == '-' ? 1 : 0;
+    if (start == text.size()) return false;
+    for (std::size_t i = start; i < text.size(); ++i)
+        if (text[i] < '0' || text[i] > '9') return false;
+    return true;
+}
+
+bool isMoveText(const std::string& text) {
+    if (text.size() != 4 && text.size() != 5) return false;
+    bool squares = text[0] >= 'a' && text[0] <= 'h' && text[1] >= '1' && text[1] <= '8' &&
+                   text[2] >= 'a' && text[2] <= 'h' && text[3] >= '1' && text[3] <= '8';
+    return squares && (text.size() == 4 || std::string("qrbn").find(text[4]) != std::string::npos);
+}
+
+// The depth and the first pv move of a line "info depth D score (cp S | mate M) nodes N nps R
+// time T pv M1 M2 ...", or nothing when the line has another shape.
+std::optional<std::pair<int, std::string>> parseInfoLine(const std::string& line) {
+    std::istringstream in(line);
+    std::vector<std::string> words;
+    for (std::string word; in >> word;)
+        words.push_back(word);
+    const std::vector<std::string> labels{"info", "depth", "", "score", "", "",  "nodes",
+                                          "",     "nps",   "", "time",  "", "pv"};
+    if (words.size() <= labels.size()) return std::nullopt;
+    for (std::size_t i = 0; i < labels.size(); ++i)
+        if (!labels[i].empty() && words[i] != labels[i]) return std::nullopt;
+    bool scoreOk = (words[4] == "cp" && isNumber(words[5], true)) ||
+                   (words[4] == "mate" && isNumber(words[5], true) && words[5] != "0");
+    if (!scoreOk || !isNumber(words[2]) || !isNumber(words[7]) || !isNumber(words[9]) ||
+        !isNumber(words[11]))
+        return std::nullopt;
+    for (std::size_t i = labels.size(); i < words.size(); ++i)
+        if (!isMoveText(words[i])) return std::nullopt;
+    return std::make_pair(std::stoi(words[2]), words[labels.size()]);
+}
 
 bool isLegalMove(const std::string& fen, const std::string& moveText) {
     std::string error;
@@ -93,10 +133,14 @@ TEST(Uci, EntryAnswersAsToUciAndEndsWithStatusZero) {
     EXPECT_EQ(answer[0], "id name KorVALEN 0.2b");
     EXPECT_EQ(answer[1], "id author the KorVALEN developers");
     EXPECT_EQ(answer[2], "option name OwnBook type check default true");
-    EXPECT_TRUE(std::regex_match(answer[3],
-                                 std::regex("option name Hash type spin default [1-9][0-9]* min 1 "
-                                            "max 1024")))
-        << answer[3];
+    const std::string hashPrefix = "option name Hash type spin default ";
+    const std::string hashSuffix = " min 1 max 1024";
+    ASSERT_GT(answer[3].size(), hashPrefix.size() + hashSuffix.size()) << answer[3];
+    EXPECT_EQ(answer[3].substr(0, hashPrefix.size()), hashPrefix);
+    EXPECT_EQ(answer[3].substr(answer[3].size() - hashSuffix.size()), hashSuffix);
+    std::string hashDefault = answer[3].substr(
+        hashPrefix.size(), answer[3].size() - hashPrefix.size() - hashSuffix.size());
+    EXPECT_TRUE(isNumber(hashDefault) && hashDefault[0] != '0') << answer[3];
     EXPECT_EQ(answer[4], "uciok");
 }
 
@@ -126,6 +170,27 @@ TEST(Uci, AnswersIsReadyAndIgnoresWhatItDoesNotKnow) {
     EXPECT_EQ(uci.program().readLine(ANSWER), "id name KorVALEN 0.2b");
     EXPECT_TRUE(uci.waitFor("uciok"));
     EXPECT_EQ(uci.program().errors(), "");
+}
+
+TEST(Uci, OwnBookAnswersFromTheBookOrLeavesItToTheSearch) {
+    UciSession uci;
+    ASSERT_TRUE(uci.entered());
+    // The start position is in the book: the answer comes without a search.
+    uci.send("position startpos");
+    uci.send("go depth 3");
+    std::vector<std::string> fromBook = uci.untilBestMove();
+    ASSERT_EQ(fromBook.size(), 1u) << fromBook.front();
+    EXPECT_TRUE(isLegalMove(START_FEN, fromBook.back().substr(9))) << fromBook.back();
+
+    uci.send("setoption name OwnBook value false");
+    uci.send("setoption name Hash value 16");
+    uci.send("ucinewgame");
+    uci.send("position startpos");
+    uci.send("go depth 3");
+    std::vector<std::string> searched = uci.untilBestMove();
+    ASSERT_GE(searched.size(), 2u);
+    EXPECT_EQ(searched[searched.size() - 2].rfind("info depth 3 ", 0), 0u);
+    EXPECT_TRUE(isLegalMove(START_FEN, searched.back().substr(9))) << searched.back();
 }
 
 TEST(Uci, PositionFromStartposOrFenWithMoves) {
@@ -183,16 +248,12 @@ TEST(Uci, GoDepthGivesInfoLinesAndALegalMove) {
     uci.send("go depth 3");
     std::vector<std::string> lines = uci.untilBestMove();
     ASSERT_FALSE(lines.empty());
-    const std::regex info(
-        "info depth ([0-9]+) score (cp -?[0-9]+|mate -?[1-9][0-9]*) nodes [0-9]+ nps [0-9]+ "
-        "time [0-9]+ pv ([a-h][1-8][a-h][1-8][qrbn]?)( [a-h][1-8][a-h][1-8][qrbn]?)*");
     int lastDepth = 0;
     std::string lastPvMove;
     for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
-        std::smatch match;
-        ASSERT_TRUE(std::regex_match(lines[i], match, info)) << lines[i];
-        lastDepth = std::stoi(match[1]);
-        lastPvMove = match[3];
+        std::optional<std::pair<int, std::string>> info = parseInfoLine(lines[i]);
+        ASSERT_TRUE(info) << lines[i];
+        std::tie(lastDepth, lastPvMove) = *info;
     }
     EXPECT_EQ(lastDepth, 3);
     std::string best = lines.back().substr(9);

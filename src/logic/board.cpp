@@ -3,15 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "logic/bishop.h"
 #include "logic/geometry.h"
-#include "logic/king.h"
-#include "logic/knight.h"
 #include "logic/move.h"
-#include "logic/pawn.h"
+#include "logic/pieces.h"
 #include "logic/player.h"
-#include "logic/queen.h"
-#include "logic/rook.h"
 
 namespace korvalen::logic {
 

@@ -10,7 +10,7 @@
 #include "logic/board.h"
 #include "logic/log.h"
 #include "logic/move.h"
-#include "logic/queen.h"
+#include "logic/pieces.h"
 
 namespace korvalen::logic {
 

@@ -3,10 +3,10 @@
 #include <string>
 
 #include "logic/board.h"
-#include "logic/king.h"
 #include "logic/legality.h"
 #include "logic/log.h"
 #include "logic/move.h"
+#include "logic/pieces.h"
 
 namespace korvalen::logic {
 

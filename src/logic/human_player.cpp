@@ -1,12 +1,9 @@
 #include "logic/human_player.h"
 
-#include "logic/bishop.h"
 #include "logic/board.h"
-#include "logic/knight.h"
 #include "logic/log.h"
 #include "logic/move.h"
-#include "logic/queen.h"
-#include "logic/rook.h"
+#include "logic/pieces.h"
 
 namespace korvalen::logic {
 

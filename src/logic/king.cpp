@@ -1,4 +1,4 @@
-#include "logic/king.h"
+#include "logic/pieces.h"
 
 #include <cstdlib>
 

@@ -1,4 +1,4 @@
-#include "logic/knight.h"
+#include "logic/pieces.h"
 
 #include "logic/board.h"
 #include "logic/move.h"

@@ -2,8 +2,8 @@
 
 #include "logic/board.h"
 #include "logic/geometry.h"
-#include "logic/king.h"
 #include "logic/move.h"
+#include "logic/pieces.h"
 
 namespace korvalen::logic {
 

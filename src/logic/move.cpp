@@ -7,8 +7,8 @@
 #include "logic/board.h"
 #include "logic/log.h"
 #include "logic/piece.h"
+#include "logic/pieces.h"
 #include "logic/player.h"
-#include "logic/queen.h"
 
 namespace korvalen::logic {
 

@@ -1,4 +1,4 @@
-#include "logic/pawn.h"
+#include "logic/pieces.h"
 
 #include <cstdlib>
 

@@ -2,13 +2,8 @@
 
 #include <cstdlib>
 
-#include "logic/bishop.h"
 #include "logic/board.h"
-#include "logic/king.h"
-#include "logic/knight.h"
-#include "logic/pawn.h"
-#include "logic/queen.h"
-#include "logic/rook.h"
+#include "logic/pieces.h"
 
 namespace korvalen::logic {
 

@@ -1,4 +1,4 @@
-#include "logic/rook.h"
+#include "logic/pieces.h"
 
 #include "logic/piece_tables.h"
 #include "logic/slider.h"

@@ -11,16 +11,11 @@
 #include <string_view>
 #include <vector>
 
-#include "logic/bishop.h"
 #include "logic/board.h"
-#include "logic/king.h"
-#include "logic/knight.h"
 #include "logic/log.h"
 #include "logic/move.h"
-#include "logic/pawn.h"
 #include "logic/piece.h"
-#include "logic/queen.h"
-#include "logic/rook.h"
+#include "logic/pieces.h"
 
 namespace korvalen::test {
 
