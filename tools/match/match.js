@@ -258,7 +258,7 @@ class Match {
         this.pgn = fs.openSync(config.pgnFile, 'w');
         this.logStream = config.logFile ? fs.createWriteStream(config.logFile) : null;
         this.clockStart = Date.now();
-        this.engineNames = config.engines.map((spec) => spec.command);
+        this.engineNames = config.engines.map((engine) => engine.command);
     }
 
     log(text) {
@@ -268,7 +268,7 @@ class Match {
 
     newEngines(slot) {
         const log = this.logStream ? (text) => this.log(`[${slot}] ${text}`) : null;
-        return this.config.engines.map((spec) => new UciEngine({ ...spec, log }));
+        return this.config.engines.map((engine) => new UciEngine({ ...engine, log }));
     }
 
     // One worker plays games one after another with its own pair of engines.
