@@ -139,6 +139,18 @@ TEST(XBoard2, ProtoverIsAnsweredWithTheFeaturesAndDone) {
     EXPECT_EQ(r.out, opening + FEATURES_1 + "\n" + FEATURES_2 + "\n");
 }
 
+TEST(XBoard2, ProtoverSwitchesWhereverItStandsOnALine) {
+    // Tokens before it still go through the first version's table; the rest of its line is the
+    // version number.
+    testing::ProgramResult r =
+        testing::runProgram(KORVALEN_QUICK_BINARY, "xboard\nzzz protover 2 zzz\nping 7\nquit\n");
+    ASSERT_FALSE(r.timedOut);
+    EXPECT_EQ(r.exitCode, 0);
+    std::string opening = testing::expectedBanner(r.out) + testing::modePrompt + "\n";
+    EXPECT_EQ(r.out, opening + FEATURES_1 + "\nError (unknown command): zzz\n" + FEATURES_2 +
+                         "\npong 7\n");
+}
+
 TEST(XBoard2, EndOfInputEndsTheSession) {
     for (const std::string input : {"protover 2", "protover 2\nnew\nusermove e2e4"}) {
         testing::ProgramResult r = testing::runProgram(KORVALEN_QUICK_BINARY, "xboard\n" + input);

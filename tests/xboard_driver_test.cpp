@@ -173,7 +173,6 @@ TEST(XBoardDriverTest, CommandTableBeforeAGame) {
         {"e2e4", unknown + "e2e4\n"},
         {"b1c3", ""},
         {"g1f3", ""},
-        {"protover", unknown + "protover\n"},
         {"2", unknown + "2\n"},
         {"accepted", unknown + "accepted\n"},
         {"computer", unknown + "computer\n"},

@@ -1,10 +1,6 @@
 #include "app/xboard_driver.h"
 
-#include <algorithm>
-#include <cctype>
 #include <iostream>
-#include <sstream>
-#include <vector>
 
 #include "app/xboard2_driver.h"
 #include "logic/board.h"
@@ -58,10 +54,10 @@ void XBoardDriver::writeLine(const std::string& line) {
 int XBoardDriver::run() {
     running_ = true;
     game_.reset();
-    while (running_ && !failed_ && nextToken()) {
+    while (running_ && !failed_ && input_.readToken(token_)) {
         if (game_ && Game::isMoveText(token_))
             handleMove();
-        else if (token_ == "protover" && versionFollows())
+        else if (token_ == "protover")
             return runVersion2();
         else
             handleCommand();
@@ -70,27 +66,9 @@ int XBoardDriver::run() {
     return failed_ ? 1 : 0;
 }
 
-bool XBoardDriver::nextToken() {
-    if (pendingTokens_.empty()) return input_.readToken(token_);
-    token_ = std::move(pendingTokens_.front());
-    pendingTokens_.pop_front();
-    return true;
-}
-
-bool XBoardDriver::versionFollows() {
-    std::string rest;
-    if (!pendingTokens_.empty() || !input_.readLine(rest)) return false;
-    std::istringstream words(rest);
-    std::vector<std::string> tokens;
-    for (std::string word; words >> word;)
-        tokens.push_back(word);
-    auto isDigit = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; };
-    if (tokens.size() == 1 && std::all_of(tokens[0].begin(), tokens[0].end(), isDigit)) return true;
-    pendingTokens_.assign(tokens.begin(), tokens.end());
-    return false;
-}
-
 int XBoardDriver::runVersion2() {
+    std::string version;
+    input_.readLine(version);
     // The game of the first version's table is not carried over: a front end that speaks the
     // second version sets up every game itself.
     game_.reset();

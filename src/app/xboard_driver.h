@@ -3,7 +3,6 @@
 // whitespace-separated tokens, a move-shaped token being the opponent's move, and a small set
 // of commands told apart by their first character. "protover" with a version number hands the
 // session over to the driver of version 2.
-#include <deque>
 #include <memory>
 #include <string>
 
@@ -32,11 +31,8 @@ public:
     int run();
 
 private:
-    // The next token: those read back from a line come first.
-    bool nextToken();
-    // After "protover": whether the rest of its line is the version number. When it is not,
-    // the words on it are handled as tokens of their own.
-    bool versionFollows();
+    // "protover" switches to the second version of the protocol for the rest of the session;
+    // the rest of its line is the version number.
     int runVersion2();
     void handleMove();
     void handleCommand();
@@ -49,7 +45,6 @@ private:
     InputReader& input_;
     std::unique_ptr<Game> game_;
     std::string token_;
-    std::deque<std::string> pendingTokens_;
     bool running_ = false;
     bool failed_ = false;
 };
