@@ -269,9 +269,11 @@ TEST_F(SearchTest, SoftAndHardTimeLimits) {
         std::int64_t hard;
         std::size_t iterations;
     };
-    for (const Case& c : {Case{200, -1, 2},  // no iteration it could not expect to finish
-                          Case{-1, 150, 3},  // past the hard limit after the third
-                          Case{100, 1000, 1}}) {
+    for (const Case& c :
+         {Case{200, -1, 2},  // over half the soft limit after the second
+          Case{-1, 150, 1},  // a second one, at four times the first, would end past 150
+          Case{-1, 330, 4},  // later ones are expected to take twice the last
+          Case{100, 1000, 1}}) {
         std::vector<SearchReport> reports;
         game.white.setReporter([&](const SearchReport& report) {
             reports.push_back(report);

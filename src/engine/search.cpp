@@ -1,5 +1,7 @@
 #include "engine/search.h"
 
+#include <algorithm>
+
 #include "logic/board.h"
 #include "logic/clock.h"
 #include "logic/move.h"
@@ -95,22 +97,36 @@ Move* Search::run(Board& board, const SearchLimits& limits, const logic::Timer* 
     best_ = nullptr;
 
     const int lastDepth = limits.maxDepth < firstDepth ? firstDepth : limits.maxDepth;
+    std::int64_t previousDuration = 0;
     for (int depth = firstDepth; depth <= lastDepth; ++depth) {
         iterationComplete_ = true;
+        const std::int64_t began = elapsedMillis();
         const int score = searchRoot(depth);
         if (best_ == nullptr) break;  // no legal move
         if (iterationComplete_) report(depth, score);
         mayStop_ = true;
         if (!iterationComplete_ || shouldStop()) break;
-        if (!limits.infinite && limits.softMillis >= 0 && elapsedMillis() * 2 > limits.softMillis) {
-            // Over half the time is gone, and the next iteration takes several times as long as
-            // all the ones before it together: it could not finish.
-            break;
-        }
+        const std::int64_t duration = elapsedMillis() - began;
+        if (!limits.infinite && !nextIterationCanFinish(duration, previousDuration)) break;
+        previousDuration = duration;
     }
     Move* chosen = best_;
     best_ = nullptr;
     return chosen;
+}
+
+bool Search::nextIterationCanFinish(std::int64_t duration, std::int64_t previousDuration) const {
+    const std::int64_t elapsed = elapsedMillis();
+    // Over half the planned time is gone, and the next iteration takes several times as long as
+    // all the ones before it together.
+    if (limits_.softMillis >= 0 && elapsed * 2 > limits_.softMillis) return false;
+    if (limits_.hardMillis < 0) return true;
+    // The next iteration is expected to grow by the factor the last one grew by (four times
+    // before there are two to compare); one that would be cut at the hard limit is not begun,
+    // since a cut iteration is thrown away.
+    const std::int64_t growth =
+        previousDuration > 0 ? std::clamp<std::int64_t>(duration / previousDuration, 2, 8) : 4;
+    return elapsed + duration * growth <= limits_.hardMillis;
 }
 
 int Search::searchRoot(int depth) {

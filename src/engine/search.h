@@ -23,8 +23,9 @@ namespace korvalen::engine {
 // Limits of one search, for the protocol drivers. Times are milliseconds from the start.
 struct SearchLimits {
     int maxDepth = 30;
-    std::int64_t softMillis = -1;  // start no further iteration after this; -1: none
-    std::int64_t hardMillis = -1;  // cut the running iteration after this; -1: none
+    std::int64_t softMillis = -1;  // planned time: no iteration begins past half of it; -1: none
+    std::int64_t hardMillis = -1;  // cut the running iteration after this, and begin none that
+                                   // could not end before it; -1: none
     std::uint64_t maxNodes = 0;    // stop after about this many nodes; 0: none
     bool infinite = false;         // only the stop poll ends the search
 };
@@ -109,6 +110,9 @@ private:
     void queenPromotion(logic::Move& move) const;
     void recordPv(int ply, const logic::Move& move);
     bool shouldStop();
+    // Whether an iteration begun now can be expected to end within the time limits, judged by
+    // how long the last ones took.
+    bool nextIterationCanFinish(std::int64_t duration, std::int64_t previousDuration) const;
     std::int64_t elapsedMillis() const;
     void report(int depth, int score);
 
