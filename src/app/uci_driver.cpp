@@ -4,12 +4,12 @@
 #include <cctype>
 #include <charconv>
 #include <optional>
-#include <sstream>
 
 #include "app/game.h"
 #include "app/protocol_position.h"
 #include "app/thinking_output.h"
 #include "app/time_manager.h"
+#include "app/words.h"
 #include "engine/opening_book.h"
 #include "engine/transposition_table.h"
 #include "logic/board.h"
@@ -28,14 +28,6 @@ constexpr int HASH_MAX_MEGABYTES = 1024;
 constexpr int MAX_DEPTH = 30;
 
 using Words = std::vector<std::string>;
-
-Words splitWords(const std::string& line) {
-    Words words;
-    std::istringstream stream(line);
-    for (std::string word; stream >> word;)
-        words.push_back(word);
-    return words;
-}
 
 std::string joinWords(const Words& words, std::size_t from, std::size_t to) {
     std::string text;

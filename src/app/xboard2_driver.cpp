@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <charconv>
-#include <sstream>
 #include <vector>
 
 #include "app/game.h"
 #include "app/protocol_position.h"
 #include "app/thinking_output.h"
+#include "app/words.h"
 #include "app/xboard_driver.h"
 #include "engine/opening_book.h"
 #include "logic/board.h"
@@ -40,14 +40,6 @@ std::pair<std::string, std::string> splitCommand(const std::string& line) {
     std::size_t last = line.find_last_not_of(blanks);
     return {line.substr(start, end - start),
             rest == std::string::npos ? "" : line.substr(rest, last + 1 - rest)};
-}
-
-std::vector<std::string> words(const std::string& text) {
-    std::vector<std::string> result;
-    std::istringstream stream(text);
-    for (std::string word; stream >> word;)
-        result.push_back(word);
-    return result;
 }
 
 bool isNoOp(const std::string& command) {
@@ -171,7 +163,7 @@ void XBoard2Driver::userMove(const std::string& move) {
 }
 
 void XBoard2Driver::level(const std::string& arguments) {
-    std::vector<std::string> fields = words(arguments);
+    std::vector<std::string> fields = splitWords(arguments);
     if (fields.size() != 3 || !clock_.setLevel(fields[0], fields[1], fields[2]))
         badArguments("level", arguments);
 }
@@ -223,7 +215,7 @@ void XBoard2Driver::setSideToMove(logic::Color side) {
     if (board.sideToMove == side) return;
     // The same placement with the other side on move, and without an en-passant square, which
     // only the side that was on move could have used.
-    std::vector<std::string> fields = words(board.toFen());
+    std::vector<std::string> fields = splitWords(board.toFen());
     if (fields.size() != 6) return;
     std::string fen = fields[0] + (logic::isWhite(side) ? " w " : " b ") + fields[2] + " - " +
                       fields[4] + ' ' + fields[5];

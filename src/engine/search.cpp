@@ -61,11 +61,6 @@ void release(MoveList& moves) {
     moves.clear();
 }
 
-std::string squareText(logic::Square square) {
-    return {static_cast<char>('a' + logic::fileOf(square)),
-            static_cast<char>('1' + logic::rankOf(square))};
-}
-
 }  // namespace
 
 Search::Search(std::uint32_t tableBuckets) : table_(tableBuckets), movesAtPly_(maxPly) {
@@ -301,7 +296,7 @@ void Search::report(int depth, int score) {
     report.millis = elapsedMillis();
     for (int i = 0; i < pvLength_[0]; ++i) {
         const PvMove& step = pv_[0][i];
-        report.pv.push_back(squareText(step.from) + squareText(step.to) +
+        report.pv.push_back(logic::squareName(step.from) + logic::squareName(step.to) +
                             (step.promotes ? "q" : ""));
     }
     lastReport_ = report;

@@ -61,10 +61,6 @@ char letterOfKind(int kind) {
     }
 }
 
-std::string squareName(Square s) {
-    return {static_cast<char>('a' + fileOf(s)), static_cast<char>('1' + rankOf(s))};
-}
-
 // Parses a whole field as a number in 0..limit.
 bool parseCount(const std::string& text, int limit, int& value) {
     if (text.empty() || text.size() > 6) return false;

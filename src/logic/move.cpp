@@ -30,12 +30,6 @@ void* refillMovePool() {
 
 namespace {
 
-// A square as text: file letter, then rank digit.
-void appendSquare(std::string& text, Square s) {
-    text += static_cast<char>('a' + s % 8);
-    text += static_cast<char>('1' + s / 8);
-}
-
 char promotionLetter(int kind) {
     switch (kind) {
         case ROOK:
@@ -162,11 +156,7 @@ Move* Move::clone() const {
 }
 
 std::string Move::toString() const {
-    std::string text;
-    text.reserve(5);
-    appendSquare(text, from_);
-    appendSquare(text, to_);
-    return text;
+    return squareName(from_) + squareName(to_);
 }
 
 std::string Move::toProtocolString() const {

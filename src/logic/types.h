@@ -1,6 +1,7 @@
 #pragma once
 // Basic vocabulary of the chess model: squares, colours and piece kinds.
 #include <cstdint>
+#include <string>
 
 namespace korvalen::logic {
 
@@ -35,6 +36,10 @@ inline constexpr int squareAt(int file, int rank) {
 }
 inline constexpr bool onBoard(int file, int rank) {
     return file >= 0 && file < 8 && rank >= 0 && rank < 8;
+}
+// A square as text: file letter, then rank digit (e4).
+inline std::string squareName(int square) {
+    return {static_cast<char>('a' + fileOf(square)), static_cast<char>('1' + rankOf(square))};
 }
 
 }  // namespace korvalen::logic
