@@ -1,29 +1,38 @@
-// The rules side of a match, all decided by chess.js: is an engine's bestmove a legal move in
-// coordinate notation, and is the game over after it.
+// The rules side of a match, all decided by chess.js: is an engine's move legal, and is the
+// game over after it.
 import { Chess } from 'chess.js';
 
 const COORDINATE_MOVE = /^[a-h][1-8][a-h][1-8][nbrq]?$/;
 
 export class Referee {
-    constructor() {
-        this.board = new Chess();
+    // startFen: the opening position, or undefined for the standard start.
+    constructor(startFen) {
+        this.startFen = startFen ?? null;
+        this.board = startFen ? new Chess(startFen) : new Chess();
         this.uciMoves = [];
+        this.startMoveNumber = this.board.moveNumber();
+        this.startsWithBlack = this.board.turn() === 'b';
     }
 
     get sideToMove() {
         return this.board.turn() === 'w' ? 'white' : 'black';
     }
 
-    positionCommand() {
-        if (this.uciMoves.length === 0) return 'position startpos';
-        return `position startpos moves ${this.uciMoves.join(' ')}`;
+    fen() {
+        return this.board.fen();
     }
 
-    // Checks the text after "bestmove" and plays it. Returns { move } (chess.js's verbose move,
-    // with .san) or { fault } describing why the engine forfeits. Matching against the list of
-    // legal moves is exact: e7e8 without a promotion letter, or e2e4q, is not accepted.
-    play(bestmoveLine) {
-        const text = bestmoveLine.trim().split(/\s+/)[1];
+    positionCommand() {
+        const start = this.startFen ? `position fen ${this.startFen}` : 'position startpos';
+        if (this.uciMoves.length === 0) return start;
+        return `${start} moves ${this.uciMoves.join(' ')}`;
+    }
+
+    // Checks the move text of a UCI bestmove and plays it. Returns { move } (chess.js's
+    // verbose move, with .san) or { fault } describing why the engine forfeits. Matching
+    // against the list of legal moves is exact: e7e8 without a promotion letter, or e2e4q, is
+    // not accepted.
+    play(text) {
         if (text === undefined) return { fault: 'bestmove without a move' };
         if (text === '0000' || text === '(none)') {
             return { fault: `bestmove ${text} while legal moves exist` };
@@ -31,8 +40,12 @@ export class Referee {
         if (!COORDINATE_MOVE.test(text)) return { fault: `unparseable move "${text}"` };
         const legal = this.board.moves({ verbose: true }).find((move) => move.lan === text);
         if (!legal) return { fault: `illegal move ${text} in ${this.board.fen()}` };
+        return this.accept(legal);
+    }
+
+    accept(legal) {
         this.board.move(legal);
-        this.uciMoves.push(text);
+        this.uciMoves.push(legal.lan);
         return { move: legal };
     }
 
@@ -55,6 +68,6 @@ export class Referee {
 
     // Full moves played so far (a move by White alone counts as one).
     get fullMoves() {
-        return Math.ceil(this.uciMoves.length / 2);
+        return Math.ceil((this.uciMoves.length + (this.startsWithBlack ? 1 : 0)) / 2);
     }
 }

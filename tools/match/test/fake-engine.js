@@ -39,9 +39,8 @@ say('Fake engine 1.0, a test double');
 process.stdout.write('mode? ');
 
 function setPosition(tokens) {
-    board = new Chess();
-    const movesAt = tokens.indexOf('moves');
-    if (movesAt < 0) return;
+    const movesAt = tokens.indexOf('moves') < 0 ? tokens.length : tokens.indexOf('moves');
+    board = tokens[1] === 'fen' ? new Chess(tokens.slice(2, movesAt).join(' ')) : new Chess();
     for (const text of tokens.slice(movesAt + 1)) {
         const move = board.moves({ verbose: true }).find((m) => m.lan === text);
         if (!move) throw new Error(`fake engine got an illegal move ${text}`);

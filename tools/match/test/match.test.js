@@ -46,9 +46,9 @@ test('clean games end by the rules or the move cap, with a PGN for each', () => 
     assert.equal(run.status, 0, run.stderr);
     assert.match(
         run.stdout,
-        /Game 1\/2: Fake \(engine1\) - Fake \(engine2\) 1\/2-1\/2 draw by the move cap/,
+        /Game 1\/2: Fake #1 \(engine1\) - Fake #2 \(engine2\) 1\/2-1\/2 draw by the move cap/,
     );
-    assert.match(run.stdout, /Game 2\/2: Fake \(engine2\) - Fake \(engine1\)/);
+    assert.match(run.stdout, /Game 2\/2: Fake #2 \(engine2\) - Fake #1 \(engine1\)/);
     assert.match(run.stdout, /Forfeits by engine1: 0\nForfeits by engine2: 0/);
     assert.equal(run.pgn.match(/\[Termination "adjudication"\]/g).length, 2);
     assert.match(run.pgn, /\[TimeControl "5\+0.1"\]/);
