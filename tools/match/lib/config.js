@@ -7,8 +7,10 @@ import { readOpenings, shuffled } from './openings.js';
 export const USAGE = `usage: node match.js --engine1 CMD --engine2 CMD [options]
   --engine1 CMD, --engine2 CMD   engine command lines (run by /bin/sh)
   --name1 NAME, --name2 NAME     names for the output and the PGN (default: the engine's own)
+  --proto1 P, --proto2 P         the engine's protocol: uci (default) or xboard
   --dir1 DIR, --dir2 DIR         working directories (default: the current one)
-  --option1 N=V, --option2 N=V   setoption for that engine (repeatable)
+  --option1 N=V, --option2 N=V   an engine option (repeatable): "setoption name N value V"
+                                 under UCI, "option N=V" under XBoard
   --games N                      number of games, at most (default 2)
   --openings FILE                EPD positions; each is played twice, colours swapped, in file
                                  order (from the start again when they run out)
@@ -105,6 +107,8 @@ export function readConfig(argv) {
                 engine2: { type: 'string' },
                 name1: { type: 'string' },
                 name2: { type: 'string' },
+                proto1: { type: 'string', default: 'uci' },
+                proto2: { type: 'string', default: 'uci' },
                 dir1: { type: 'string' },
                 dir2: { type: 'string' },
                 option1: { type: 'string', multiple: true },
@@ -175,8 +179,15 @@ export function readConfig(argv) {
         }
     }
 
+    for (const n of [1, 2]) {
+        const protocol = parsed[`proto${n}`];
+        if (protocol !== 'uci' && protocol !== 'xboard') {
+            usageError(`--proto${n} ${protocol}: uci or xboard`);
+        }
+    }
     const engine = (n) => ({
         command: parsed[`engine${n}`],
+        protocol: parsed[`proto${n}`],
         name: parsed[`name${n}`],
         dir: path.resolve(parsed[`dir${n}`] ?? '.'),
         options: parseOptionList(parsed[`option${n}`]),

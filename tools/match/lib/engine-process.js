@@ -135,8 +135,8 @@ export class EngineProcess {
         return Promise.race([this.ended, timeout]).finally(() => clearTimeout(timer));
     }
 
-    // Resolves with the first line (trimmed) whose tokens `matches` accepts; lines before it
-    // go to the line listener.
+    // Resolves with the first line (trimmed) that `matches(tokens, line)` accepts; lines before
+    // it go to the line listener.
     waitFor(matches, timeoutMs, what) {
         if (!this.alive) {
             return Promise.reject(new EngineError('exit', `${this.exitInfo ?? 'is not running'}`));
@@ -163,8 +163,17 @@ export class EngineProcess {
                     this.waiter = null;
                     reject(err);
                 },
+                cancel: () => {
+                    clearTimeout(timer);
+                    this.waiter = null;
+                },
             };
         });
+    }
+
+    // Stops waiting without an answer: the promise of waitFor is left unsettled.
+    cancelWait() {
+        if (this.waiter) this.waiter.cancel();
     }
 
     onData(chunk) {
@@ -180,10 +189,10 @@ export class EngineProcess {
     onLine(line) {
         this.trace('<', line);
         const tokens = line.trim().split(/\s+/);
-        if (this.waiter && this.waiter.matches(tokens)) {
+        if (this.waiter && this.waiter.matches(tokens, line)) {
             this.waiter.resolve(line.trim());
         } else if (this.lineListener) {
-            this.lineListener(tokens);
+            this.lineListener(tokens, line);
         }
     }
 

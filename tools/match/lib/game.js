@@ -94,7 +94,7 @@ export async function playGame({ players, startFen, config, onThinking = () => {
         const engine = players[side];
         const { info, pvs, listen } = thinkingCollector(engine);
         const limitMs = clocks.limitMs(side, config.hangMs);
-        const timeoutText = clocks.timeoutText(side, config.hangMs);
+        const timeoutText = clocks.timeoutText(side, config.hangMs, engine.answerName);
         const fen = referee.fen();
         let answer;
         try {
@@ -106,9 +106,19 @@ export async function playGame({ players, startFen, config, onThinking = () => {
             return forfeit(side, termination, timeoutText);
         }
         onThinking(engine, fen, pvs);
-        if (answer.resigns) return finish(WIN[OTHER[side]], 'normal', `${CAPITAL[side]} resigns`);
         const lateness = clocks.charge(side, answer.elapsedMs);
         if (lateness) return forfeit(side, 'time forfeit', lateness);
+        if (answer.resigns || answer.claim?.startsWith(`${WIN[OTHER[side]]} `)) {
+            return finish(WIN[OTHER[side]], 'normal', `${CAPITAL[side]} resigns`);
+        }
+        if (answer.claim) {
+            return forfeit(side, 'rules infraction', `claims "${answer.claim}" in a game going on`);
+        }
+        if (answer.refused) {
+            const last = referee.uciMoves[referee.uciMoves.length - 1];
+            const what = `answered the legal move ${last} with "${answer.refused}"`;
+            return forfeit(side, 'rules infraction', what);
+        }
         const played = engine.playOn(referee, answer.move);
         if (played.fault) return forfeit(side, 'rules infraction', played.fault);
         moves.push({ san: played.move.san, comment: moveComment(info, answer.elapsedMs) });

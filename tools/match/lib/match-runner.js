@@ -4,17 +4,14 @@
 import fs from 'node:fs';
 import os from 'node:os';
 import { UciEngine } from './uci-engine.js';
+import { XboardEngine } from './xboard-engine.js';
 import { playGame, WIN } from './game.js';
 import { gamePlan } from './openings.js';
 import { pgnTimeControl } from './time-control.js';
 import { formatGame, pgnDate } from './pgn.js';
 import { eloInterval, formatElo, pentanomial, sprtState, trinomial } from './stats.js';
 
-const ENGINE_CLASSES = { uci: UciEngine };
-
-export function registerProtocol(name, engineClass) {
-    ENGINE_CLASSES[name] = engineClass;
-}
+const ENGINE_CLASSES = { uci: UciEngine, xboard: XboardEngine };
 
 function formatDuration(seconds) {
     const minutes = Math.floor(seconds / 60);

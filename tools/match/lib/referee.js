@@ -4,6 +4,12 @@ import { Chess } from 'chess.js';
 
 const COORDINATE_MOVE = /^[a-h][1-8][a-h][1-8][nbrq]?$/;
 
+// SAN compared without check marks and without the "=" of a promotion.
+function sameSan(a, b) {
+    const plain = (san) => san.replace(/[+#=]/g, '');
+    return plain(a) === plain(b);
+}
+
 export class Referee {
     // startFen: the opening position, or undefined for the standard start.
     constructor(startFen) {
@@ -41,6 +47,29 @@ export class Referee {
         const legal = this.board.moves({ verbose: true }).find((move) => move.lan === text);
         if (!legal) return { fault: `illegal move ${text} in ${this.board.fen()}` };
         return this.accept(legal);
+    }
+
+    // Checks a move as XBoard engines write it and plays it: coordinates (e2e4, e7e8q, also
+    // e7e8Q, e7e8=q, e2-e4) or SAN (Nf3, O-O, 0-0, exd8=Q+). Returns { move } or { fault }.
+    playXboard(text) {
+        const coordinate = text.replace(/[-=]/g, '').toLowerCase();
+        if (COORDINATE_MOVE.test(coordinate)) {
+            const legal = this.board.moves({ verbose: true }).find((m) => m.lan === coordinate);
+            if (!legal) return { fault: `illegal move ${text} in ${this.board.fen()}` };
+            return this.accept(legal);
+        }
+        if (!/^([NBRQK]?[a-h]?[1-8]?x?[a-h][1-8](=?[NBRQ])?|[O0]-[O0](-[O0])?)[+#]?$/.test(text)) {
+            return { fault: `unparseable move "${text}"` };
+        }
+        const san = text.replace(/0/g, 'O');
+        const legal = this.board.moves({ verbose: true }).find((m) => sameSan(m.san, san));
+        if (!legal) return { fault: `illegal move ${text} in ${this.board.fen()}` };
+        return this.accept(legal);
+    }
+
+    // The moves so far in SAN, for engines that asked for it.
+    sanMoves() {
+        return this.board.history();
     }
 
     accept(legal) {

@@ -7,6 +7,11 @@ export class UciEngine extends EngineProcess {
         return 'uci';
     }
 
+    // What the engine owes us after go.
+    get answerName() {
+        return 'bestmove';
+    }
+
     // Starts the process and runs the UCI handshake: uci ... uciok, the options, isready.
     // Lines before uciok that are not UCI (a banner, a prompt) are ignored.
     async start({ handshakeMs }) {
