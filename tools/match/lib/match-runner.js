@@ -7,6 +7,7 @@ import { UciEngine } from './uci-engine.js';
 import { XboardEngine } from './xboard-engine.js';
 import { playGame, WIN } from './game.js';
 import { gamePlan } from './openings.js';
+import { PvTally, describePvFault } from './pv-check.js';
 import { pgnTimeControl } from './time-control.js';
 import { formatGame, pgnDate } from './pgn.js';
 import { eloInterval, formatElo, pentanomial, sprtState, trinomial } from './stats.js';
@@ -100,6 +101,7 @@ export class Match {
         this.config = config;
         this.out = out;
         this.tally = new Tally();
+        this.pvTally = new PvTally(2, config.pvExamples ?? 3);
         this.results = [];
         this.nextGame = 0;
         this.stopped = false;
@@ -144,16 +146,30 @@ export class Match {
                     players: { white, black },
                     startFen: plan.opening?.fen,
                     config: this.config,
-                    onThinking: this.config.onThinking,
+                    onThinking: (engine, fen, pvs) =>
+                        this.checkPvs(engines.indexOf(engine), engine, fen, pvs),
                 });
                 Object.assign(game, plan, { round: index + 1 });
-                engines.forEach((engine, i) => {
-                    if (engine.name !== engine.command) this.idNames[i] = engine.name;
-                });
+                engines.forEach((engine, i) => this.learnName(i, engine));
                 this.record(game);
             }
         } finally {
             await Promise.all(engines.map((engine) => engine.stop()));
+        }
+    }
+
+    // What an engine calls itself is known once it has started.
+    learnName(index, engine) {
+        if (engine.name !== engine.command) this.idNames[index] = engine.name;
+    }
+
+    checkPvs(index, engine, fen, pvs) {
+        this.learnName(index, engine);
+        const { protocol } = engine;
+        for (const sample of this.pvTally.add(index, protocol, fen, pvs)) {
+            this.out(
+                `PV check: engine${index + 1} (${this.names[index]}) sent an ${describePvFault(sample)}`,
+            );
         }
     }
 
@@ -255,6 +271,13 @@ export class Match {
                   : 'no decision yet';
             this.out(`${describeSprt(config.sprt)}: ${formatLlr(state)}, ${verdict}`);
         }
+        this.pvTally.engines.forEach((counts, i) => {
+            const verdict = counts.received > 0 && counts.illegal === 0 ? ', all legal' : '';
+            this.out(
+                `PVs from engine${i + 1} (${names[i]}): ${counts.received} received, ` +
+                    `${counts.illegal} illegal, ${counts.unreadable} unreadable${verdict}`,
+            );
+        });
         tally.forfeits.forEach((list, i) => {
             const text = list.map((f) => `game ${f.round}: ${f.reason}`);
             const details = list.length ? ` (${text.join('; ')})` : '';
