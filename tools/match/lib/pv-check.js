@@ -2,7 +2,8 @@
 // legal after the moves before it, from the position the engine was thinking about. UCI PVs are
 // in coordinate notation (e2e4, e7e8q) by the protocol's rules; XBoard post lines carry a PV in
 // whatever notation the engine likes, so the checker reads coordinates, long algebraic (Nb8-c6,
-// e7-e8=Q), SAN, and skips move numbers, "!" marks and remarks in brackets.
+// e7-e8=Q; a pawn reaching the last rank without a letter becomes a queen), SAN, and skips
+// move numbers, "!" marks and remarks in brackets.
 import { Chess } from 'chess.js';
 
 const COORDINATE = /^[a-h][1-8][a-h][1-8][nbrq]?$/;
@@ -94,7 +95,10 @@ function playXboardWord(board, word) {
             return { reason: `not legal (no ${piece} on ${from})` };
         }
         const text = `${from}${to}${(promotion ?? '').toLowerCase()}`;
-        return board.playCoordinate(text) ? null : { reason: 'not legal' };
+        if (board.playCoordinate(text)) return null;
+        // A PV is for reading, and some engines (Fairy-Max) leave out the queen there.
+        const promoting = !promotion && board.pieceAt(from) === 'p' && /[18]$/.test(to);
+        return promoting && board.playCoordinate(`${text}q`) ? null : { reason: 'not legal' };
     }
     if (SAN.test(move)) return board.playSan(move) ? null : { reason: 'not legal' };
     return { reason: 'not a move', unreadable: true };
