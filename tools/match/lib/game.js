@@ -51,10 +51,17 @@ async function prepare(engine, config, side, referee) {
     await engine.newGame({ timeoutMs: config.handshakeMs, side, referee, control: config.control });
 }
 
-// players: { white, black } engines; startFen: the opening or undefined; onThinking(engine,
-// fen, pvs) sees the PVs an engine sent for each of its moves. Returns what the summary and
+// players: { white, black } engines; startFen: the opening or undefined; onStart() is called
+// when both engines are ready, onThinking(engine, fen, pvs) with the PVs an engine sent for
+// each of its moves. Returns what the summary and
 // the PGN need.
-export async function playGame({ players, startFen, config, onThinking = () => {} }) {
+export async function playGame({
+    players,
+    startFen,
+    config,
+    onStart = () => {},
+    onThinking = () => {},
+}) {
     const referee = new Referee(startFen);
     const clocks = new Clocks(config.control, config.graceMs);
     const moves = [];
@@ -88,6 +95,7 @@ export async function playGame({ players, startFen, config, onThinking = () => {
             return forfeit(side, 'abandoned', `engine ${err.message}`);
         }
     }
+    onStart();
 
     for (;;) {
         const side = referee.sideToMove;

@@ -146,6 +146,7 @@ export class Match {
                     players: { white, black },
                     startFen: plan.opening?.fen,
                     config: this.config,
+                    onStart: () => engines.forEach((engine, i) => this.learnName(i, engine)),
                     onThinking: (engine, fen, pvs) =>
                         this.checkPvs(engines.indexOf(engine), engine, fen, pvs),
                 });
@@ -164,7 +165,6 @@ export class Match {
     }
 
     checkPvs(index, engine, fen, pvs) {
-        this.learnName(index, engine);
         const { protocol } = engine;
         for (const sample of this.pvTally.add(index, protocol, fen, pvs)) {
             this.out(

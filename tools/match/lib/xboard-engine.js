@@ -102,7 +102,8 @@ export class XboardEngine extends EngineProcess {
         let announcedMore = false;
         const done = this.waitFor(
             (tokens, line) => {
-                if (tokens[0] !== 'feature') return false;
+                // As with UCI, a console prompt without a newline may stand before it.
+                if (!tokens.includes('feature')) return false;
                 for (const [name, value] of parseFeatures(line)) {
                     if (name === 'done' && value === '0') announcedMore = true;
                     this.features[name] = value;
