@@ -8,6 +8,7 @@ import { XboardEngine } from './xboard-engine.js';
 import { playGame, WIN } from './game.js';
 import { gamePlan } from './openings.js';
 import { PvTally, describePvFault } from './pv-check.js';
+import { PvChecker } from './pv-worker.js';
 import { pgnTimeControl } from './time-control.js';
 import { formatGame, pgnDate } from './pgn.js';
 import { eloInterval, formatElo, pentanomial, sprtState, trinomial } from './stats.js';
@@ -102,6 +103,7 @@ export class Match {
         this.out = out;
         this.tally = new Tally();
         this.pvTally = new PvTally(2, config.pvExamples ?? 3);
+        this.pvChecker = new PvChecker((job, verdicts) => this.pvVerdicts(job, verdicts));
         this.results = [];
         this.nextGame = 0;
         this.stopped = false;
@@ -165,8 +167,11 @@ export class Match {
     }
 
     checkPvs(index, engine, fen, pvs) {
-        const { protocol } = engine;
-        for (const sample of this.pvTally.add(index, protocol, fen, pvs)) {
+        this.pvChecker.check({ index, fen, pvs, protocol: engine.protocol });
+    }
+
+    pvVerdicts({ index, fen, pvs }, verdicts) {
+        for (const sample of this.pvTally.record(index, fen, pvs, verdicts)) {
             this.out(
                 `PV check: engine${index + 1} (${this.names[index]}) sent an ${describePvFault(sample)}`,
             );
@@ -298,6 +303,7 @@ export class Match {
         if (this.finished) return this.forfeitCount;
         this.finished = true;
         if (this.pgn) fs.closeSync(this.pgn);
+        await this.pvChecker.close();
         this.forfeitCount = this.summary();
         if (this.logStream) await new Promise((resolve) => this.logStream.end(resolve));
         return this.forfeitCount;

@@ -127,6 +127,17 @@ export function checkPv(fen, words, protocol, options) {
     return { status: 'legal', moves };
 }
 
+// The verdict on each PV of a list; a line that comes again (one per bound or per depth) is
+// checked once.
+export function checkPvs(fen, pvs, protocol) {
+    const seen = new Map();
+    return pvs.map((words) => {
+        const key = words.join(' ');
+        if (!seen.has(key)) seen.set(key, checkPv(fen, words, protocol));
+        return seen.get(key);
+    });
+}
+
 // Counts, per engine, the PVs received and those with an illegal or unreadable move, and
 // keeps the first few examples of each.
 export class PvTally {
@@ -140,26 +151,26 @@ export class PvTally {
         }));
     }
 
-    // Returns the finding for each PV that is worth showing (one of the first few bad ones).
-    add(engineIndex, protocol, fen, pvs) {
+    // Counts the verdicts on an engine's PVs from one position; returns the faults worth
+    // showing (the first few).
+    record(engineIndex, fen, pvs, verdicts) {
         const counts = this.engines[engineIndex];
         const shown = [];
-        // The same line often comes again (one per bound or per depth); it is checked once.
-        const seen = new Map();
-        for (const words of pvs) {
-            const key = words.join(' ');
-            if (!seen.has(key)) seen.set(key, checkPv(fen, words, protocol));
-            const verdict = seen.get(key);
+        verdicts.forEach((verdict, i) => {
             counts.received += 1;
-            if (verdict.status === 'legal') continue;
+            if (verdict.status === 'legal') return;
             counts[verdict.status] += 1;
             if (counts.samples.length < this.examples) {
-                const sample = { fen, pv: key, ...verdict };
+                const sample = { fen, pv: pvs[i].join(' '), ...verdict };
                 counts.samples.push(sample);
                 shown.push(sample);
             }
-        }
+        });
         return shown;
+    }
+
+    add(engineIndex, protocol, fen, pvs) {
+        return this.record(engineIndex, fen, pvs, checkPvs(fen, pvs, protocol));
     }
 }
 

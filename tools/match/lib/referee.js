@@ -44,9 +44,16 @@ export class Referee {
             return { fault: `bestmove ${text} while legal moves exist` };
         }
         if (!COORDINATE_MOVE.test(text)) return { fault: `unparseable move "${text}"` };
-        const legal = this.board.moves({ verbose: true }).find((move) => move.lan === text);
+        const legal = this.legalFrom(text).find((move) => move.lan === text);
         if (!legal) return { fault: `illegal move ${text} in ${this.board.fen()}` };
         return this.accept(legal);
+    }
+
+    // The legal moves from the square a coordinate move starts on. chess.js builds SAN and
+    // FENs for every move it lists, so all legal moves of a position take it milliseconds:
+    // time in which the runner would read no engine's answer.
+    legalFrom(coordinate) {
+        return this.board.moves({ square: coordinate.slice(0, 2), verbose: true });
     }
 
     // Checks a move as XBoard engines write it and plays it: coordinates (e2e4, e7e8q, also
@@ -54,7 +61,7 @@ export class Referee {
     playXboard(text) {
         const coordinate = text.replace(/[-=]/g, '').toLowerCase();
         if (COORDINATE_MOVE.test(coordinate)) {
-            const legal = this.board.moves({ verbose: true }).find((m) => m.lan === coordinate);
+            const legal = this.legalFrom(coordinate).find((m) => m.lan === coordinate);
             if (!legal) return { fault: `illegal move ${text} in ${this.board.fen()}` };
             return this.accept(legal);
         }
@@ -62,7 +69,8 @@ export class Referee {
             return { fault: `unparseable move "${text}"` };
         }
         const san = text.replace(/0/g, 'O');
-        const legal = this.board.moves({ verbose: true }).find((m) => sameSan(m.san, san));
+        const piece = san.startsWith('O') ? 'k' : /^[NBRQK]/.test(san) ? san[0].toLowerCase() : 'p';
+        const legal = this.board.moves({ piece, verbose: true }).find((m) => sameSan(m.san, san));
         if (!legal) return { fault: `illegal move ${text} in ${this.board.fen()}` };
         return this.accept(legal);
     }
