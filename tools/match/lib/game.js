@@ -42,19 +42,18 @@ function thinkingCollector(engine) {
 
 // Makes sure an engine is running and ready for a new game. An engine that forfeited the
 // previous game is started afresh, since it may still be thinking or be out of step.
-async function prepare(engine, config, side, referee) {
+async function prepare(engine, config, referee) {
     if (!engine.alive || engine.needsRestart) {
         await engine.stop();
         engine.needsRestart = false;
         await engine.start({ handshakeMs: config.handshakeMs });
     }
-    await engine.newGame({ timeoutMs: config.handshakeMs, side, referee, control: config.control });
+    await engine.newGame({ timeoutMs: config.handshakeMs, referee, control: config.control });
 }
 
 // players: { white, black } engines; startFen: the opening or undefined; onStart() is called
 // when both engines are ready, onThinking(engine, fen, pvs) with the PVs an engine sent for
-// each of its moves. Returns what the summary and
-// the PGN need.
+// each of its moves. Returns what the summary and the PGN need.
 export async function playGame({
     players,
     startFen,
@@ -89,7 +88,7 @@ export async function playGame({
 
     for (const side of ['white', 'black']) {
         try {
-            await prepare(players[side], config, side, referee);
+            await prepare(players[side], config, referee);
         } catch (err) {
             if (!(err instanceof EngineError)) throw err;
             return forfeit(side, 'abandoned', `engine ${err.message}`);

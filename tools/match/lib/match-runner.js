@@ -15,6 +15,9 @@ import { eloInterval, formatElo, pentanomial, sprtState, trinomial } from './sta
 
 const ENGINE_CLASSES = { uci: UciEngine, xboard: XboardEngine };
 
+// How many faulty PVs of each engine are shown; all of them are counted.
+const PV_EXAMPLES = 3;
+
 function formatDuration(seconds) {
     const minutes = Math.floor(seconds / 60);
     return `${minutes}:${String(Math.floor(seconds % 60)).padStart(2, '0')}`;
@@ -24,7 +27,7 @@ const percent = (part, whole) => `${((100 * part) / whole).toFixed(1)}%`;
 
 // What the results so far say: W/L/D from engine 1's view, the pairs that are complete, the
 // forfeits of each engine by kind.
-export class Tally {
+class Tally {
     constructor() {
         this.wins = 0;
         this.losses = 0;
@@ -87,7 +90,7 @@ export class Tally {
     }
 }
 
-export function describeSprt(settings) {
+function describeSprt(settings) {
     const { elo0, elo1, alpha, beta, model } = settings;
     return `SPRT elo0=${elo0} elo1=${elo1} alpha=${alpha} beta=${beta} (logistic, ${model})`;
 }
@@ -102,9 +105,8 @@ export class Match {
         this.config = config;
         this.out = out;
         this.tally = new Tally();
-        this.pvTally = new PvTally(2, config.pvExamples ?? 3);
+        this.pvTally = new PvTally(2, PV_EXAMPLES);
         this.pvChecker = new PvChecker((job, verdicts) => this.pvVerdicts(job, verdicts));
-        this.results = [];
         this.nextGame = 0;
         this.stopped = false;
         this.decision = null;
@@ -202,7 +204,6 @@ export class Match {
         const { config } = this;
         const names = this.names;
         if (this.pgn) this.writePgn(game, names);
-        this.results.push(game);
         this.tally.add(game);
         const [whiteLabel, blackLabel] = game.engine1White
             ? ['engine1', 'engine2']
