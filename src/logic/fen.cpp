@@ -1,11 +1,13 @@
 // Setting a board up from FEN and writing it back.
 #include <cctype>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "logic/board.h"
+#include "logic/number_text.h"
 
 namespace korvalen::logic {
 
@@ -61,15 +63,14 @@ char letterOfKind(int kind) {
     }
 }
 
-// Parses a whole field as a number in 0..limit.
-bool parseCount(const std::string& text, int limit, int& value) {
-    if (text.empty() || text.size() > 6) return false;
-    value = 0;
-    for (const char digit : text) {
-        if (digit < '0' || digit > '9') return false;
-        value = value * 10 + (digit - '0');
-    }
-    return value <= limit;
+// The largest half-move clock and move number a FEN may give.
+constexpr std::int64_t MOST_MOVES = 100000;
+
+// Parses a whole field as a number in 0..MOST_MOVES.
+bool parseCount(const std::string& text, int& value) {
+    const std::optional<std::int64_t> count = readNumber(text, {0, MOST_MOVES});
+    if (count) value = static_cast<int>(*count);
+    return count.has_value();
 }
 
 class FenParser {
@@ -183,10 +184,10 @@ private:
     }
 
     bool parseClocks(const std::vector<std::string>& fields, ParsedFen& out) {
-        if (fields.size() > 4 && !parseCount(fields[4], 100000, out.halfmoveClock))
+        if (fields.size() > 4 && !parseCount(fields[4], out.halfmoveClock))
             return fail("bad half-move clock '" + fields[4] + "'");
         if (fields.size() > 5) {
-            if (!parseCount(fields[5], 100000, out.fullmoveNumber))
+            if (!parseCount(fields[5], out.fullmoveNumber))
                 return fail("bad move number '" + fields[5] + "'");
             if (out.fullmoveNumber == 0) out.fullmoveNumber = 1;
         }
