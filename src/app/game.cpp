@@ -4,6 +4,7 @@
 #include "logic/cpu_player.h"
 #include "logic/human_player.h"
 #include "logic/log.h"
+#include "logic/move_text.h"
 #include "logic/player.h"
 
 namespace korvalen::app {
@@ -31,14 +32,6 @@ bool whiteIsHuman(std::int8_t mode) {
 
 bool blackIsHuman(std::int8_t mode) {
     return mode == Game::engineVsHuman || mode == Game::humanVsHuman;
-}
-
-bool isFileLetter(char c) {
-    return c >= 'a' && c <= 'h';
-}
-
-bool isRankDigit(char c) {
-    return c >= '1' && c <= '8';
 }
 
 }  // namespace
@@ -118,8 +111,7 @@ int Game::engineMaxDepth() {
 
 bool Game::isMoveText(const std::string& text) {
     if (text == "O-O" || text == "O-O-O") return true;
-    return text.size() >= 4 && isFileLetter(text[0]) && isFileLetter(text[2]) &&
-           isRankDigit(text[1]) && isRankDigit(text[3]);
+    return logic::readSquares(text).has_value();
 }
 
 }  // namespace korvalen::app

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "logic/board.h"
+#include "logic/move_text.h"
 #include "logic/number_text.h"
 
 namespace korvalen::logic {
@@ -26,42 +27,6 @@ struct ParsedFen {
     int halfmoveClock = 0;
     int fullmoveNumber = 1;
 };
-
-int kindOfLetter(char letter) {
-    switch (std::tolower(static_cast<unsigned char>(letter))) {
-        case 'p':
-            return PAWN;
-        case 'n':
-            return KNIGHT;
-        case 'b':
-            return BISHOP;
-        case 'r':
-            return ROOK;
-        case 'q':
-            return QUEEN;
-        case 'k':
-            return KING;
-        default:
-            return 0;
-    }
-}
-
-char letterOfKind(int kind) {
-    switch (kind) {
-        case PAWN:
-            return 'p';
-        case KNIGHT:
-            return 'n';
-        case BISHOP:
-            return 'b';
-        case ROOK:
-            return 'r';
-        case QUEEN:
-            return 'q';
-        default:
-            return 'k';
-    }
-}
 
 // The largest half-move clock and move number a FEN may give.
 constexpr std::int64_t MOST_MOVES = 100000;
@@ -166,11 +131,10 @@ private:
     // front of it and both squares it crossed empty.
     bool parseEnPassant(const std::string& text, ParsedFen& out) {
         if (text == "-") return true;
-        const bool shaped = text.size() == 2 && text[0] >= 'a' && text[0] <= 'h' &&
-                            text[1] >= '1' && text[1] <= '8';
-        if (!shaped) return fail("bad en-passant square '" + text + "'");
-        const int file = text[0] - 'a';
-        const int rank = text[1] - '1';
+        const std::optional<Square> square = readSquare(text);
+        if (!square) return fail("bad en-passant square '" + text + "'");
+        const int file = fileOf(*square);
+        const int rank = rankOf(*square);
         const int expectedRank = isWhite(out.side) ? 5 : 2;
         const int pawnRank = isWhite(out.side) ? 4 : 3;
         const int originRank = isWhite(out.side) ? 6 : 1;
@@ -276,7 +240,7 @@ std::string Board::toFen() const {
             }
             if (empty > 0) fen += static_cast<char>('0' + empty);
             empty = 0;
-            const char letter = letterOfKind(piece->kindFlag());
+            const char letter = pieceLetter(piece->kindFlag());
             fen += isWhite(piece->color()) ? static_cast<char>(std::toupper(letter)) : letter;
         }
         if (empty > 0) fen += static_cast<char>('0' + empty);
