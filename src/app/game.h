@@ -50,8 +50,6 @@ public:
     void print() const;
 
     logic::Move* lastMove() const;
-    bool initialised() const { return initialised_; }
-    std::int8_t mode() const { return mode_; }
     // The position and the sides, for drivers that need more than turns; nullptr before init.
     logic::Board* board() const { return board_.get(); }
     logic::Player* player(logic::Color color) const;

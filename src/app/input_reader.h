@@ -16,7 +16,6 @@ public:
     bool readLine(std::string& line);
     // Whether a whole line can be read without blocking (or the input has ended).
     bool lineAvailable();
-    bool atEnd() const { return eof_ && start_ == buffer_.size(); }
 
 private:
     // Reads more bytes; with `wait` false it returns at once when nothing is there.

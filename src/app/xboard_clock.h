@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/time_manager.h"
+#include "logic/time_control.h"
 
 namespace korvalen::app {
 
@@ -33,12 +34,12 @@ public:
     int movesPerControl() const { return movesPerControl_; }
 
 private:
-    // Until a front end says otherwise, the program's own control: 40 moves in 5 minutes.
-    int movesPerControl_ = 40;
-    std::int64_t baseMillis_ = 300000;
+    // Until a front end says otherwise, the program's own control.
+    int movesPerControl_ = logic::CONTROL_MOVES;
+    std::int64_t baseMillis_ = logic::CONTROL_SECONDS * std::int64_t{1000};
     std::int64_t incrementMillis_ = 0;
     std::int64_t moveTimeMillis_ = -1;  // negative: no fixed time
-    std::int64_t remainingMillis_ = 300000;
+    std::int64_t remainingMillis_ = baseMillis_;
 };
 
 }  // namespace korvalen::app
