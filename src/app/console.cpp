@@ -3,8 +3,8 @@
 #include <iostream>
 
 #include "app/game.h"
-#include "app/uci_driver.h"
-#include "app/xboard_driver.h"
+#include "app/protocol/uci_driver.h"
+#include "app/protocol/xboard_driver.h"
 #include "logic/board.h"
 #include "logic/log.h"
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/time_manager.h"
+#include "app/protocol/time_manager.h"
 #include "logic/time_control.h"
 
 namespace korvalen::app {

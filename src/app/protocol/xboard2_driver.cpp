@@ -1,14 +1,14 @@
-#include "app/xboard2_driver.h"
+#include "app/protocol/xboard2_driver.h"
 
 #include <algorithm>
 #include <charconv>
 #include <vector>
 
 #include "app/game.h"
-#include "app/protocol_position.h"
-#include "app/thinking_output.h"
-#include "app/words.h"
-#include "app/xboard_driver.h"
+#include "app/protocol/protocol_position.h"
+#include "app/protocol/thinking_output.h"
+#include "app/protocol/words.h"
+#include "app/protocol/xboard_driver.h"
 #include "engine/opening_book.h"
 #include "logic/board.h"
 #include "logic/clock.h"

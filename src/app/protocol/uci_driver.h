@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/input_reader.h"
-#include "app/search_input.h"
+#include "app/protocol/search_input.h"
 
 namespace korvalen::logic {
 class CPUPlayer;

@@ -1,4 +1,4 @@
-#include "app/uci_driver.h"
+#include "app/protocol/uci_driver.h"
 
 #include <algorithm>
 #include <cctype>
@@ -6,10 +6,10 @@
 #include <optional>
 
 #include "app/game.h"
-#include "app/protocol_position.h"
-#include "app/thinking_output.h"
-#include "app/time_manager.h"
-#include "app/words.h"
+#include "app/protocol/protocol_position.h"
+#include "app/protocol/thinking_output.h"
+#include "app/protocol/time_manager.h"
+#include "app/protocol/words.h"
 #include "engine/opening_book.h"
 #include "engine/transposition_table.h"
 #include "logic/board.h"

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "app/input_reader.h"
-#include "app/search_input.h"
-#include "app/xboard_clock.h"
+#include "app/protocol/search_input.h"
+#include "app/protocol/xboard_clock.h"
 #include "logic/types.h"
 
 namespace korvalen::logic {

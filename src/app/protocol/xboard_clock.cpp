@@ -1,4 +1,4 @@
-#include "app/xboard_clock.h"
+#include "app/protocol/xboard_clock.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,8 +1,8 @@
-#include "app/xboard_driver.h"
+#include "app/protocol/xboard_driver.h"
 
 #include <iostream>
 
-#include "app/xboard2_driver.h"
+#include "app/protocol/xboard2_driver.h"
 #include "logic/board.h"
 #include "logic/log.h"
 #include "logic/move.h"
