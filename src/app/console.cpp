@@ -12,17 +12,17 @@ namespace korvalen::app {
 
 namespace {
 
-int runXBoard(InputReader& input) {
-    XBoardDriver driver(input);
+int runXBoard(InputReader& input, const SearchCaps& caps) {
+    XBoardDriver driver(input, std::cout, caps);
     return driver.run();
 }
 
-int runUci(InputReader& input) {
-    UciDriver driver(input, std::cout);
+int runUci(InputReader& input, const SearchCaps& caps) {
+    UciDriver driver(input, std::cout, caps);
     return driver.run();
 }
 
-int quitProgram(InputReader&) {
+int quitProgram(InputReader&, const SearchCaps&) {
     return 0;
 }
 
@@ -79,7 +79,7 @@ int Console::run() {
             std::cout << "Command not valid! Please choose another one...\n";
             continue;
         }
-        if (mode->driver != nullptr) return mode->driver(input_);
+        if (mode->driver != nullptr) return mode->driver(input_, caps_);
         std::cout << mode->title << "\n\n";
         return playGame(mode->gameMode);
     }
@@ -102,7 +102,7 @@ bool Console::prompt(std::string_view text, std::string& token) {
 }
 
 int Console::playGame(std::int8_t gameMode) {
-    Game game(gameMode);
+    Game game(gameMode, caps_.maxDepth);
     game.init();
     game.startClock();
     // The engine ignores the text it is handed, so on its turn the last token read will do.

@@ -1,55 +1,35 @@
 #pragma once
 // The Universal Chess Interface: the line protocol that most chess front ends, analysis tools
 // and match runners speak. Entered from the mode prompt; serves commands until "quit" or the
-// end of input.
-#include <memory>
+// end of input. Each line is read into its command and carried out on the engine session.
 #include <ostream>
 #include <string>
-#include <vector>
 
 #include "app/input_reader.h"
+#include "app/protocol/engine_session.h"
 #include "app/protocol/search_input.h"
-
-namespace korvalen::logic {
-class CPUPlayer;
-}
+#include "app/protocol/uci_command.h"
+#include "app/search_caps.h"
 
 namespace korvalen::app {
 
-class ProtocolPosition;
-
 class UciDriver {
 public:
-    // Turns the diagnostic log off: the front end reads standard output only, and standard
-    // error may be a pipe that nobody empties.
-    UciDriver(InputReader& input, std::ostream& out);
-    ~UciDriver();
-    UciDriver(const UciDriver&) = delete;
-    UciDriver& operator=(const UciDriver&) = delete;
+    UciDriver(InputReader& input, std::ostream& out, const SearchCaps& caps = {});
 
     // Answers the "uci" that brought us here, then serves commands until quit or the end of
     // input; the program's exit status.
     int run();
 
 private:
-    using Words = std::vector<std::string>;
-
     // False when the command ends the session.
-    bool handle(const std::string& line);
+    bool carryOut(const uci::Command& command);
     void identify();
-    void setOption(const Words& words);
-    void setPosition(const Words& words);
-    void go(const Words& words);
-    void perft(const Words& words);
-    void newGame();
+    void setPosition(const uci::Position& position);
+    void go(const uci::Go& go);
     SearchInput::Verdict sortDuringSearch(const std::string& line);
-    void say(const std::string& line);
 
-    SearchInput input_;
-    std::ostream& out_;
-    std::unique_ptr<logic::CPUPlayer> engine_;
-    std::unique_ptr<ProtocolPosition> position_;
-    bool useBook_ = true;
+    EngineSession session_;
 };
 
 }  // namespace korvalen::app

@@ -1,9 +1,6 @@
 #include "app/protocol/xboard_clock.h"
 
 #include <algorithm>
-#include <cctype>
-#include <charconv>
-#include <optional>
 
 namespace korvalen::app {
 
@@ -19,72 +16,23 @@ std::int64_t afterDelay(std::int64_t millis) {
     return std::max<std::int64_t>(millis - FRONT_END_DELAY_MILLIS, 0);
 }
 
-bool isDigit(char c) {
-    return std::isdigit(static_cast<unsigned char>(c)) != 0;
-}
-
-// "12", "-3" or "0.75" times `unit`, truncated; nothing for any other text. Front ends write
-// whole numbers almost always, but fractions of a second do occur in increments.
-std::optional<std::int64_t> scaled(const std::string& text, std::int64_t unit) {
-    const char* at = text.data();
-    const char* end = at + text.size();
-    bool negative = at != end && *at == '-';
-    if (negative) ++at;
-    std::int64_t whole = 0;
-    auto [stop, error] = std::from_chars(at, end, whole);
-    if (error != std::errc() || whole < 0 || whole > INT32_MAX) return std::nullopt;
-    std::int64_t value = whole * unit;
-    if (stop != end) {
-        if (*stop != '.' || stop + 1 == end || !std::all_of(stop + 1, end, isDigit))
-            return std::nullopt;
-        std::int64_t place = unit;
-        for (const char* digit = stop + 1; digit != end && place >= 10; ++digit) {
-            place /= 10;
-            value += (*digit - '0') * place;
-        }
-    }
-    return negative ? -value : value;
-}
-
-// BASE of a level command: minutes, or minutes:seconds.
-std::optional<std::int64_t> baseMillis(const std::string& text) {
-    std::size_t colon = text.find(':');
-    if (colon == std::string::npos) return scaled(text, 60000);
-    std::optional<std::int64_t> minutes = scaled(text.substr(0, colon), 60000);
-    std::optional<std::int64_t> seconds = scaled(text.substr(colon + 1), 1000);
-    if (!minutes || !seconds || *minutes < 0 || *seconds < 0) return std::nullopt;
-    return *minutes + *seconds;
-}
-
 }  // namespace
 
-bool XBoardClock::setLevel(const std::string& movesPerControl, const std::string& base,
-                           const std::string& increment) {
-    std::optional<std::int64_t> moves = scaled(movesPerControl, 1);
-    std::optional<std::int64_t> baseTime = baseMillis(base);
-    std::optional<std::int64_t> incrementTime = scaled(increment, 1000);
-    if (!moves || !baseTime || !incrementTime || *moves < 0 || *baseTime < 0 || *incrementTime < 0)
-        return false;
-    movesPerControl_ = static_cast<int>(*moves);
-    baseMillis_ = *baseTime;
-    incrementMillis_ = *incrementTime;
+void XBoardClock::setLevel(int movesPerControl, std::int64_t baseMillis,
+                           std::int64_t incrementMillis) {
+    movesPerControl_ = movesPerControl;
+    baseMillis_ = baseMillis;
+    incrementMillis_ = incrementMillis;
     remainingMillis_ = baseMillis_;
-    return true;
 }
 
-bool XBoardClock::setMoveTime(const std::string& seconds) {
-    std::optional<std::int64_t> millis = scaled(seconds, 1000);
-    if (!millis || *millis <= 0) return false;
-    moveTimeMillis_ = *millis;
-    return true;
+void XBoardClock::setMoveTime(std::int64_t millis) {
+    moveTimeMillis_ = millis;
 }
 
-bool XBoardClock::setRemaining(const std::string& centiseconds) {
-    std::optional<std::int64_t> millis = scaled(centiseconds, 10);
-    if (!millis) return false;
+void XBoardClock::setRemaining(std::int64_t millis) {
     // A clock that has run out still leaves the engine a move to make.
-    remainingMillis_ = std::max<std::int64_t>(*millis, 0);
-    return true;
+    remainingMillis_ = std::max<std::int64_t>(millis, 0);
 }
 
 void XBoardClock::newGame() {
