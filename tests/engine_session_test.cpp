@@ -46,8 +46,7 @@ TEST(EngineSession, AUciSessionRunsOnATextAndABuffer) {
         "quit\n"
         "isready\n");
     std::ostringstream out;
-    UciDriver driver(input, out);
-    EXPECT_EQ(driver.run(), 0);
+    EXPECT_EQ(runUci(input, out, {}), 0);
     const std::string text = out.str();
     EXPECT_NE(text.find("option name OwnBook type check default true\n"), std::string::npos);
     EXPECT_NE(text.find("\nreadyok\n"), std::string::npos);

@@ -18,8 +18,7 @@ int runXBoard(InputReader& input, const SearchCaps& caps) {
 }
 
 int runUci(InputReader& input, const SearchCaps& caps) {
-    UciDriver driver(input, std::cout, caps);
-    return driver.run();
+    return runUci(input, std::cout, caps);
 }
 
 int quitProgram(InputReader&, const SearchCaps&) {

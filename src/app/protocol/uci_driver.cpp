@@ -1,12 +1,15 @@
 #include "app/protocol/uci_driver.h"
 
 #include <memory>
+#include <string>
 
 #include "app/game.h"
+#include "app/protocol/engine_session.h"
 #include "app/protocol/overloaded.h"
 #include "app/protocol/protocol_position.h"
 #include "app/protocol/thinking_output.h"
 #include "app/protocol/time_manager.h"
+#include "app/protocol/uci_command.h"
 #include "logic/board.h"
 #include "logic/move.h"
 #include "logic/perft.h"
@@ -61,49 +64,15 @@ engine::SearchLimits searchLimits(const uci::Go& go, logic::Color side) {
     return limits;
 }
 
-}  // namespace
-
-UciDriver::UciDriver(InputReader& input, std::ostream& out, const SearchCaps& caps)
-    : session_(input, out, caps) {
-    session_.setReporter(
-        [this](const engine::SearchReport& report) { session_.say(uciInfoLine(report)); });
+void identify(EngineSession& session) {
+    session.say("id name " + Game::version());
+    session.say(std::string("id author ") + ENGINE_AUTHOR);
+    for (const EngineOption& option : session.options())
+        session.say(optionLine(option));
+    session.say("uciok");
 }
 
-int UciDriver::run() {
-    identify();
-    std::string line;
-    while (session_.nextLine(line))
-        if (!carryOut(uci::parseCommand(line))) break;
-    return 0;
-}
-
-bool UciDriver::carryOut(const uci::Command& command) {
-    if (std::holds_alternative<uci::Quit>(command)) return false;
-    std::visit(
-        Overloaded{
-            [this](const uci::Identify&) { identify(); },
-            [this](const uci::IsReady&) { session_.say("readyok"); },
-            [this](const uci::NewGame&) { session_.forgetGame(); },
-            // An unknown option, or a value that does not fit it, is passed over.
-            [this](const uci::SetOption& option) { session_.setOption(option.name, option.value); },
-            [this](const uci::Position& position) { setPosition(position); },
-            [this](const uci::Go& request) { go(request); },
-            // stop without a search, debug, register and ponderhit: nothing to do.
-            [](const auto&) {},
-        },
-        command);
-    return true;
-}
-
-void UciDriver::identify() {
-    session_.say("id name " + Game::version());
-    session_.say(std::string("id author ") + ENGINE_AUTHOR);
-    for (const EngineOption& option : session_.options())
-        session_.say(optionLine(option));
-    session_.say("uciok");
-}
-
-void UciDriver::setPosition(const uci::Position& request) {
+void setPosition(EngineSession& session, const uci::Position& request) {
     std::unique_ptr<ProtocolPosition> position;
     switch (request.from) {
         case uci::Position::From::Start:
@@ -113,32 +82,32 @@ void UciDriver::setPosition(const uci::Position& request) {
             std::string error;
             position = ProtocolPosition::fromFen(request.fen, &error);
             if (!position) {
-                session_.say("info string bad FEN \"" + request.fen + "\" (" + error +
-                             "); position unchanged");
+                session.say("info string bad FEN \"" + request.fen + "\" (" + error +
+                            "); position unchanged");
                 return;
             }
             break;
         }
         case uci::Position::From::Nothing:
-            session_.say("info string position needs startpos or fen; position unchanged");
+            session.say("info string position needs startpos or fen; position unchanged");
             return;
     }
     for (std::size_t i = 0; i < request.moves.size(); ++i) {
         if (!position->play(request.moves[i])) {
-            session_.say("info string illegal move " + request.moves[i] + " (move " +
-                         std::to_string(i + 1) + " of the list); position unchanged");
+            session.say("info string illegal move " + request.moves[i] + " (move " +
+                        std::to_string(i + 1) + " of the list); position unchanged");
             return;
         }
     }
-    session_.setPosition(std::move(position));
+    session.setPosition(std::move(position));
 }
 
-SearchInput::Verdict UciDriver::sortDuringSearch(const std::string& line) {
+SearchInput::Verdict sortDuringSearch(EngineSession& session, const std::string& line) {
     return std::visit(Overloaded{
                           [](const uci::Stop&) { return SearchInput::Verdict::Stop; },
                           [](const uci::Quit&) { return SearchInput::Verdict::DeferAndStop; },
-                          [this](const uci::IsReady&) {
-                              session_.say("readyok");
+                          [&](const uci::IsReady&) {
+                              session.say("readyok");
                               return SearchInput::Verdict::Handled;
                           },
                           [](const uci::NoAction&) { return SearchInput::Verdict::Handled; },
@@ -149,26 +118,57 @@ SearchInput::Verdict UciDriver::sortDuringSearch(const std::string& line) {
                       uci::parseCommand(line));
 }
 
-void UciDriver::go(const uci::Go& go) {
-    logic::Board& board = session_.board();
+void go(EngineSession& session, const uci::Go& go) {
+    logic::Board& board = session.board();
     if (go.perftDepth > 0) {
         // Divided by root move, as other engines answer go perft, so counts compare line by line.
-        logic::printPerft(board, go.perftDepth, true, session_.out());
-        session_.out() << std::flush;
+        logic::printPerft(board, go.perftDepth, true, session.out());
+        session.out() << std::flush;
         return;
     }
     engine::SearchLimits limits = searchLimits(go, board.sideToMove);
-    std::unique_ptr<logic::Move> best =
-        session_.think(limits, [this](const std::string& line) { return sortDuringSearch(line); });
+    std::unique_ptr<logic::Move> best = session.think(
+        limits, [&session](const std::string& line) { return sortDuringSearch(session, line); });
     // Under infinite the answer waits for stop, even when the search has ended by itself.
-    if (limits.infinite) session_.waitForStop();
+    if (limits.infinite) session.waitForStop();
     if (!best) {
-        session_.say(board.inCheck(board.sideToMove) ? "info depth 0 score mate 0"
-                                                     : "info depth 0 score cp 0");
-        session_.say("bestmove 0000");
+        session.say(board.inCheck(board.sideToMove) ? "info depth 0 score mate 0"
+                                                    : "info depth 0 score cp 0");
+        session.say("bestmove 0000");
         return;
     }
-    session_.say("bestmove " + best->toProtocolString());
+    session.say("bestmove " + best->toProtocolString());
+}
+
+bool carryOut(EngineSession& session, const uci::Command& command) {
+    if (std::holds_alternative<uci::Quit>(command)) return false;
+    std::visit(
+        Overloaded{
+            [&](const uci::Identify&) { identify(session); },
+            [&](const uci::IsReady&) { session.say("readyok"); },
+            [&](const uci::NewGame&) { session.forgetGame(); },
+            // An unknown option, or a value that does not fit it, is passed over.
+            [&](const uci::SetOption& option) { session.setOption(option.name, option.value); },
+            [&](const uci::Position& position) { setPosition(session, position); },
+            [&](const uci::Go& request) { go(session, request); },
+            // stop without a search, debug, register and ponderhit: nothing to do.
+            [](const auto&) {},
+        },
+        command);
+    return true;
+}
+
+}  // namespace
+
+int runUci(InputReader& input, std::ostream& out, const SearchCaps& caps) {
+    EngineSession session(input, out, caps);
+    session.setReporter(
+        [&session](const engine::SearchReport& report) { session.say(uciInfoLine(report)); });
+    identify(session);
+    std::string line;
+    while (session.nextLine(line))
+        if (!carryOut(session, uci::parseCommand(line))) break;
+    return 0;
 }
 
 }  // namespace korvalen::app

@@ -1,12 +1,17 @@
 #include "app/protocol/xboard2_driver.h"
 
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
+#include "app/protocol/engine_session.h"
 #include "app/protocol/overloaded.h"
 #include "app/protocol/protocol_position.h"
 #include "app/protocol/thinking_output.h"
 #include "app/protocol/words.h"
+#include "app/protocol/xboard_clock.h"
+#include "app/protocol/xboard_command.h"
 #include "app/protocol/xboard_driver.h"
 #include "logic/board.h"
 #include "logic/clock.h"
@@ -21,7 +26,33 @@ const char* const FEATURES =
     "feature ping=1 setboard=1 playother=1 usermove=1 time=1 draw=0 sigint=0 sigterm=0 reuse=1 "
     "analyze=0 colors=0 san=0 done=1";
 
-}  // namespace
+class XBoard2Driver {
+public:
+    XBoard2Driver(InputReader& input, std::ostream& out, const SearchCaps& caps);
+    int run();
+
+private:
+    // False when the command ends the session.
+    bool carryOut(const xboard::Command& command);
+
+    void newGame();
+    void userMove(const std::string& move);
+    void setBoard(const std::string& fen);
+    void setSideToMove(logic::Color side);
+    // Thinks and plays when the engine's side is on move and the game goes on.
+    void engineMove();
+    SearchInput::Verdict sortDuringSearch(const std::string& line);
+    void reportResult();
+
+    EngineSession session_;
+    XBoardClock clock_;
+    // The side the engine plays; none in force mode.
+    std::optional<logic::Color> engineSide_ = logic::BLACK;
+    int depthLimit_ = 0;  // from sd; 0: the engine's own
+    bool post_ = false;
+    // Set while thinking by a command after which the move found must not be played.
+    bool moveAbandoned_ = false;
+};
 
 XBoard2Driver::XBoard2Driver(InputReader& input, std::ostream& out, const SearchCaps& caps)
     : session_(input, out, caps) {
@@ -170,6 +201,13 @@ void XBoard2Driver::engineMove() {
     clock_.engineMoved(movesMade + 1, logic::monotonicMillis() - start);
     session_.say("move " + text);
     reportResult();
+}
+
+}  // namespace
+
+int runXBoard2(InputReader& input, std::ostream& out, const SearchCaps& caps) {
+    XBoard2Driver driver(input, out, caps);
+    return driver.run();
 }
 
 }  // namespace korvalen::app

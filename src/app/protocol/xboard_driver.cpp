@@ -71,8 +71,7 @@ int XBoardDriver::runVersion2() {
     // The game of the first version's table is not carried over: a front end that speaks the
     // second version sets up every game itself.
     game_.reset();
-    XBoard2Driver driver(input_, out_, caps_);
-    return driver.run();
+    return runXBoard2(input_, out_, caps_);
 }
 
 void XBoardDriver::handleMove() {
