@@ -12,16 +12,16 @@ namespace korvalen::app {
 
 namespace {
 
-int runXBoard(InputReader& input, const SearchCaps& caps) {
+int xboardMode(InputReader& input, const SearchCaps& caps) {
     XBoardDriver driver(input, std::cout, caps);
     return driver.run();
 }
 
-int runUci(InputReader& input, const SearchCaps& caps) {
+int uciMode(InputReader& input, const SearchCaps& caps) {
     return runUci(input, std::cout, caps);
 }
 
-int quitProgram(InputReader&, const SearchCaps&) {
+int quitMode(InputReader&, const SearchCaps&) {
     return 0;
 }
 
@@ -31,9 +31,9 @@ constexpr ConsoleMode modeTable[] = {
     {"cc", "CPU Vs CPU", Game::engineVsEngine, nullptr},
     {"ch", "CPU Vs Human", Game::engineVsHuman, nullptr},
     {"hh", "Human Vs Human", Game::humanVsHuman, nullptr},
-    {"xboard", "", 0, runXBoard},
-    {"uci", "", 0, runUci},
-    {"quit", "", 0, quitProgram},
+    {"xboard", "", 0, xboardMode},
+    {"uci", "", 0, uciMode},
+    {"quit", "", 0, quitMode},
 };
 
 const ConsoleMode* findMode(const std::string& token) {
