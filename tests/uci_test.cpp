@@ -16,7 +16,7 @@ namespace korvalen {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::ProgramSession;
+using test::ProgramSession;
 
 constexpr auto ANSWER = 20s;  // generous: sanitizer builds on a busy machine are slow
 
@@ -121,7 +121,7 @@ bool isLegalMove(const std::string& fen, const std::string& moveText) {
 }
 
 TEST(Uci, EntryAnswersAsToUciAndEndsWithStatusZero) {
-    testing::ProgramResult result = testing::runProgram(KORVALEN_BINARY, "uci\nquit\n");
+    test::ProgramResult result = test::runProgram(KORVALEN_BINARY, "uci\nquit\n");
     ASSERT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.err, "");
@@ -145,7 +145,7 @@ TEST(Uci, EntryAnswersAsToUciAndEndsWithStatusZero) {
 }
 
 TEST(Uci, EndOfInputEndsTheSessionWithStatusZero) {
-    testing::ProgramResult result = testing::runProgram(KORVALEN_BINARY, "uci\nisready");
+    test::ProgramResult result = test::runProgram(KORVALEN_BINARY, "uci\nisready");
     ASSERT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(linesOf(result.out).back(), "readyok");

@@ -18,7 +18,7 @@ namespace korvalen {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::ProgramSession;
+using test::ProgramSession;
 
 constexpr auto ANSWER = 30s;  // generous: sanitizer builds on a busy machine are slow
 
@@ -67,7 +67,7 @@ std::string movedText(const std::optional<std::string>& line) {
     const std::string prefix = "move ";
     if (!line || !line->starts_with(prefix)) return "";
     std::string move = line->substr(prefix.size());
-    return testing::isCoordinateMove(move) ? move : "";
+    return test::isCoordinateMove(move) ? move : "";
 }
 
 // A line of thinking output: it starts with the depth.
@@ -130,30 +130,30 @@ private:
 };
 
 TEST(XBoard2, ProtoverIsAnsweredWithTheFeaturesAndDone) {
-    testing::ProgramResult r = testing::runProgram(
+    test::ProgramResult r = test::runProgram(
         KORVALEN_QUICK_BINARY, "xboard\nprotover 2\naccepted ping\nrejected san\nquit\n");
     ASSERT_FALSE(r.timedOut);
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.err, "");
-    std::string opening = testing::expectedBanner(r.out) + testing::modePrompt + "\n";
+    std::string opening = test::expectedBanner(r.out) + test::modePrompt + "\n";
     EXPECT_EQ(r.out, opening + FEATURES_1 + "\n" + FEATURES_2 + "\n");
 }
 
 TEST(XBoard2, ProtoverSwitchesWhereverItStandsOnALine) {
     // Tokens before it still go through the first version's table; the rest of its line is the
     // version number.
-    testing::ProgramResult r =
-        testing::runProgram(KORVALEN_QUICK_BINARY, "xboard\nzzz protover 2 zzz\nping 7\nquit\n");
+    test::ProgramResult r =
+        test::runProgram(KORVALEN_QUICK_BINARY, "xboard\nzzz protover 2 zzz\nping 7\nquit\n");
     ASSERT_FALSE(r.timedOut);
     EXPECT_EQ(r.exitCode, 0);
-    std::string opening = testing::expectedBanner(r.out) + testing::modePrompt + "\n";
+    std::string opening = test::expectedBanner(r.out) + test::modePrompt + "\n";
     EXPECT_EQ(r.out, opening + FEATURES_1 + "\nError (unknown command): zzz\n" + FEATURES_2 +
                          "\npong 7\n");
 }
 
 TEST(XBoard2, EndOfInputEndsTheSession) {
     for (const std::string input : {"protover 2", "protover 2\nnew\nusermove e2e4"}) {
-        testing::ProgramResult r = testing::runProgram(KORVALEN_QUICK_BINARY, "xboard\n" + input);
+        test::ProgramResult r = test::runProgram(KORVALEN_QUICK_BINARY, "xboard\n" + input);
         EXPECT_FALSE(r.timedOut) << input;
         EXPECT_EQ(r.exitCode, 0) << input;
         EXPECT_EQ(r.err, "") << input;
@@ -353,7 +353,7 @@ TEST(XBoard2, PostWritesOneLinePerIterationAndNopostNone) {
         for (int f = 1; f < 4; ++f)
             EXPECT_TRUE(isNumber(fields[f])) << lines[i];
         for (std::size_t f = 4; f < fields.size(); ++f)
-            EXPECT_TRUE(testing::isCoordinateMove(fields[f])) << lines[i];
+            EXPECT_TRUE(test::isCoordinateMove(fields[f])) << lines[i];
     }
     EXPECT_EQ("move " + fieldsOf(lines[1])[4], lines[2]);
 

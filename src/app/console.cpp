@@ -3,8 +3,8 @@
 #include <iostream>
 
 #include "app/game.h"
-#include "app/uci_driver.h"
-#include "app/xboard_driver.h"
+#include "app/protocol/uci_driver.h"
+#include "app/protocol/xboard_driver.h"
 #include "logic/board.h"
 #include "logic/log.h"
 
@@ -12,17 +12,16 @@ namespace korvalen::app {
 
 namespace {
 
-int runXBoard(InputReader& input) {
-    XBoardDriver driver(input);
+int xboardMode(InputReader& input, const SearchCaps& caps) {
+    XBoardDriver driver(input, std::cout, caps);
     return driver.run();
 }
 
-int runUci(InputReader& input) {
-    UciDriver driver(input, std::cout);
-    return driver.run();
+int uciMode(InputReader& input, const SearchCaps& caps) {
+    return runUci(input, std::cout, caps);
 }
 
-int quitProgram(InputReader&) {
+int quitMode(InputReader&, const SearchCaps&) {
     return 0;
 }
 
@@ -32,9 +31,9 @@ constexpr ConsoleMode modeTable[] = {
     {"cc", "CPU Vs CPU", Game::engineVsEngine, nullptr},
     {"ch", "CPU Vs Human", Game::engineVsHuman, nullptr},
     {"hh", "Human Vs Human", Game::humanVsHuman, nullptr},
-    {"xboard", "", 0, runXBoard},
-    {"uci", "", 0, runUci},
-    {"quit", "", 0, quitProgram},
+    {"xboard", "", 0, xboardMode},
+    {"uci", "", 0, uciMode},
+    {"quit", "", 0, quitMode},
 };
 
 const ConsoleMode* findMode(const std::string& token) {
@@ -79,7 +78,7 @@ int Console::run() {
             std::cout << "Command not valid! Please choose another one...\n";
             continue;
         }
-        if (mode->driver != nullptr) return mode->driver(input_);
+        if (mode->driver != nullptr) return mode->driver(input_, caps_);
         std::cout << mode->title << "\n\n";
         return playGame(mode->gameMode);
     }
@@ -102,7 +101,7 @@ bool Console::prompt(std::string_view text, std::string& token) {
 }
 
 int Console::playGame(std::int8_t gameMode) {
-    Game game(gameMode);
+    Game game(gameMode, caps_.maxDepth);
     game.init();
     game.startClock();
     // The engine ignores the text it is handed, so on its turn the last token read will do.

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "app/input_reader.h"
+#include "app/search_caps.h"
 
 namespace korvalen::app {
 
@@ -17,12 +18,13 @@ struct ConsoleMode {
     std::int8_t gameMode;
     // Takes over standard input and output and returns the program's exit status; nullptr for
     // a game played at the console.
-    int (*driver)(InputReader& input);
+    int (*driver)(InputReader& input, const SearchCaps& caps);
 };
 
 class Console {
 public:
-    explicit Console(InputReader& input) : input_(input) {}
+    // Every engine of the program, at the console or behind a protocol, searches within `caps`.
+    Console(InputReader& input, const SearchCaps& caps) : input_(input), caps_(caps) {}
     // Runs the dialogue to its end; the program's exit status.
     int run();
 
@@ -33,6 +35,7 @@ private:
     int playGame(std::int8_t gameMode);
 
     InputReader& input_;
+    SearchCaps caps_;
 };
 
 }  // namespace korvalen::app

@@ -4,6 +4,7 @@
 #include "logic/cpu_player.h"
 #include "logic/human_player.h"
 #include "logic/log.h"
+#include "logic/move_text.h"
 #include "logic/player.h"
 
 namespace korvalen::app {
@@ -12,17 +13,9 @@ namespace {
 
 using logic::Color;
 
-// How deep the engine may iterate. The test variant of the program thinks only a few plies so
-// that whole games in black-box tests take moments.
-#ifdef KORVALEN_QUICK_THINK
-constexpr int engineDepthLimit = 3;
-#else
-constexpr int engineDepthLimit = 30;
-#endif
-
-std::unique_ptr<logic::Player> makePlayer(Color color, bool human) {
+std::unique_ptr<logic::Player> makePlayer(Color color, bool human, int engineDepth) {
     if (human) return std::make_unique<logic::HumanPlayer>(color);
-    return std::make_unique<logic::CPUPlayer>(color, engineDepthLimit, true);
+    return std::make_unique<logic::CPUPlayer>(color, engineDepth, true);
 }
 
 bool whiteIsHuman(std::int8_t mode) {
@@ -33,17 +26,9 @@ bool blackIsHuman(std::int8_t mode) {
     return mode == Game::engineVsHuman || mode == Game::humanVsHuman;
 }
 
-bool isFileLetter(char c) {
-    return c >= 'a' && c <= 'h';
-}
-
-bool isRankDigit(char c) {
-    return c >= '1' && c <= '8';
-}
-
 }  // namespace
 
-Game::Game(std::int8_t mode) : mode_(mode) {}
+Game::Game(std::int8_t mode, int engineDepth) : mode_(mode), engineDepth_(engineDepth) {}
 
 Game::~Game() {
     destroyBoard();
@@ -57,8 +42,8 @@ void Game::destroyBoard() {
 }
 
 void Game::init() {
-    white_ = makePlayer(logic::WHITE, whiteIsHuman(mode_));
-    black_ = makePlayer(logic::BLACK, blackIsHuman(mode_));
+    white_ = makePlayer(logic::WHITE, whiteIsHuman(mode_), engineDepth_);
+    black_ = makePlayer(logic::BLACK, blackIsHuman(mode_), engineDepth_);
     board_ = std::make_unique<logic::Board>(white_.get(), black_.get());
     initialised_ = true;
     // A missing or unreadable book only means the engine searches from the first move.
@@ -112,14 +97,9 @@ logic::Move* Game::lastMove() const {
     return board_ ? board_->lastMove() : nullptr;
 }
 
-int Game::engineMaxDepth() {
-    return engineDepthLimit;
-}
-
 bool Game::isMoveText(const std::string& text) {
     if (text == "O-O" || text == "O-O-O") return true;
-    return text.size() >= 4 && isFileLetter(text[0]) && isFileLetter(text[2]) &&
-           isRankDigit(text[1]) && isRankDigit(text[3]);
+    return logic::readSquares(text).has_value();
 }
 
 }  // namespace korvalen::app

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/search.h"
 #include "logic/board.h"
 #include "logic/player.h"
 #include "logic/types.h"
@@ -23,8 +24,9 @@ public:
     static constexpr std::int8_t engineVsHuman = 2;
     static constexpr std::int8_t humanVsHuman = 3;
 
-    // No board and no players until init().
-    explicit Game(std::int8_t mode);
+    // No board and no players until init(). The engine's players iterate at most `engineDepth`
+    // plies deep.
+    explicit Game(std::int8_t mode, int engineDepth = engine::DEFAULT_MAX_DEPTH);
     ~Game();
     Game(const Game&) = delete;
     Game& operator=(const Game&) = delete;
@@ -50,15 +52,11 @@ public:
     void print() const;
 
     logic::Move* lastMove() const;
-    bool initialised() const { return initialised_; }
-    std::int8_t mode() const { return mode_; }
     // The position and the sides, for drivers that need more than turns; nullptr before init.
     logic::Board* board() const { return board_.get(); }
     logic::Player* player(logic::Color color) const;
 
     static std::string version() { return "KorVALEN 0.2b"; }
-    // How deep the engine iterates at most, in every mode and under every protocol.
-    static int engineMaxDepth();
     // Whether the text looks like a move: the castling words, or file, rank, file, rank
     // (anything after the fourth character is not looked at). No board is consulted.
     static bool isMoveText(const std::string& text);
@@ -69,6 +67,7 @@ private:
     std::unique_ptr<logic::Board> board_;
     bool initialised_ = false;
     std::int8_t mode_;
+    int engineDepth_;
     std::unique_ptr<logic::Player> white_;
     std::unique_ptr<logic::Player> black_;
 };

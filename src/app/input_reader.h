@@ -3,12 +3,15 @@
 // UCI driver share what has been read, and a driver can look for input without blocking while
 // the engine thinks.
 #include <string>
+#include <utility>
 
 namespace korvalen::app {
 
 class InputReader {
 public:
     explicit InputReader(int fd = 0) : fd_(fd) {}
+    // Input that is all there from the start: `text`, then its end.
+    explicit InputReader(std::string text) : fd_(-1), buffer_(std::move(text)), eof_(true) {}
 
     // The next whitespace-separated token; false at the end of input.
     bool readToken(std::string& token);
@@ -16,7 +19,6 @@ public:
     bool readLine(std::string& line);
     // Whether a whole line can be read without blocking (or the input has ended).
     bool lineAvailable();
-    bool atEnd() const { return eof_ && start_ == buffer_.size(); }
 
 private:
     // Reads more bytes; with `wait` false it returns at once when nothing is there.

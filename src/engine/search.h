@@ -20,9 +20,12 @@ class Timer;
 
 namespace korvalen::engine {
 
+// The deepest iteration the engine begins unless it is told otherwise.
+inline constexpr int DEFAULT_MAX_DEPTH = 30;
+
 // Limits of one search, for the protocol drivers. Times are milliseconds from the start.
 struct SearchLimits {
-    int maxDepth = 30;
+    int maxDepth = DEFAULT_MAX_DEPTH;
     std::int64_t softMillis = -1;  // planned time: no iteration begins past half of it; -1: none
     std::int64_t hardMillis = -1;  // cut the running iteration after this, and begin none that
                                    // could not end before it; -1: none
@@ -74,8 +77,6 @@ public:
     void setStopPoll(std::function<bool()> poll) { stopPoll_ = std::move(poll); }
 
     std::uint64_t nodes() const { return nodes_; }
-    // The report of the last completed iteration of the last run.
-    const SearchReport& lastReport() const { return lastReport_; }
     TranspositionTable& table() { return table_; }
 
     // Whole moves to mate for a king-loss score (negative when the side is mated), else 0.
@@ -105,8 +106,6 @@ private:
                            logic::MoveList& moves);
     void generate(logic::Color side, logic::MoveList& moves);
     bool hasLegalMove(logic::MoveList& moves, logic::Color side);
-    // Whether the move takes a pawn to its last rank.
-    bool promotes(const logic::Move& move) const;
     void queenPromotion(logic::Move& move) const;
     void recordPv(int ply, const logic::Move& move);
     bool shouldStop();
@@ -134,7 +133,6 @@ private:
 
     std::function<void(const SearchReport&)> reporter_;
     std::function<bool()> stopPoll_;
-    SearchReport lastReport_;
 
     PvMove pv_[maxPly][maxPly] = {};
     int pvLength_[maxPly] = {};

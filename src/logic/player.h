@@ -1,8 +1,9 @@
 #pragma once
 // One side of a game: its colour, the board it plays on and a chess clock in whole seconds
-// (300 seconds, 300 more after every 40th move while time remains).
+// under the program's own time control (more time after each control only while time remains).
 #include <string>
 
+#include "logic/time_control.h"
 #include "logic/types.h"
 
 namespace korvalen::logic {
@@ -39,11 +40,11 @@ public:
 private:
     Board* board_ = nullptr;
     Color color_;
-    int remainingTime_ = 300;
-    int controlTime_ = 300;
+    int remainingTime_ = CONTROL_SECONDS;
+    int controlTime_ = CONTROL_SECONDS;
     int clockStart_ = 0;
     bool clockRunning_ = false;
-    int movesPerControl_ = 40;
+    int movesPerControl_ = CONTROL_MOVES;
     int movesMade_ = 0;
 };
 

@@ -13,7 +13,7 @@
 #define KORVALEN_SOURCE_DIR "."
 #endif
 
-namespace korvalen::testing {
+namespace korvalen::test {
 
 namespace {
 
@@ -229,4 +229,4 @@ std::string ProgramSession::errors() {
     return errText_;
 }
 
-}  // namespace korvalen::testing
+}  // namespace korvalen::test

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace korvalen::testing {
+namespace korvalen::test {
 
 struct ProgramResult {
     std::string out;
@@ -56,4 +56,4 @@ private:
     std::optional<int> status_;
 };
 
-}  // namespace korvalen::testing
+}  // namespace korvalen::test

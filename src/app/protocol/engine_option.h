@@ -1,0 +1,32 @@
+#pragma once
+// An option of the engine as the protocols offer it to a front end: its name, its type, its
+// default and range or choices, and what setting it does. The session declares each option
+// once; each protocol writes the declarations in its own words.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace korvalen::app {
+
+enum class OptionType { Check, Spin, Combo, String, Button };
+
+// A value read for an option: `check` for a check, `spin` for a spin, `text` for a combo (the
+// choice as declared) and a string.
+struct OptionValue {
+    bool check = false;
+    std::int64_t spin = 0;
+    std::string text;
+};
+
+struct EngineOption {
+    std::string name;
+    OptionType type;
+    std::string defaultValue;  // as the option line writes it
+    std::int64_t min = 0;      // spin only
+    std::int64_t max = 0;
+    std::vector<std::string> choices;  // combo only
+    std::function<void(const OptionValue&)> apply;
+};
+
+}  // namespace korvalen::app
