@@ -9,7 +9,7 @@
 
 #include "logic/board.h"
 #include "logic/move.h"
-#include "polyglot_book.h"
+#include "engine/polyglot_book.h"
 
 namespace korvalen::engine {
 

@@ -9,7 +9,7 @@
 #include "book_dump.h"
 #include "book_import.h"
 #include "logic/number_text.h"
-#include "polyglot_book.h"
+#include "engine/polyglot_book.h"
 
 namespace {
 
