@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -24,7 +25,8 @@ constexpr auto ANSWER = 30s;  // generous: sanitizer builds on a busy machine ar
 
 const std::string FEATURES_1 = "feature myname=\"KorVALEN 0.2b\" sigint=0 sigterm=0 analyze=0";
 // Options come before the line that ends with done=1.
-const std::string OPTION_FEATURES = "feature option=\"BookFile -file data/book\"";
+const std::string OPTION_FEATURES =
+    "feature option=\"BookFile -file data/book\"\nfeature option=\"BookRandom -check 0\"";
 const std::string FEATURES_2 =
     "feature ping=1 setboard=1 playother=1 usermove=1 time=1 draw=0 sigint=0 sigterm=0 reuse=1 "
     "analyze=0 colors=0 san=0 done=1";
@@ -531,6 +533,22 @@ TEST(XBoard2, WhiteAndBlackSetTheSideOnMoveWithoutANewGame) {
     ASSERT_TRUE(afterE4.play("e2e4"));
     Referee turned(otherSideOnMove(afterE4.fen()));
     xboard.staysInStep(turned, 2);
+}
+
+TEST(XBoard2, APolyglotBookAnswersAndBookRandomIsAnOption) {
+    const char* const polyglot = KORVALEN_SHARED_DIR "/polyglot/gnuchess-book.bin";
+    if (!std::filesystem::exists(polyglot)) GTEST_SKIP() << "no Polyglot book at " << polyglot;
+    XBoardSession xboard;
+    ASSERT_TRUE(xboard.entered());
+    // After 1. a3 the heaviest answer is d7d5; our own book does not hold the position.
+    xboard.sendAll({std::string("option BookFile=") + polyglot, "new", "post", "usermove a2a3"});
+    EXPECT_EQ(xboard.next(), "move d7d5");
+    // At random the answer is still a book move: it comes without thinking lines.
+    xboard.sendAll({"option BookRandom=1", "new", "post", "usermove a2a3"});
+    Referee referee;
+    ASSERT_TRUE(referee.play("a2a3"));
+    std::optional<std::string> line = xboard.next();
+    EXPECT_TRUE(line && referee.play(movedText(line))) << line.value_or("<nothing>");
 }
 
 }  // namespace

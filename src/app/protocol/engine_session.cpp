@@ -39,8 +39,12 @@ std::optional<OptionValue> readValue(const EngineOption& option, std::string_vie
     OptionValue value;
     switch (option.type) {
         case OptionType::Check:
-            if (!sameName(text, "true") && !sameName(text, "false")) return std::nullopt;
-            value.check = sameName(text, "true");
+            // XBoard front ends send 1 and 0.
+            if (sameName(text, "true") || text == "1") {
+                value.check = true;
+            } else if (!sameName(text, "false") && text != "0") {
+                return std::nullopt;
+            }
             break;
         case OptionType::Spin: {
             // Held within the range, as front ends expect of a spin; a fraction is dropped.
@@ -76,6 +80,7 @@ EngineSession::EngineSession(InputReader& input, std::ostream& out, const Search
       engine_(std::make_unique<logic::CPUPlayer>(logic::WHITE, caps.maxDepth, true)),
       position_(std::make_unique<ProtocolPosition>()) {
     logic::logEnabled = false;
+    engine::OpeningBook::setRandomChoice(false);
     engine_->setBoard(&position_->board());
     engine_->setStopPoll([this] { return input_.poll(); });
     options_ = declareOptions();
@@ -112,8 +117,17 @@ std::vector<EngineOption> EngineSession::declareOptions() {
          {},
          [this](const OptionValue& value) {
              bookFile_ = value.text == engine::OpeningBook::defaultPath ? "" : value.text;
-             loadBook();
+             loadBook(true);
          }},
+        // Off: the book move of the highest weight, the same every time. On: a choice in
+        // proportion to the weights, for variety.
+        {"BookRandom",
+         OptionType::Check,
+         "false",
+         0,
+         0,
+         {},
+         [](const OptionValue& value) { engine::OpeningBook::setRandomChoice(value.check); }},
     };
 }
 
@@ -160,12 +174,15 @@ void EngineSession::forgetGame() {
     loadBook();
 }
 
-void EngineSession::loadBook() {
+void EngineSession::loadBook(bool tell) {
     // A missing or damaged book only means the engine searches from the first move.
-    if (bookFile_.empty())
+    if (bookFile_.empty()) {
         engine::OpeningBook::loadDefault();
-    else
-        engine::OpeningBook::load(bookFile_);
+        return;
+    }
+    std::string problem;
+    engine::OpeningBook::load(bookFile_, &problem);
+    if (tell && notice_ && !problem.empty()) notice_(problem + "; the engine searches instead");
 }
 
 void EngineSession::setReporter(std::function<void(const engine::SearchReport&)> reporter) {

@@ -40,6 +40,9 @@ public:
     bool nextLine(std::string& line);
     // Writes the line and flushes it: a front end waits for every line.
     void say(const std::string& line);
+    // Where a sentence for the user goes (a book that cannot be used), in the protocol's
+    // words; by default nowhere.
+    void setNotice(std::function<void(const std::string&)> notice) { notice_ = std::move(notice); }
     std::ostream& out() { return out_; }
 
     const std::vector<EngineOption>& options() const { return options_; }
@@ -71,8 +74,9 @@ public:
 
 private:
     std::vector<EngineOption> declareOptions();
-    // The book the BookFile option names, or the one found where the program looks.
-    void loadBook();
+    // The book the BookFile option names, or the one found where the program looks. With
+    // `tell`, a named file that cannot be used is told to the user.
+    void loadBook(bool tell = false);
 
     SearchInput input_;
     std::ostream& out_;
@@ -81,6 +85,7 @@ private:
     std::unique_ptr<ProtocolPosition> position_;
     std::vector<EngineOption> options_;
     std::string bookFile_;  // empty: the book found where the program looks
+    std::function<void(const std::string&)> notice_;
 };
 
 }  // namespace korvalen::app

@@ -26,6 +26,10 @@ const char* const FEATURES =
     "feature ping=1 setboard=1 playother=1 usermove=1 time=1 draw=0 sigint=0 sigterm=0 reuse=1 "
     "analyze=0 colors=0 san=0 done=1";
 
+// The options an XBoard user sets in the engine's settings dialog, in the order of the
+// session's table. The rest stay with UCI, whose front ends set engine options by name.
+const char* const XBOARD_OPTIONS[] = {"BookFile", "BookRandom"};
+
 class XBoard2Driver {
 public:
     XBoard2Driver(InputReader& input, std::ostream& out, const SearchCaps& caps);
@@ -59,16 +63,24 @@ XBoard2Driver::XBoard2Driver(InputReader& input, std::ostream& out, const Search
     session_.setReporter([this](const engine::SearchReport& report) {
         if (post_) session_.say(xboardPostLine(report));
     });
+    session_.setNotice([this](const std::string& text) { session_.say("telluser " + text); });
 }
 
-// feature option="BookFile -file data/book": the options a front end can offer in a file
-// dialog. The rest stay with UCI, whose front ends set engine options by name and type.
+// feature option="BookFile -file data/book", feature option="BookRandom -check 0".
+std::string optionFeature(const EngineOption& option) {
+    const bool check = option.type == OptionType::Check;
+    // XBoard writes a check as 1 or 0.
+    const std::string value = !check                          ? option.defaultValue
+                              : option.defaultValue == "true" ? "1"
+                                                              : "0";
+    return "feature option=\"" + option.name + (check ? " -check " : " -file ") + value + "\"";
+}
+
 std::vector<std::string> optionFeatures(const std::vector<EngineOption>& options) {
     std::vector<std::string> lines;
     for (const EngineOption& option : options)
-        if (option.type == OptionType::File)
-            lines.push_back("feature option=\"" + option.name + " -file " + option.defaultValue +
-                            "\"");
+        for (const char* name : XBOARD_OPTIONS)
+            if (option.name == name) lines.push_back(optionFeature(option));
     return lines;
 }
 
