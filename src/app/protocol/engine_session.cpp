@@ -8,6 +8,7 @@
 #include "engine/opening_book.h"
 #include "engine/transposition_table.h"
 #include "logic/board.h"
+#include "logic/clock.h"
 #include "logic/cpu_player.h"
 #include "logic/log.h"
 #include "logic/move.h"
@@ -97,7 +98,10 @@ std::vector<EngineOption> EngineSession::declareOptions() {
          0,
          0,
          {},
-         [this](const OptionValue& value) { engine_->setUseBook(value.check); }},
+         [this](const OptionValue& value) {
+             useBook_ = value.check;
+             engine_->setUseBook(useBook_);
+         }},
         {"Hash",
          OptionType::Spin,
          std::to_string(builtInTableMegabytes()),
@@ -191,8 +195,40 @@ void EngineSession::setReporter(std::function<void(const engine::SearchReport&)>
 
 std::unique_ptr<logic::Move> EngineSession::think(engine::SearchLimits limits,
                                                   SearchInput::Rule rule) {
-    input_.beginSearch(std::move(rule));
+    beginSearch(std::move(rule));
     return std::unique_ptr<logic::Move>(engine_->think(caps_.applyTo(limits)));
+}
+
+void EngineSession::analyse(SearchInput::Rule rule) {
+    engine::SearchLimits limits;
+    limits.infinite = true;
+    beginSearch(std::move(rule));
+    engine_->setUseBook(false);
+    std::unique_ptr<logic::Move> unplayed(engine_->think(caps_.applyTo(limits)));
+    engine_->setUseBook(useBook_);
+    // The program's caps or a forced line can end the search: the analysis still waits.
+    input_.waitForStop();
+}
+
+void EngineSession::beginSearch(SearchInput::Rule rule) {
+    input_.beginSearch(std::move(rule));
+    searchStart_ = logic::monotonicMillis();
+    logic::MoveList moves;
+    board().generateLegalMoves(moves, false);
+    rootMoves_ = static_cast<int>(moves.size());
+    for (logic::Move* move : moves)
+        delete move;
+}
+
+SearchStatus EngineSession::status() const {
+    const engine::Search::RootProgress& progress = engine_->search().progress();
+    SearchStatus status;
+    status.millis = logic::monotonicMillis() - searchStart_;
+    status.nodes = engine_->nodes();
+    status.depth = progress.depth;
+    status.movesTotal = rootMoves_;
+    status.movesLeft = std::max(rootMoves_ - progress.movesSearched, 0);
+    return status;
 }
 
 }  // namespace korvalen::app
