@@ -13,7 +13,9 @@
 #include "logic/board.h"
 #include "logic/move.h"
 #include "support/console_text.h"
+#include "support/polyglot_writer.h"
 #include "support/program.h"
+#include "support/temp_folder.h"
 
 namespace korvalen {
 namespace {
@@ -549,6 +551,26 @@ TEST(XBoard2, APolyglotBookAnswersAndBookRandomIsAnOption) {
     ASSERT_TRUE(referee.play("a2a3"));
     std::optional<std::string> line = xboard.next();
     EXPECT_TRUE(line && referee.play(movedText(line))) << line.value_or("<nothing>");
+}
+
+TEST(XBoard2, ADamagedBookIsToldToTheUserOnce) {
+    test::TempFolder folder;
+    ASSERT_FALSE(folder.path().empty());
+    test::PolyglotWriter book;
+    book.add({}, "e2e4", 1);
+    const std::string damaged = folder / "damaged.bin";
+    book.write(damaged, "cut");
+    XBoardSession xboard;
+    ASSERT_TRUE(xboard.entered());
+    xboard.sendAll({"option BookFile=" + damaged, "new"});
+    EXPECT_EQ(xboard.untilPong(),
+              std::vector<std::string>{"telluser " + damaged +
+                                       " is not a Polyglot book: its length is not a multiple of "
+                                       "16; the engine searches instead"});
+    xboard.send("usermove e2e4");
+    Referee referee;
+    ASSERT_TRUE(referee.play("e2e4"));
+    EXPECT_TRUE(xboard.engineMoves(referee));
 }
 
 // The analysis lines of one position: the quick program's search ends at three plies, so each
