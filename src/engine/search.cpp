@@ -132,6 +132,7 @@ int Search::searchRoot(int depth) {
     int alpha = -rootWindow;
     const int beta = rootWindow;
     const Move* best = nullptr;
+    progress_ = {depth, 0};
     for (Move* move : moves) {
         queenPromotion(*move);
         const int captured = move->execute(board);
@@ -142,6 +143,7 @@ int Search::searchRoot(int depth) {
         }
         const int score = -searchNode(1, depth - 1, logic::opposite(side), -beta, -alpha, captured);
         move->undo(board);
+        ++progress_.movesSearched;
         if (score > alpha) {
             alpha = score;
             best = move;

@@ -7,9 +7,9 @@
 #include <string>
 #include <unordered_set>
 
+#include "engine/polyglot_book.h"
 #include "logic/board.h"
 #include "logic/move.h"
-#include "polyglot_book.h"
 
 namespace korvalen::engine {
 
