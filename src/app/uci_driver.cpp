@@ -224,6 +224,10 @@ void UciDriver::setOption(const Words& words) {
         if (flag != "true" && flag != "false") return;
         useBook_ = flag == "true";
         engine_->setUseBook(useBook_);
+    } else if (option == "search") {
+        std::string kind = lowerCase(value);
+        if (kind == "full") engine_->setSearchKind(logic::SearchKind::Full);
+        if (kind == "classic") engine_->setSearchKind(logic::SearchKind::Classic);
     } else if (option == "hash") {
         std::optional<std::int64_t> megabytes = number(value);
         if (!megabytes) return;
