@@ -53,7 +53,22 @@ inline Bitboard queenAttacks(int square, Bitboard occupied) {
     return bishopAttacks(square, occupied) | rookAttacks(square, occupied);
 }
 // The attack set of a piece type other than the pawn.
-Bitboard pieceAttacks(PieceType type, int square, Bitboard occupied);
+inline Bitboard pieceAttacks(PieceType type, int square, Bitboard occupied) {
+    switch (type) {
+        case KNIGHT:
+            return knightAttacks(square);
+        case BISHOP:
+            return bishopAttacks(square, occupied);
+        case ROOK:
+            return rookAttacks(square, occupied);
+        case QUEEN:
+            return queenAttacks(square, occupied);
+        case KING:
+            return kingAttacks(square);
+        default:
+            return 0;
+    }
+}
 
 // The squares strictly between two squares on one line; empty when they share none.
 inline Bitboard between(int from, int to) {

@@ -21,6 +21,9 @@ class MoveList {
 public:
     static constexpr int CAPACITY = 256;  // more than any position has
 
+    // The slots are left as they are: a list is made at every node and filled before use.
+    MoveList() {}
+
     void add(CompactMove move) { moves_[size_++] = {move, 0}; }
     int size() const { return size_; }
     bool empty() const { return size_ == 0; }
@@ -34,7 +37,9 @@ public:
     bool contains(CompactMove move) const;
 
 private:
-    ScoredMove moves_[CAPACITY];
+    union {
+        ScoredMove moves_[CAPACITY];
+    };
     int size_ = 0;
 };
 
