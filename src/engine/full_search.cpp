@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "engine/exchange.h"
 #include "engine/full_evaluation.h"
@@ -18,6 +19,8 @@ namespace {
 constexpr std::uint64_t POLL_INTERVAL = 2048;
 
 constexpr int ASPIRATION_DEPTH = 4;
+// From this much thinking on, the root's aspiration failures are reported too.
+constexpr std::int64_t BOUND_REPORT_MILLIS = 1000;
 constexpr int ASPIRATION_WINDOW = 20;
 
 constexpr int REVERSE_FUTILITY_DEPTH = 8;
@@ -146,7 +149,8 @@ CompactMove FullSearch::searchIterations(const logic::Board& /*board*/) {
         int delta = ASPIRATION_WINDOW;
         int alpha = -INFINITE_SCORE;
         int beta = INFINITE_SCORE;
-        if (depth >= ASPIRATION_DEPTH) {
+        // Mate scores jump from one iteration to the next: no window around them.
+        if (depth >= ASPIRATION_DEPTH && std::abs(score) < MATE_BOUND) {
             alpha = std::max(score - delta, -INFINITE_SCORE);
             beta = std::min(score + delta, INFINITE_SCORE);
         }
@@ -154,12 +158,15 @@ CompactMove FullSearch::searchIterations(const logic::Board& /*board*/) {
         for (;;) {
             found = searchRoot(depth, alpha, beta);
             if (stopped_) break;
+            // Bounds are worth a line only in a long search; in a short one they would flood
+            // the front end.
+            const bool tellBound = time_.elapsedMillis() >= BOUND_REPORT_MILLIS;
             if (found <= alpha) {
-                report(depth, found, false, true);
+                if (tellBound) report(depth, found, false, true);
                 beta = (alpha + beta) / 2;
                 alpha = std::max(found - delta, -INFINITE_SCORE);
             } else if (found >= beta) {
-                report(depth, found, true, false);
+                if (tellBound) report(depth, found, true, false);
                 beta = std::min(found + delta, INFINITE_SCORE);
             } else {
                 break;
@@ -172,6 +179,11 @@ CompactMove FullSearch::searchIterations(const logic::Board& /*board*/) {
         stableIterations = rootBest_ == previousBest ? stableIterations + 1 : 0;
         mayStop_ = true;
         if (limits_.maxNodes != 0 && nodes_ >= limits_.maxNodes) break;
+        // A mate found by a search twice as deep as its distance stands; a clock has no use for
+        // deeper iterations.
+        if (time_.limited() && !limits_.infinite && std::abs(score) > MATE_BOUND &&
+            depth >= 2 * (MATE_SCORE - std::abs(score)) + 2)
+            break;
         if (limits_.infinite) continue;
         if (time_.limited() && !time_.beginNextIteration(stableIterations)) break;
         if (stopPoll_ && stopPoll_()) break;
@@ -260,9 +272,11 @@ int FullSearch::search(int alpha, int beta, int depth, int ply, bool cutNode) {
     history_->clearKillersAt(ply + 2);
 
     if (!pvNode && !inCheck) {
-        if (depth <= REVERSE_FUTILITY_DEPTH && eval < MATE_BOUND &&
-            eval - REVERSE_FUTILITY_MARGIN * (depth - (improving ? 1 : 0)) >= beta)
-            return eval;
+        // On the static score alone: a bound from a shallow search of this node would keep it
+        // from ever being searched deeper.
+        if (depth <= REVERSE_FUTILITY_DEPTH && staticEval < MATE_BOUND &&
+            staticEval - REVERSE_FUTILITY_MARGIN * (depth - (improving ? 1 : 0)) >= beta)
+            return staticEval;
 
         const Side us = position.sideToMove();
         if (depth >= NULL_MOVE_DEPTH && eval >= beta && plies_[ply - 1].move &&

@@ -1,8 +1,9 @@
 #pragma once
 // How the full search spends the time the drivers give it. For a fixed time per move (soft
-// limit equal to the hard one) it searches until the limit. Under a clock it ends after an
+// limit equal to the hard one) it searches until the limit. Under a clock it begins no
 // iteration once a share of the planned time is used, a smaller share while the best move
-// stays the same, a larger one while it changes; the hard limit cuts the running iteration.
+// stays the same, a larger one while it changes; the hard limit, at most a few times the
+// planned time, cuts the running iteration.
 #include <cstdint>
 
 #include "engine/search_limits.h"
