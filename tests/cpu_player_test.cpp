@@ -29,16 +29,16 @@ namespace logic = korvalen::logic;
 using korvalen::engine::BookRecord;
 using korvalen::engine::OpeningBook;
 using korvalen::engine::PositionKey;
-using korvalen::testing::contains;
-using korvalen::testing::EngineGame;
-using korvalen::testing::fakeMillis;
-using korvalen::testing::legalMoveTexts;
+using korvalen::test::contains;
+using korvalen::test::EngineGame;
+using korvalen::test::fakeMillis;
+using korvalen::test::legalMoveTexts;
 using logic::CPUPlayer;
 
 constexpr const char* initialFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
 // These tests read the diagnostic lines.
-class CPUPlayerTest : public korvalen::testing::FrozenClocks {
+class CPUPlayerTest : public korvalen::test::FrozenClocks {
 protected:
     void SetUp() override {
         FrozenClocks::SetUp();

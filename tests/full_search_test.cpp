@@ -20,11 +20,11 @@ namespace {
 
 namespace engine = korvalen::engine;
 namespace logic = korvalen::logic;
-using korvalen::testing::contains;
-using korvalen::testing::fakeMillis;
-using korvalen::testing::legalMoveTexts;
+using korvalen::test::contains;
+using korvalen::test::fakeMillis;
+using korvalen::test::legalMoveTexts;
 
-class FullSearchTest : public korvalen::testing::FrozenClocks {};
+class FullSearchTest : public korvalen::test::FrozenClocks {};
 
 struct Searched {
     std::string move;                           // protocol text, or "none"
@@ -198,7 +198,7 @@ TEST_F(FullSearchTest, UsesTheClock) {
 }
 
 TEST_F(FullSearchTest, TheEnginePlayerPlaysWithTheChosenSearch) {
-    korvalen::testing::EngineGame game("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", 6);
+    korvalen::test::EngineGame game("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", 6);
     logic::CPUPlayer& white = game.toMove();
     EXPECT_EQ(white.searchKind(), logic::SearchKind::Classic);
     white.setSearchKind(logic::SearchKind::Full);

@@ -19,14 +19,14 @@ namespace {
 
 namespace logic = korvalen::logic;
 using korvalen::engine::Search;
-using korvalen::testing::contains;
-using korvalen::testing::EngineGame;
-using korvalen::testing::fakeMillis;
-using korvalen::testing::legalMoveTexts;
+using korvalen::test::contains;
+using korvalen::test::EngineGame;
+using korvalen::test::fakeMillis;
+using korvalen::test::legalMoveTexts;
 using logic::SearchLimits;
 using logic::SearchReport;
 
-class SearchTest : public korvalen::testing::FrozenClocks {};
+class SearchTest : public korvalen::test::FrozenClocks {};
 
 // Searches the side to move to the given depth and collects the reports.
 struct Thought {
@@ -171,7 +171,7 @@ TEST_F(SearchTest, AProtocolSearchPromotesToAQueen) {
     KnightPromoter white(logic::WHITE);
     logic::CPUPlayer black(logic::BLACK, 3, true);
     black.setUseBook(false);
-    auto board = korvalen::testing::boardFromFen("8/4P3/8/8/8/k7/8/K7 w - - 0 1", white, black);
+    auto board = korvalen::test::boardFromFen("8/4P3/8/8/8/k7/8/K7 w - - 0 1", &white, &black);
     ASSERT_TRUE(board);
     const std::string before = board->toFen();
     Thought thought = thinkToDepth(black, 3);

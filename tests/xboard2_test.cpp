@@ -18,11 +18,13 @@ namespace korvalen {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::ProgramSession;
+using test::ProgramSession;
 
 constexpr auto ANSWER = 30s;  // generous: sanitizer builds on a busy machine are slow
 
 const std::string FEATURES_1 = "feature myname=\"KorVALEN 0.2b\" sigint=0 sigterm=0 analyze=0";
+// Options come before the line that ends with done=1.
+const std::string OPTION_FEATURES = "feature option=\"BookFile -file data/book\"";
 const std::string FEATURES_2 =
     "feature ping=1 setboard=1 playother=1 usermove=1 time=1 draw=0 sigint=0 sigterm=0 reuse=1 "
     "analyze=0 colors=0 san=0 done=1";
@@ -67,7 +69,7 @@ std::string movedText(const std::optional<std::string>& line) {
     const std::string prefix = "move ";
     if (!line || !line->starts_with(prefix)) return "";
     std::string move = line->substr(prefix.size());
-    return testing::isCoordinateMove(move) ? move : "";
+    return test::isCoordinateMove(move) ? move : "";
 }
 
 // A line of thinking output: it starts with the depth.
@@ -130,30 +132,30 @@ private:
 };
 
 TEST(XBoard2, ProtoverIsAnsweredWithTheFeaturesAndDone) {
-    testing::ProgramResult r = testing::runProgram(
+    test::ProgramResult r = test::runProgram(
         KORVALEN_QUICK_BINARY, "xboard\nprotover 2\naccepted ping\nrejected san\nquit\n");
     ASSERT_FALSE(r.timedOut);
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.err, "");
-    std::string opening = testing::expectedBanner(r.out) + testing::modePrompt + "\n";
-    EXPECT_EQ(r.out, opening + FEATURES_1 + "\n" + FEATURES_2 + "\n");
+    std::string opening = test::expectedBanner(r.out) + test::modePrompt + "\n";
+    EXPECT_EQ(r.out, opening + FEATURES_1 + "\n" + OPTION_FEATURES + "\n" + FEATURES_2 + "\n");
 }
 
 TEST(XBoard2, ProtoverSwitchesWhereverItStandsOnALine) {
     // Tokens before it still go through the first version's table; the rest of its line is the
     // version number.
-    testing::ProgramResult r =
-        testing::runProgram(KORVALEN_QUICK_BINARY, "xboard\nzzz protover 2 zzz\nping 7\nquit\n");
+    test::ProgramResult r =
+        test::runProgram(KORVALEN_QUICK_BINARY, "xboard\nzzz protover 2 zzz\nping 7\nquit\n");
     ASSERT_FALSE(r.timedOut);
     EXPECT_EQ(r.exitCode, 0);
-    std::string opening = testing::expectedBanner(r.out) + testing::modePrompt + "\n";
-    EXPECT_EQ(r.out, opening + FEATURES_1 + "\nError (unknown command): zzz\n" + FEATURES_2 +
-                         "\npong 7\n");
+    std::string opening = test::expectedBanner(r.out) + test::modePrompt + "\n";
+    EXPECT_EQ(r.out, opening + FEATURES_1 + "\nError (unknown command): zzz\n" + OPTION_FEATURES +
+                         "\n" + FEATURES_2 + "\npong 7\n");
 }
 
 TEST(XBoard2, EndOfInputEndsTheSession) {
     for (const std::string input : {"protover 2", "protover 2\nnew\nusermove e2e4"}) {
-        testing::ProgramResult r = testing::runProgram(KORVALEN_QUICK_BINARY, "xboard\n" + input);
+        test::ProgramResult r = test::runProgram(KORVALEN_QUICK_BINARY, "xboard\n" + input);
         EXPECT_FALSE(r.timedOut) << input;
         EXPECT_EQ(r.exitCode, 0) << input;
         EXPECT_EQ(r.err, "") << input;
@@ -353,7 +355,7 @@ TEST(XBoard2, PostWritesOneLinePerIterationAndNopostNone) {
         for (int f = 1; f < 4; ++f)
             EXPECT_TRUE(isNumber(fields[f])) << lines[i];
         for (std::size_t f = 4; f < fields.size(); ++f)
-            EXPECT_TRUE(testing::isCoordinateMove(fields[f])) << lines[i];
+            EXPECT_TRUE(test::isCoordinateMove(fields[f])) << lines[i];
     }
     EXPECT_EQ("move " + fieldsOf(lines[1])[4], lines[2]);
 
@@ -486,6 +488,20 @@ TEST(XBoard2, CommandsWithNothingToDoAndUnknownOnes) {
                   "Error (bad arguments): level 40 x 0", "Error (bad arguments): level 40",
                   "Error (bad arguments): st", "Error (bad arguments): st -1",
                   "Error (bad arguments): sd zero", "Error (bad arguments): time soon"}));
+}
+
+TEST(XBoard2, TheBookFileOptionNamesTheBook) {
+    XBoardSession xboard;
+    ASSERT_TRUE(xboard.entered());
+    // No book there: the engine thinks, and says so.
+    xboard.sendAll({"new", "post", "option BookFile=/no/such/book", "usermove e2e4"});
+    std::optional<std::string> line = xboard.next();
+    EXPECT_TRUE(line && isThinkingLine(*line)) << line.value_or("<nothing>");
+    xboard.untilPong();
+    // The repository's book answers e2e4 at once.
+    xboard.sendAll(
+        {"new", "post", "option BookFile=" KORVALEN_SOURCE_DIR "/data/book", "usermove e2e4"});
+    EXPECT_EQ(xboard.next(), "move c7c5");
 }
 
 // The same position with the other side on move (and no en-passant square).

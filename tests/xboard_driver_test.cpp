@@ -16,10 +16,10 @@
 
 namespace {
 
-using korvalen::testing::expectedBanner;
-using korvalen::testing::modePrompt;
-using korvalen::testing::ProgramResult;
-using korvalen::testing::runProgram;
+using korvalen::test::expectedBanner;
+using korvalen::test::modePrompt;
+using korvalen::test::ProgramResult;
+using korvalen::test::runProgram;
 namespace logic = korvalen::logic;
 
 const std::string featureLine = "feature myname=\"KorVALEN 0.2b\" sigint=0 sigterm=0 analyze=0\n";
@@ -115,7 +115,7 @@ std::string movedText(const std::string& line) {
     const std::string prefix = "move ";
     if (!line.starts_with(prefix)) return "";
     std::string move = line.substr(prefix.size());
-    return korvalen::testing::isCoordinateMove(move) ? move : "";
+    return korvalen::test::isCoordinateMove(move) ? move : "";
 }
 
 TEST(XBoardDriverTest, FeatureLineFollowsTheModePromptAtOnce) {
@@ -126,7 +126,7 @@ TEST(XBoardDriverTest, FeatureLineFollowsTheModePromptAtOnce) {
 }
 
 TEST(XBoardDriverTest, FeatureLineIsWrittenBeforeAnyInputArrives) {
-    korvalen::testing::ProgramSession session(KORVALEN_QUICK_BINARY);
+    korvalen::test::ProgramSession session(KORVALEN_QUICK_BINARY);
     session.send("xboard\n");
     EXPECT_EQ(session.waitForLine("feature ", std::chrono::seconds(20)),
               featureLine.substr(0, featureLine.size() - 1));
@@ -286,7 +286,7 @@ template <typename Choose>
 std::vector<std::string> playAsWhite(Referee& referee, Choose choose, int maxMoves,
                                      std::string& errors) {
     using namespace std::chrono_literals;
-    korvalen::testing::ProgramSession session(KORVALEN_QUICK_BINARY);
+    korvalen::test::ProgramSession session(KORVALEN_QUICK_BINARY);
     session.send("xboard\nnew\n");
     std::vector<std::string> lines;
     if (!session.waitForLine("feature ", 20s)) return {"<no feature line>"};
