@@ -86,6 +86,11 @@ TEST_F(FullSearchTest, MatesAreFoundAtTheirDistance) {
     const Searched losing = searchFen("k7/8/1K6/8/8/8/8/7R b - - 0 1", toDepth(8));
     ASSERT_FALSE(losing.reports.empty());
     EXPECT_EQ(losing.reports.back().mateInMoves, -1);
+    // The mating reply is a quiet check behind many quiet moves that the pruning of a shallow
+    // node passes over: checks are searched all the same.
+    const Searched shallow = searchFen("6k1/8/8/8/8/1r6/r7/6K1 w - - 0 1", toDepth(2));
+    ASSERT_EQ(shallow.reports.size(), 2u);
+    EXPECT_EQ(shallow.reports.back().mateInMoves, -1);
 }
 
 TEST_F(FullSearchTest, WinsMaterialInTacticalPositions) {
