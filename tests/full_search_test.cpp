@@ -202,11 +202,10 @@ TEST_F(FullSearchTest, UsesTheClock) {
     EXPECT_EQ(forced.nodes, 0u);
 }
 
-TEST_F(FullSearchTest, TheEnginePlayerPlaysWithTheChosenSearch) {
+TEST_F(FullSearchTest, TheEnginePlayerPlaysWithTheFullSearchUnlessTheClassicIsChosen) {
     korvalen::test::EngineGame game("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", 6);
     logic::CPUPlayer& white = game.toMove();
-    EXPECT_EQ(white.searchKind(), logic::SearchKind::Classic);
-    white.setSearchKind(logic::SearchKind::Full);
+    EXPECT_EQ(white.searchKind(), logic::SearchKind::Full);
     logic::SearchLimits limits;
     limits.maxDepth = 4;
     std::unique_ptr<logic::Move> move(white.think(limits));
@@ -214,6 +213,13 @@ TEST_F(FullSearchTest, TheEnginePlayerPlaysWithTheChosenSearch) {
     EXPECT_EQ(move->toString(), "a1a8");
     EXPECT_GT(white.nodes(), 0u);
     EXPECT_EQ(white.search().nodes(), 0u) << "the classic search did not run";
+
+    white.setSearchKind(logic::SearchKind::Classic);
+    move.reset(white.think(limits));
+    ASSERT_TRUE(move);
+    EXPECT_EQ(move->toString(), "a1a8");
+    EXPECT_GT(white.search().nodes(), 0u) << "the classic search ran";
+    EXPECT_EQ(white.nodes(), white.search().nodes());
 }
 
 }  // namespace

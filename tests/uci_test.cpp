@@ -144,7 +144,7 @@ TEST(Uci, EntryAnswersAsToUciAndEndsWithStatusZero) {
         hashPrefix.size(), answer[3].size() - hashPrefix.size() - hashSuffix.size());
     EXPECT_TRUE(isNumber(hashDefault) && hashDefault[0] != '0') << answer[3];
     EXPECT_EQ(answer[4], "option name BookFile type string default data/book");
-    EXPECT_EQ(answer[5], "option name Search type combo default classic var full var classic");
+    EXPECT_EQ(answer[5], "option name Search type combo default full var full var classic");
     EXPECT_EQ(answer[6], "uciok");
 }
 
@@ -293,6 +293,24 @@ TEST(Uci, GoDepthGivesInfoLinesAndALegalMove) {
     std::string best = lines.back().substr(9);
     EXPECT_TRUE(isLegalMove(MIDDLEGAME, best)) << lines.back();
     EXPECT_EQ(best, lastPvMove) << "the pv starts with the move played";
+}
+
+TEST(Uci, TheSearchOptionChoosesBetweenTheFullAndTheClassicSearch) {
+    UciSession uci;
+    ASSERT_TRUE(uci.entered());
+    uci.send("setoption name OwnBook value false");
+    uci.send(std::string("position fen ") + MIDDLEGAME);
+    // The full search begins at depth 1, the classic one at depth 2.
+    for (const auto& [choice, firstDepth] :
+         std::vector<std::pair<std::string, int>>{{"", 1}, {"classic", 2}, {"full", 1}}) {
+        if (!choice.empty()) uci.send("setoption name Search value " + choice);
+        uci.send("go depth 3");
+        std::vector<std::string> lines = uci.untilBestMove();
+        ASSERT_GE(lines.size(), 2u);
+        std::optional<std::pair<int, std::string>> first = parseInfoLine(lines[0]);
+        ASSERT_TRUE(first) << lines[0];
+        EXPECT_EQ(first->first, firstDepth) << choice;
+    }
 }
 
 TEST(Uci, GoWithClocksAnswersWithALegalMove) {

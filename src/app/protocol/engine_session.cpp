@@ -116,7 +116,7 @@ std::vector<EngineOption> EngineSession::declareOptions() {
          }},
         {"Search",
          OptionType::Combo,
-         "classic",
+         "full",
          0,
          0,
          {"full", "classic"},

@@ -61,14 +61,30 @@ XBoard2Driver::XBoard2Driver(InputReader& input, std::ostream& out, const Search
     });
 }
 
-// feature option="BookFile -file data/book": the options a front end can offer in a file
-// dialog. The rest stay with UCI, whose front ends set engine options by name and type.
+// The options a front end can offer in a dialog: feature option="BookFile -file data/book" and
+// feature option="Search -combo *full /// classic", the default marked. The rest stay with UCI,
+// whose front ends set engine options by name and type, or have a command of their own.
+std::string optionFeature(const EngineOption& option) {
+    std::string text = option.name;
+    if (option.type == OptionType::File) {
+        text += " -file " + option.defaultValue;
+    } else {
+        text += " -combo";
+        for (std::size_t i = 0; i < option.choices.size(); ++i) {
+            const std::string& choice = option.choices[i];
+            text += i == 0 ? " " : " /// ";
+            if (choice == option.defaultValue) text += "*";
+            text += choice;
+        }
+    }
+    return "feature option=\"" + text + "\"";
+}
+
 std::vector<std::string> optionFeatures(const std::vector<EngineOption>& options) {
     std::vector<std::string> lines;
     for (const EngineOption& option : options)
-        if (option.type == OptionType::File)
-            lines.push_back("feature option=\"" + option.name + " -file " + option.defaultValue +
-                            "\"");
+        if (option.type == OptionType::File || option.type == OptionType::Combo)
+            lines.push_back(optionFeature(option));
     return lines;
 }
 
