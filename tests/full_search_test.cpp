@@ -222,4 +222,21 @@ TEST_F(FullSearchTest, TheEnginePlayerPlaysWithTheFullSearchUnlessTheClassicIsCh
     EXPECT_EQ(white.nodes(), white.search().nodes());
 }
 
+TEST_F(FullSearchTest, TheEnginePlayersTableIsSizedAndCleared) {
+    korvalen::test::EngineGame game(
+        "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10", 8);
+    logic::CPUPlayer& white = game.toMove();
+    white.resizeTable(2);
+    logic::SearchLimits limits;
+    limits.maxDepth = 8;
+    std::unique_ptr<logic::Move> move(white.think(limits));
+    ASSERT_TRUE(move);
+    EXPECT_EQ(white.fullSearch().table().megabytes(), 2u);
+    EXPECT_GT(white.fullSearch().table().hashfull(), 0);
+    white.clearTable();
+    EXPECT_EQ(white.fullSearch().table().hashfull(), 0);
+    white.resizeTable(3);
+    EXPECT_EQ(white.fullSearch().table().megabytes(), 3u);
+}
+
 }  // namespace

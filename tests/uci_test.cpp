@@ -135,14 +135,7 @@ TEST(Uci, EntryAnswersAsToUciAndEndsWithStatusZero) {
     EXPECT_EQ(answer[0], "id name KorVALEN 0.2b");
     EXPECT_EQ(answer[1], "id author the KorVALEN developers");
     EXPECT_EQ(answer[2], "option name OwnBook type check default true");
-    const std::string hashPrefix = "option name Hash type spin default ";
-    const std::string hashSuffix = " min 1 max 1024";
-    ASSERT_GT(answer[3].size(), hashPrefix.size() + hashSuffix.size()) << answer[3];
-    EXPECT_EQ(answer[3].substr(0, hashPrefix.size()), hashPrefix);
-    EXPECT_EQ(answer[3].substr(answer[3].size() - hashSuffix.size()), hashSuffix);
-    std::string hashDefault = answer[3].substr(
-        hashPrefix.size(), answer[3].size() - hashPrefix.size() - hashSuffix.size());
-    EXPECT_TRUE(isNumber(hashDefault) && hashDefault[0] != '0') << answer[3];
+    EXPECT_EQ(answer[3], "option name Hash type spin default 16 min 1 max 33554432");
     EXPECT_EQ(answer[4], "option name BookFile type string default data/book");
     EXPECT_EQ(answer[5], "option name Search type combo default full var full var classic");
     EXPECT_EQ(answer[6], "uciok");

@@ -29,7 +29,7 @@ const std::string OPTION_FEATURES =
     "feature option=\"Search -combo *full /// classic\"";
 const std::string FEATURES_2 =
     "feature ping=1 setboard=1 playother=1 usermove=1 time=1 draw=0 sigint=0 sigterm=0 reuse=1 "
-    "analyze=0 colors=0 san=0 done=1";
+    "analyze=0 colors=0 san=0 memory=1 done=1";
 const char* const START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 const char* const MATE_IN_ONE = "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1";  // Ra8#
 // Out of the book, with plenty to think about.
