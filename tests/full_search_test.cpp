@@ -14,6 +14,7 @@
 #include "logic/board.h"
 #include "logic/cpu_player.h"
 #include "logic/move.h"
+#include "support/engine_positions.h"
 #include "support/engine_setup.h"
 
 namespace {
@@ -151,6 +152,33 @@ TEST_F(FullSearchTest, ReturnsOnlyLegalMovesUnderTinyLimits) {
         logic::Move* next = board->findMoveByText(legal[random() % legal.size()]);
         next->execute(*board);
         board->pushMove(next);
+    }
+}
+
+TEST_F(FullSearchTest, EveryPvIsALineOfLegalMoves) {
+    // A clock that runs fast makes the search report its aspiration failures too.
+    logic::setMonotonicClock([] { return fakeMillis += 50; });
+    for (const std::string& fen : korvalen::test::VARIED_POSITIONS) {
+        std::string error;
+        std::unique_ptr<logic::Board> board(logic::Board::fromFen(fen, nullptr, nullptr, &error));
+        ASSERT_TRUE(board) << error;
+        engine::FullSearch search(1);
+        std::vector<engine::SearchReport> reports;
+        search.setReporter([&](const engine::SearchReport& report) { reports.push_back(report); });
+        std::unique_ptr<logic::Move> chosen(search.run(*board, toDepth(9), nullptr));
+        ASSERT_TRUE(chosen) << fen;
+        ASSERT_FALSE(reports.empty()) << fen;
+        for (const engine::SearchReport& report : reports) {
+            std::unique_ptr<logic::Board> line(
+                logic::Board::fromFen(fen, nullptr, nullptr, &error));
+            ASSERT_FALSE(report.pv.empty()) << fen;
+            for (const std::string& text : report.pv) {
+                logic::Move* move = line->findMoveByText(text);
+                ASSERT_NE(move, nullptr) << fen << " depth " << report.depth << ": " << text;
+                move->execute(*line);
+                line->pushMove(move);
+            }
+        }
     }
 }
 

@@ -57,7 +57,8 @@ private:
 XBoard2Driver::XBoard2Driver(InputReader& input, std::ostream& out, const SearchCaps& caps)
     : session_(input, out, caps) {
     session_.setReporter([this](const engine::SearchReport& report) {
-        if (post_) session_.say(xboardPostLine(report));
+        // XBoard has no way to mark a score as a bound: only exact iterations are posted.
+        if (post_ && !report.lowerBound && !report.upperBound) session_.say(xboardPostLine(report));
     });
 }
 
