@@ -30,6 +30,8 @@ const char* const STALEMATED = "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1";      // black h
 const char* const CHECKMATED = "R5k1/5ppp/8/8/8/8/8/6K1 b - - 0 1";   // black is mated
 const char* const START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 const char* const MIDDLEGAME = "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP2BPPP/R2QKB1R w KQ - 0 8";
+// Queens everywhere: the first iteration alone takes the engine many seconds.
+const char* const QUEENS = "rnbqkbnr/qqqqqqqq/8/8/8/8/QQQQQQQQ/RNBQKBNR w - - 0 1";
 
 std::vector<std::string> linesOf(const std::string& text) {
     std::vector<std::string> lines;
@@ -94,26 +96,39 @@ bool isMoveText(const std::string& text) {
     return squares && (text.size() == 4 || std::string("qrbn").find(text[4]) != std::string::npos);
 }
 
-// The depth and the first pv move of a line "info depth D score (cp S | mate M) nodes N nps R
-// time T pv M1 M2 ...", or nothing when the line has another shape.
+// The depth and the first pv move of a line "info depth D seldepth S score (cp X | mate M)
+// [lowerbound | upperbound] nodes N nps R [hashfull H] time T pv M1 M2 ...", or nothing when the
+// line has another shape.
 std::optional<std::pair<int, std::string>> parseInfoLine(const std::string& line) {
     std::istringstream in(line);
     std::vector<std::string> words;
     for (std::string word; in >> word;)
         words.push_back(word);
-    const std::vector<std::string> labels{"info", "depth", "", "score", "", "",  "nodes",
-                                          "",     "nps",   "", "time",  "", "pv"};
-    if (words.size() <= labels.size()) return std::nullopt;
-    for (std::size_t i = 0; i < labels.size(); ++i)
-        if (!labels[i].empty() && words[i] != labels[i]) return std::nullopt;
-    bool scoreOk = (words[4] == "cp" && isNumber(words[5], true)) ||
-                   (words[4] == "mate" && isNumber(words[5], true) && words[5] != "0");
-    if (!scoreOk || !isNumber(words[2]) || !isNumber(words[7]) || !isNumber(words[9]) ||
-        !isNumber(words[11]))
-        return std::nullopt;
-    for (std::size_t i = labels.size(); i < words.size(); ++i)
+    // Each label with the number after it, the score's kind between.
+    const std::vector<std::string> labels{"depth", "seldepth", "score", "nodes",
+                                          "nps",   "hashfull", "time"};
+    std::size_t at = 1;
+    if (words.empty() || words[0] != "info") return std::nullopt;
+    for (const std::string& label : labels) {
+        if (at < words.size() && label == "hashfull" && words[at] != label) continue;
+        if (at + 1 >= words.size() || words[at] != label) return std::nullopt;
+        if (label == "score") {
+            if (at + 2 >= words.size()) return std::nullopt;
+            bool scoreOk =
+                (words[at + 1] == "cp" && isNumber(words[at + 2], true)) ||
+                (words[at + 1] == "mate" && isNumber(words[at + 2], true) && words[at + 2] != "0");
+            if (!scoreOk) return std::nullopt;
+            at += 3;
+            if (at < words.size() && (words[at] == "lowerbound" || words[at] == "upperbound")) ++at;
+            continue;
+        }
+        if (!isNumber(words[at + 1])) return std::nullopt;
+        at += 2;
+    }
+    if (at + 1 >= words.size() || words[at] != "pv") return std::nullopt;
+    for (std::size_t i = at + 1; i < words.size(); ++i)
         if (!isMoveText(words[i])) return std::nullopt;
-    return std::make_pair(std::stoi(words[2]), words[labels.size()]);
+    return std::make_pair(std::stoi(words[2]), words[at + 1]);
 }
 
 bool isLegalMove(const std::string& fen, const std::string& moveText) {
@@ -133,21 +148,15 @@ TEST(Uci, EntryAnswersAsToUciAndEndsWithStatusZero) {
     auto prompt = std::find(lines.begin(), lines.end(), PROMPT_LINE);
     ASSERT_NE(prompt, lines.end()) << result.out;
     std::vector<std::string> answer(prompt + 1, lines.end());
-    ASSERT_EQ(answer.size(), 7u) << result.out;
+    ASSERT_EQ(answer.size(), 8u) << result.out;
     EXPECT_EQ(answer[0], "id name KorVALEN 0.2b");
     EXPECT_EQ(answer[1], "id author the KorVALEN developers");
     EXPECT_EQ(answer[2], "option name OwnBook type check default true");
-    const std::string hashPrefix = "option name Hash type spin default ";
-    const std::string hashSuffix = " min 1 max 1024";
-    ASSERT_GT(answer[3].size(), hashPrefix.size() + hashSuffix.size()) << answer[3];
-    EXPECT_EQ(answer[3].substr(0, hashPrefix.size()), hashPrefix);
-    EXPECT_EQ(answer[3].substr(answer[3].size() - hashSuffix.size()), hashSuffix);
-    std::string hashDefault = answer[3].substr(
-        hashPrefix.size(), answer[3].size() - hashPrefix.size() - hashSuffix.size());
-    EXPECT_TRUE(isNumber(hashDefault) && hashDefault[0] != '0') << answer[3];
+    EXPECT_EQ(answer[3], "option name Hash type spin default 16 min 1 max 33554432");
     EXPECT_EQ(answer[4], "option name BookFile type string default data/book");
     EXPECT_EQ(answer[5], "option name BookRandom type check default false");
-    EXPECT_EQ(answer[6], "uciok");
+    EXPECT_EQ(answer[6], "option name Search type combo default full var full var classic");
+    EXPECT_EQ(answer[7], "uciok");
 }
 
 TEST(Uci, EndOfInputEndsTheSessionWithStatusZero) {
@@ -279,8 +288,9 @@ TEST(Uci, ADamagedPolyglotBookIsToldOnceAndTheEngineSearches) {
     uci.send("position startpos");
     uci.send("go depth 3");
     std::vector<std::string> answer = uci.untilBestMove();
-    ASSERT_EQ(answer.size(), 3u);
-    EXPECT_TRUE(parseInfoLine(answer[0])) << answer[0];
+    ASSERT_EQ(answer.size(), 4u);  // depths 1 to 3, then the move
+    for (std::size_t i = 0; i + 1 < answer.size(); ++i)
+        EXPECT_TRUE(parseInfoLine(answer[i])) << answer[i];
     EXPECT_TRUE(isLegalMove(START_FEN, answer.back().substr(9))) << answer.back();
     EXPECT_EQ(uci.program().errors(), "");
 }
@@ -346,11 +356,31 @@ TEST(Uci, GoDepthGivesInfoLinesAndALegalMove) {
         std::optional<std::pair<int, std::string>> info = parseInfoLine(lines[i]);
         ASSERT_TRUE(info) << lines[i];
         std::tie(lastDepth, lastPvMove) = *info;
+        // The full search measures its table.
+        EXPECT_NE(lines[i].find(" hashfull "), std::string::npos) << lines[i];
     }
     EXPECT_EQ(lastDepth, 3);
     std::string best = lines.back().substr(9);
     EXPECT_TRUE(isLegalMove(MIDDLEGAME, best)) << lines.back();
     EXPECT_EQ(best, lastPvMove) << "the pv starts with the move played";
+}
+
+TEST(Uci, TheSearchOptionChoosesBetweenTheFullAndTheClassicSearch) {
+    UciSession uci;
+    ASSERT_TRUE(uci.entered());
+    uci.send("setoption name OwnBook value false");
+    uci.send(std::string("position fen ") + MIDDLEGAME);
+    // The full search begins at depth 1, the classic one at depth 2.
+    for (const auto& [choice, firstDepth] :
+         std::vector<std::pair<std::string, int>>{{"", 1}, {"classic", 2}, {"full", 1}}) {
+        if (!choice.empty()) uci.send("setoption name Search value " + choice);
+        uci.send("go depth 3");
+        std::vector<std::string> lines = uci.untilBestMove();
+        ASSERT_GE(lines.size(), 2u);
+        std::optional<std::pair<int, std::string>> first = parseInfoLine(lines[0]);
+        ASSERT_TRUE(first) << lines[0];
+        EXPECT_EQ(first->first, firstDepth) << choice;
+    }
 }
 
 TEST(Uci, GoWithClocksAnswersWithALegalMove) {
@@ -461,6 +491,47 @@ TEST(Uci, EndOfInputDuringASearchEndsTheProgram) {
     ASSERT_TRUE(uci.waitFor("info depth"));
     uci.program().closeInput();
     EXPECT_EQ(uci.program().wait(ANSWER), 0);
+}
+
+TEST(Uci, StopQuitAndEndOfInputEndEvenTheFirstIteration) {
+    for (const std::string ending : {"stop", "quit", "end of input"}) {
+        UciSession uci;
+        ASSERT_TRUE(uci.entered());
+        uci.send(std::string("position fen ") + QUEENS);
+        uci.send("go infinite");
+        // Answered while it thinks: the search is under way.
+        uci.send("isready");
+        ASSERT_TRUE(uci.waitFor("readyok"));
+        if (ending == "end of input")
+            uci.program().closeInput();
+        else
+            uci.send(ending);
+        if (ending == "stop") {
+            std::optional<std::string> best = uci.waitFor("bestmove ");
+            ASSERT_TRUE(best);
+            EXPECT_TRUE(isLegalMove(QUEENS, best->substr(9))) << *best;
+            uci.send("quit");
+        }
+        EXPECT_EQ(uci.program().wait(ANSWER), 0) << ending;
+        while (uci.program().readLine(100ms)) {
+        }
+        // No iteration had ended: the move is the best root move so far.
+        const std::vector<std::string>& lines = uci.program().lines();
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [](const std::string& line) { return line.starts_with("info "); }),
+                  0)
+            << ending;
+    }
+}
+
+TEST(Uci, ASingleLegalMoveIsPlayedAtOnceUnderAClock) {
+    const char* forced = "7k/8/8/8/8/8/6q1/7K w - - 0 1";
+    UciSession uci;
+    ASSERT_TRUE(uci.entered());
+    uci.send(std::string("position fen ") + forced);
+    uci.send("go wtime 60000 btime 60000");
+    // No iteration: the move comes without thinking output.
+    EXPECT_EQ(uci.untilBestMove(), std::vector<std::string>{"bestmove h1g2"});
 }
 
 }  // namespace

@@ -287,6 +287,8 @@ void Search::report(int depth, int score) {
     report.mateInMoves = mateInMoves(score);
     report.nodes = nodes_;
     report.millis = elapsedMillis();
+    report.selectiveDepth = depth;
+    report.centipawns = score * 100 / 16;
     for (int i = 0; i < pvLength_[0]; ++i) {
         const PvMove& step = pv_[0][i];
         report.pv.push_back(

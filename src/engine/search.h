@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/search_limits.h"
 #include "engine/transposition_table.h"
 #include "logic/piece.h"
 #include "logic/types.h"
@@ -19,29 +20,6 @@ class Timer;
 }  // namespace korvalen::logic
 
 namespace korvalen::engine {
-
-// The deepest iteration the engine begins unless it is told otherwise.
-inline constexpr int DEFAULT_MAX_DEPTH = 30;
-
-// Limits of one search, for the protocol drivers. Times are milliseconds from the start.
-struct SearchLimits {
-    int maxDepth = DEFAULT_MAX_DEPTH;
-    std::int64_t softMillis = -1;  // planned time: no iteration begins past half of it; -1: none
-    std::int64_t hardMillis = -1;  // cut the running iteration after this, and begin none that
-                                   // could not end before it; -1: none
-    std::uint64_t maxNodes = 0;    // stop after about this many nodes; 0: none
-    bool infinite = false;         // only the stop poll ends the search
-};
-
-// What a completed iteration found, for thinking output.
-struct SearchReport {
-    int depth = 0;
-    int score = 0;        // side to move's view, evaluation units (a pawn is 16)
-    int mateInMoves = 0;  // nonzero for a mate score: moves to mate, negative when mated
-    std::uint64_t nodes = 0;
-    std::int64_t millis = 0;
-    std::vector<std::string> pv;  // protocol texts (e7e8q), starting with the best move
-};
 
 class Search {
 public:
@@ -79,12 +57,6 @@ public:
     std::uint64_t nodes() const { return nodes_; }
     TranspositionTable& table() { return table_; }
 
-    // Where the last search stands: the iteration under way (or the last one, once it has
-    // ended) and how many legal root moves that iteration has searched.
-    struct RootProgress {
-        int depth = 0;
-        int movesSearched = 0;
-    };
     const RootProgress& progress() const { return progress_; }
 
     // Whole moves to mate for a king-loss score (negative when the side is mated), else 0.

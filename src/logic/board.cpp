@@ -251,6 +251,16 @@ bool Board::isRepetition(int times) const {
     return times <= 0;
 }
 
+std::vector<std::uint64_t> Board::keysSinceIrreversibleMove() const {
+    const int last = static_cast<int>(line_.size()) - 1;
+    const int oldest = last - std::min(halfmoveClock_, last);
+    std::vector<std::uint64_t> keys;
+    keys.reserve(static_cast<std::size_t>(last - oldest));
+    for (int i = oldest; i < last; ++i)
+        keys.push_back(line_[i].key);
+    return keys;
+}
+
 // ---- Picture
 
 void Board::print() const {

@@ -121,6 +121,9 @@ public:
     // Whether the current position occurred before since the last capture or pawn move, on the
     // game's history or the line the search is on; `times` counts earlier occurrences needed.
     bool isRepetition(int times) const;
+    // The keys of the positions before this one since the last capture or pawn move, oldest
+    // first, for a search that keeps its own record of positions.
+    std::vector<std::uint64_t> keysSinceIrreversibleMove() const;
 
     Color sideToMove = WHITE;
 

@@ -51,7 +51,7 @@ bool CPUPlayer::play(std::string /*text*/) {
         if (move == nullptr) {
             SearchLimits limits;
             limits.maxDepth = maxDepth_;
-            move = search_->run(*board, limits, &timer_);
+            move = runSearch(*board, limits, &timer_);
         }
         if (move == nullptr) return false;
 
@@ -73,7 +73,7 @@ Move* CPUPlayer::think(const SearchLimits& limits) {
         if (useBook_) {
             if (Move* move = bookMove(*board)) return move;
         }
-        return search_->run(*board, limits, nullptr);
+        return runSearch(*board, limits, nullptr);
     } catch (InvalidMoveException* exception) {
         failOnInvalidMove(exception);
     }
@@ -83,26 +83,69 @@ Move* CPUPlayer::bookMove(Board& board) const {
     return engine::chooseBookMove(board);
 }
 
+Move* CPUPlayer::runSearch(Board& board, const SearchLimits& limits, const Timer* deadline) {
+    if (kind_ == SearchKind::Full) return fullSearch().run(board, limits, deadline);
+    return search_->run(board, limits, deadline);
+}
+
+engine::FullSearch& CPUPlayer::fullSearch() {
+    if (!fullSearch_) {
+        fullSearch_ = std::make_unique<engine::FullSearch>(fullTableMegabytes_);
+        fullSearch_->setReporter(reporter_);
+        fullSearch_->setStopPoll(stopPoll_);
+    }
+    return *fullSearch_;
+}
+
 void CPUPlayer::setReporter(std::function<void(const SearchReport&)> reporter) {
-    search_->setReporter(std::move(reporter));
+    reporter_ = std::move(reporter);
+    search_->setReporter(reporter_);
+    if (fullSearch_) fullSearch_->setReporter(reporter_);
 }
 
 void CPUPlayer::setStopPoll(std::function<bool()> poll) {
-    search_->setStopPoll(std::move(poll));
+    stopPoll_ = std::move(poll);
+    search_->setStopPoll(stopPoll_);
+    if (fullSearch_) fullSearch_->setStopPoll(stopPoll_);
 }
 
 void CPUPlayer::resizeTable(std::size_t megabytes) {
+    fullTableMegabytes_ = megabytes;
+    if (fullSearch_) fullSearch_->resizeTable(megabytes);
+    if (kind_ == SearchKind::Classic) {
+        resizeClassicTable(megabytes);
+    } else {
+        pendingClassicMegabytes_ = megabytes;
+    }
+}
+
+void CPUPlayer::resizeClassicTable(std::size_t megabytes) {
     const std::size_t buckets = megabytes * 1024 * 1024 / sizeof(engine::TableEntry);
     search_->table().resize(static_cast<std::uint32_t>(
         std::min<std::size_t>(buckets, engine::TranspositionTable::maxSize)));
+    pendingClassicMegabytes_ = 0;
+}
+
+void CPUPlayer::setSearchKind(SearchKind kind) {
+    kind_ = kind;
+    if (kind_ == SearchKind::Classic && pendingClassicMegabytes_ != 0)
+        resizeClassicTable(pendingClassicMegabytes_);
 }
 
 void CPUPlayer::clearTable() {
     search_->table().clear();
+    if (fullSearch_) fullSearch_->clearTable();
 }
 
 std::uint64_t CPUPlayer::nodes() const {
+    if (kind_ == SearchKind::Full) return fullSearch_ ? fullSearch_->nodes() : 0;
     return search_->nodes();
+}
+
+engine::RootProgress CPUPlayer::progress() const {
+    if (kind_ == SearchKind::Full)
+        return fullSearch_ ? fullSearch_->progress() : engine::RootProgress{};
+    return search_->progress();
 }
 
 }  // namespace korvalen::logic

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/full_search.h"
 #include "engine/search.h"
 #include "logic/player.h"
 #include "logic/timer.h"
@@ -18,6 +19,10 @@ class Move;
 
 using SearchLimits = engine::SearchLimits;
 using SearchReport = engine::SearchReport;
+
+// Which search makes the engine's moves: the full engine (bitboards, its own evaluation and
+// table) or the classic one that works on the game's board.
+enum class SearchKind { Classic, Full };
 
 class CPUPlayer final : public Player {
 public:
@@ -41,21 +46,40 @@ public:
     void setReporter(std::function<void(const SearchReport&)> reporter);
     // protocol: asked where the search looks at the clock; true stops the search at once.
     void setStopPoll(std::function<bool()> poll);
-    // protocol: book on or off; table size in megabytes; clear the table.
+    // protocol: book on or off; table size in megabytes (the classic table takes it when its
+    // search is chosen, so that a large size costs the memory of one table); clear the tables.
     void setUseBook(bool useBook) { useBook_ = useBook; }
     void resizeTable(std::size_t megabytes);
     void clearTable();
+    // The nodes of the last search of the current kind.
     std::uint64_t nodes() const;
 
+    void setSearchKind(SearchKind kind);
+    SearchKind searchKind() const { return kind_; }
+
     int maxDepth() const { return maxDepth_; }
+    // Where the search of the current kind stands.
+    engine::RootProgress progress() const;
     engine::Search& search() { return *search_; }
+    // Made on first use, so that a player of the classic kind never takes the full table.
+    engine::FullSearch& fullSearch();
     const Timer& timer() const { return timer_; }
 
 private:
     // The book's move for the position as the matching generated legal move, or nullptr.
     Move* bookMove(Board& board) const;
+    void resizeClassicTable(std::size_t megabytes);
+    // Searches with the search of the current kind.
+    Move* runSearch(Board& board, const SearchLimits& limits, const Timer* deadline);
 
     std::unique_ptr<engine::Search> search_;
+    std::unique_ptr<engine::FullSearch> fullSearch_;
+    std::size_t fullTableMegabytes_ = engine::HashTable::DEFAULT_MEGABYTES;
+    // A size asked for while the full search was chosen, for the classic table; 0: none.
+    std::size_t pendingClassicMegabytes_ = 0;
+    std::function<void(const SearchReport&)> reporter_;
+    std::function<bool()> stopPoll_;
+    SearchKind kind_ = SearchKind::Full;
     Timer timer_;
     int maxDepth_;
     bool useBook_ = true;

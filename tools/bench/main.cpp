@@ -1,14 +1,16 @@
-// korvalen-bench: searches a fixed set of positions to a fixed depth, without the book and
-// without a time limit, and prints per position the nodes, the time and the best move, then the
-// total nodes and the rate. The total node count is the search's signature: it changes only
-// when what the search does changes.
+// korvalen-bench: searches a fixed set of positions with both searches, without the book, and
+// prints per position the nodes, the time and the best move, then the total nodes and the rate.
+// The total node count at a fixed depth is a search's signature: it changes only when what the
+// search does changes. The classic search runs to DEPTH; the full search runs to its own fixed
+// depth, then for a fixed time a position, and reports the depth it reached in that time.
 //
-//   korvalen-bench [DEPTH]     search every position to DEPTH (default 6)
+//   korvalen-bench [DEPTH]     classic search to DEPTH (default 6), then the full search
 //   korvalen-bench --fens      list the positions, one FEN a line
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -24,6 +26,8 @@ using korvalen::logic::Board;
 using korvalen::logic::CPUPlayer;
 
 constexpr int defaultDepth = 6;
+constexpr int fullSearchDepth = 13;
+constexpr std::int64_t fullSearchMillis = 1000;
 
 struct BenchPosition {
     const char* name;
@@ -46,11 +50,13 @@ struct Outcome {
     std::uint64_t nodes = 0;
     double seconds = 0;
     std::string bestMove;
+    int depth = 0;  // of the last finished iteration
 };
 
-Outcome searchPosition(const BenchPosition& position, int depth) {
-    CPUPlayer white(korvalen::logic::WHITE, depth, true);
-    CPUPlayer black(korvalen::logic::BLACK, depth, true);
+Outcome searchPosition(const BenchPosition& position, korvalen::logic::SearchKind kind,
+                       const korvalen::logic::SearchLimits& limits) {
+    CPUPlayer white(korvalen::logic::WHITE, limits.maxDepth, true);
+    CPUPlayer black(korvalen::logic::BLACK, limits.maxDepth, true);
     std::string error;
     std::unique_ptr<Board> board(Board::fromFen(position.fen, &white, &black, &error));
     if (!board) {
@@ -59,8 +65,11 @@ Outcome searchPosition(const BenchPosition& position, int depth) {
     }
     CPUPlayer& mover = board->sideToMove == korvalen::logic::WHITE ? white : black;
     mover.setUseBook(false);
-    korvalen::logic::SearchLimits limits;
-    limits.maxDepth = depth;
+    mover.setSearchKind(kind);
+    int reachedDepth = 0;
+    mover.setReporter([&](const korvalen::logic::SearchReport& report) {
+        if (!report.lowerBound && !report.upperBound) reachedDepth = report.depth;
+    });
 
     const auto start = std::chrono::steady_clock::now();
     std::unique_ptr<korvalen::logic::Move> best(mover.think(limits));
@@ -70,7 +79,42 @@ Outcome searchPosition(const BenchPosition& position, int depth) {
     outcome.nodes = mover.nodes();
     outcome.seconds = std::chrono::duration<double>(stop - start).count();
     outcome.bestMove = best ? best->toProtocolString() : "none";
+    outcome.depth = reachedDepth;
     return outcome;
+}
+
+struct RunTotals {
+    std::uint64_t nodes = 0;
+    double nodesPerSecond = 0;
+    double averageDepth = 0;
+};
+
+// Searches every position with the limits and prints the lines of one run.
+RunTotals benchRun(const std::string& title, korvalen::logic::SearchKind kind,
+                   const korvalen::logic::SearchLimits& limits) {
+    std::uint64_t totalNodes = 0;
+    double totalSeconds = 0;
+    int totalDepth = 0;
+    std::printf("%s\n", title.c_str());
+    for (const BenchPosition& position : positions) {
+        const Outcome outcome = searchPosition(position, kind, limits);
+        totalNodes += outcome.nodes;
+        totalSeconds += outcome.seconds;
+        totalDepth += outcome.depth;
+        std::printf("%-14s nodes %12llu  time %8.3f s  depth %2d  best %s\n", position.name,
+                    static_cast<unsigned long long>(outcome.nodes), outcome.seconds, outcome.depth,
+                    outcome.bestMove.c_str());
+    }
+    RunTotals totals;
+    totals.nodes = totalNodes;
+    totals.nodesPerSecond = totalSeconds > 0 ? totalNodes / totalSeconds : 0.0;
+    totals.averageDepth =
+        static_cast<double>(totalDepth) / static_cast<double>(std::size(positions));
+    std::printf("Total nodes: %llu\n", static_cast<unsigned long long>(totalNodes));
+    std::printf("Time: %.3f s\n", totalSeconds);
+    std::printf("Nodes/second: %.0f\n", totals.nodesPerSecond);
+    std::printf("Average depth: %.1f\n\n", totals.averageDepth);
+    return totals;
 }
 
 }  // namespace
@@ -91,19 +135,29 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    std::uint64_t totalNodes = 0;
-    double totalSeconds = 0;
-    std::printf("depth %d\n", depth);
-    for (const BenchPosition& position : positions) {
-        const Outcome outcome = searchPosition(position, depth);
-        totalNodes += outcome.nodes;
-        totalSeconds += outcome.seconds;
-        std::printf("%-14s nodes %12llu  time %8.3f s  best %s\n", position.name,
-                    static_cast<unsigned long long>(outcome.nodes), outcome.seconds,
-                    outcome.bestMove.c_str());
-    }
-    std::printf("Total nodes: %llu\n", static_cast<unsigned long long>(totalNodes));
-    std::printf("Time: %.3f s\n", totalSeconds);
-    std::printf("Nodes/second: %.0f\n", totalSeconds > 0 ? totalNodes / totalSeconds : 0.0);
+    korvalen::logic::SearchLimits classic;
+    classic.maxDepth = depth;
+    const RunTotals classicRun = benchRun("Classic search, depth " + std::to_string(depth),
+                                          korvalen::logic::SearchKind::Classic, classic);
+
+    korvalen::logic::SearchLimits full;
+    full.maxDepth = fullSearchDepth;
+    const RunTotals fullRun = benchRun("Full search, depth " + std::to_string(fullSearchDepth),
+                                       korvalen::logic::SearchKind::Full, full);
+
+    korvalen::logic::SearchLimits timed;
+    timed.softMillis = fullSearchMillis;
+    timed.hardMillis = fullSearchMillis;
+    const RunTotals timedRun =
+        benchRun("Full search, " + std::to_string(fullSearchMillis) + " ms a position",
+                 korvalen::logic::SearchKind::Full, timed);
+
+    std::printf("Classic signature (depth %d): %llu\n", depth,
+                static_cast<unsigned long long>(classicRun.nodes));
+    std::printf("Full signature (depth %d): %llu\n", fullSearchDepth,
+                static_cast<unsigned long long>(fullRun.nodes));
+    std::printf("Full search in %lld ms a position: %.0f nodes/second, depth %.1f\n",
+                static_cast<long long>(fullSearchMillis), timedRun.nodesPerSecond,
+                timedRun.averageDepth);
     return 0;
 }

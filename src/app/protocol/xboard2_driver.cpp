@@ -24,11 +24,12 @@ namespace {
 
 const char* const FEATURES =
     "feature ping=1 setboard=1 playother=1 usermove=1 time=1 draw=0 sigint=0 sigterm=0 reuse=1 "
-    "analyze=1 colors=0 san=0 done=1";
+    "analyze=1 colors=0 san=0 memory=1 done=1";
 
 // The options an XBoard user sets in the engine's settings dialog, in the order of the
-// session's table. The rest stay with UCI, whose front ends set engine options by name.
-const char* const XBOARD_OPTIONS[] = {"BookFile", "BookRandom"};
+// session's table. The rest stay with UCI, whose front ends set engine options by name, or have
+// a command of their own here (memory, cores).
+const char* const XBOARD_OPTIONS[] = {"BookFile", "BookRandom", "Search"};
 
 class XBoard2Driver {
 public:
@@ -69,7 +70,9 @@ private:
 XBoard2Driver::XBoard2Driver(InputReader& input, std::ostream& out, const SearchCaps& caps)
     : session_(input, out, caps) {
     session_.setReporter([this](const engine::SearchReport& report) {
-        if (post_ || analysing_) session_.say(xboardPostLine(report));
+        // XBoard has no way to mark a score as a bound: only exact iterations are posted.
+        const bool exact = !report.lowerBound && !report.upperBound;
+        if ((post_ || analysing_) && exact) session_.say(xboardPostLine(report));
         if (!analysing_ || report.pv.empty()) return;
         analysisBest_ = report.pv.front();
         if (hintWanted_) hint();
@@ -77,14 +80,40 @@ XBoard2Driver::XBoard2Driver(InputReader& input, std::ostream& out, const Search
     session_.setNotice([this](const std::string& text) { session_.say("telluser " + text); });
 }
 
-// feature option="BookFile -file data/book", feature option="BookRandom -check 0".
+// One option as XBoard's settings dialog takes it: feature option="BookFile -file data/book",
+// "BookRandom -check 0", "Search -combo *full /// classic" (the default marked), "Hash -spin 16 1
+// 4096", "Clear Hash -button".
 std::string optionFeature(const EngineOption& option) {
-    const bool check = option.type == OptionType::Check;
-    // XBoard writes a check as 1 or 0.
-    const std::string value = !check                          ? option.defaultValue
-                              : option.defaultValue == "true" ? "1"
-                                                              : "0";
-    return "feature option=\"" + option.name + (check ? " -check " : " -file ") + value + "\"";
+    std::string text = option.name;
+    switch (option.type) {
+        case OptionType::File:
+            text += " -file " + option.defaultValue;
+            break;
+        case OptionType::Check:
+            // XBoard writes a check as 1 or 0.
+            text += option.defaultValue == "true" ? " -check 1" : " -check 0";
+            break;
+        case OptionType::Spin:
+            text += " -spin " + option.defaultValue + ' ' + std::to_string(option.min) + ' ' +
+                    std::to_string(option.max);
+            break;
+        case OptionType::Combo:
+            text += " -combo";
+            for (std::size_t i = 0; i < option.choices.size(); ++i) {
+                const std::string& choice = option.choices[i];
+                text += i == 0 ? " " : " /// ";
+                if (choice == option.defaultValue) text += "*";
+                text += choice;
+            }
+            break;
+        case OptionType::String:
+            text += " -string " + option.defaultValue;
+            break;
+        case OptionType::Button:
+            text += " -button";
+            break;
+    }
+    return "feature option=\"" + text + "\"";
 }
 
 std::vector<std::string> optionFeatures(const std::vector<EngineOption>& options) {
@@ -143,6 +172,10 @@ bool XBoard2Driver::carryOut(const xboard::Command& command) {
             [this](const MoveTime& time) { clock_.setMoveTime(time.millis); },
             [this](const Depth& depth) { depthLimit_ = depth.plies; },
             [this](const EngineTime& time) { clock_.setRemaining(time.millis); },
+            // The table's size, held within the range of the engine's option for it.
+            [this](const Memory& memory) {
+                session_.setOption("Hash", std::to_string(memory.megabytes));
+            },
             // Every earlier command is done by now: those read while thinking wait for the move.
             [this](const Ping& ping) { session_.say("pong " + ping.number); },
             [this](const SetBoard& board) { setBoard(board.fen); },
