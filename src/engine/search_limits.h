@@ -32,6 +32,8 @@ struct SearchReport {
     // The score is only a bound: the root window failed high (lower bound) or low (upper).
     bool lowerBound = false;
     bool upperBound = false;
+    // Which of the best moves' lines this is when several are searched, 1 for the best.
+    int line = 1;
 };
 
 }  // namespace korvalen::engine
