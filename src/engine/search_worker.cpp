@@ -536,10 +536,11 @@ void SearchWorker::updatePv(int ply, CompactMove move) {
 }
 
 bool SearchWorker::checkStop() {
-    ++nodes_;
-    if (nodes_ < nextPoll_) return stopped_;
-    publishNodes();
+    // Nodes met while the search unwinds after a stop are not searched and not counted.
     if (stopped_) return true;
+    ++nodes_;
+    if (nodes_ < nextPoll_) return false;
+    publishNodes();
     bool exhausted = false;
     nextPoll_ = nodes_ + claimNodes(exhausted);
     // The stop poll ends even the first iteration; the limits wait until it has a result.
