@@ -20,8 +20,8 @@ namespace {
 
 namespace engine = korvalen::engine;
 namespace logic = korvalen::logic;
-using korvalen::testing::BothPositions;
-using korvalen::testing::VARIED_POSITIONS;
+using korvalen::test::BothPositions;
+using korvalen::test::VARIED_POSITIONS;
 
 struct PerftCase {
     const char* fen;

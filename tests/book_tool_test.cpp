@@ -25,7 +25,7 @@ namespace korvalen::engine {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::runProgram;
+using test::runProgram;
 
 const std::string committedBook = KORVALEN_SOURCE_DIR "/data/book";
 

@@ -11,14 +11,14 @@
 
 namespace {
 
-using korvalen::testing::expectedBanner;
-using korvalen::testing::Grid;
-using korvalen::testing::isBannerFirstLine;
-using korvalen::testing::isCoordinateMove;
-using korvalen::testing::modePrompt;
-using korvalen::testing::movePrompt;
-using korvalen::testing::ProgramResult;
-using korvalen::testing::runProgram;
+using korvalen::test::expectedBanner;
+using korvalen::test::Grid;
+using korvalen::test::isBannerFirstLine;
+using korvalen::test::isCoordinateMove;
+using korvalen::test::modePrompt;
+using korvalen::test::movePrompt;
+using korvalen::test::ProgramResult;
+using korvalen::test::runProgram;
 
 ProgramResult run(const std::string& input) {
     return runProgram(KORVALEN_QUICK_BINARY, input);

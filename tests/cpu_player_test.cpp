@@ -29,16 +29,16 @@ namespace logic = korvalen::logic;
 using korvalen::engine::BookRecord;
 using korvalen::engine::OpeningBook;
 using korvalen::engine::PositionKey;
-using korvalen::testing::contains;
-using korvalen::testing::EngineGame;
-using korvalen::testing::fakeMillis;
-using korvalen::testing::legalMoveTexts;
+using korvalen::test::contains;
+using korvalen::test::EngineGame;
+using korvalen::test::fakeMillis;
+using korvalen::test::legalMoveTexts;
 using logic::CPUPlayer;
 
 constexpr const char* initialFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
 // These tests read the diagnostic lines.
-class CPUPlayerTest : public korvalen::testing::FrozenClocks {
+class CPUPlayerTest : public korvalen::test::FrozenClocks {
 protected:
     void SetUp() override {
         FrozenClocks::SetUp();
@@ -134,7 +134,8 @@ std::int64_t clockAfterFourth() {
 }
 
 TEST_F(CPUPlayerTest, TimeRunningOutKeepsTheLastCompletedIterationsMove) {
-    EngineGame game("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 30);
+    EngineGame game("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 30,
+                    logic::SearchKind::Classic);
     std::vector<logic::SearchReport> reports;
     clockReadsAfterFourth = -1;
     logic::setMonotonicClock(clockAfterFourth);

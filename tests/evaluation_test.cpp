@@ -20,7 +20,7 @@ using korvalen::logic::WHITE;
 int evaluate(const std::string& fen) {
     CPUPlayer white(WHITE, 2, false);
     CPUPlayer black(BLACK, 2, false);
-    auto board = korvalen::testing::boardFromFen(fen, white, black);
+    auto board = korvalen::test::boardFromFen(fen, &white, &black);
     return board ? board->evaluate() : 0;
 }
 
@@ -87,8 +87,8 @@ TEST(EvaluationTest, AMirroredPositionScoresTheOpposite) {
 TEST(EvaluationTest, TheScoreFollowsMovesAndTakeBacks) {
     CPUPlayer white(WHITE, 2, false);
     CPUPlayer black(BLACK, 2, false);
-    auto board = korvalen::testing::boardFromFen(
-        "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1", white, black);
+    auto board = korvalen::test::boardFromFen(
+        "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1", &white, &black);
     ASSERT_TRUE(board);
     for (int ply = 0; ply < 6; ++ply) {
         korvalen::logic::MoveList moves;

@@ -7,15 +7,10 @@
 #include "logic/board.h"
 #include "logic/move.h"
 #include "logic/piece.h"
+#include "support/model_fixture.h"
 
-namespace korvalen::logic {
+namespace korvalen::test {
 namespace {
-
-std::unique_ptr<Board> fromFen(const std::string& fen, std::string* error = nullptr) {
-    std::string ignored;
-    return std::unique_ptr<Board>(
-        Board::fromFen(fen, nullptr, nullptr, error != nullptr ? error : &ignored));
-}
 
 TEST(Fen, RoundTrips) {
     for (const char* fen : {
@@ -28,21 +23,21 @@ TEST(Fen, RoundTrips) {
              "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3",
              "r3k2r/8/8/8/8/8/8/R3K2R b Kq - 57 120",
          }) {
-        auto board = fromFen(fen);
+        auto board = boardFromFen(fen);
         ASSERT_TRUE(board) << fen;
         EXPECT_EQ(board->toFen(), fen);
     }
 }
 
 TEST(Fen, ShortFormsTakeDefaultClocks) {
-    auto board = fromFen("4k3/8/8/8/8/8/8/4K3 b - -");
+    auto board = boardFromFen("4k3/8/8/8/8/8/8/4K3 b - -");
     ASSERT_TRUE(board);
     EXPECT_EQ(board->toFen(), "4k3/8/8/8/8/8/8/4K3 b - - 0 1");
     EXPECT_EQ(board->sideToMove, BLACK);
 }
 
 TEST(Fen, MoveCountsReproduceTheRights) {
-    auto board = fromFen("r3k2r/pppppppp/8/8/4P3/8/PPPP1PPP/R3K2R w Kq - 0 1");
+    auto board = boardFromFen("r3k2r/pppppppp/8/8/4P3/8/PPPP1PPP/R3K2R w Kq - 0 1");
     ASSERT_TRUE(board);
     EXPECT_EQ(board->pieceOn(4)->moveCount(), 0);        // white king keeps a right
     EXPECT_EQ(board->pieceOn(7)->moveCount(), 0);        // h1 rook: K
@@ -52,7 +47,7 @@ TEST(Fen, MoveCountsReproduceTheRights) {
     EXPECT_EQ(board->pieceOn(12 + 16)->moveCount(), 1);  // pawn on e4 has moved
     EXPECT_EQ(board->pieceOn(11)->moveCount(), 0);       // pawn on d2 has not
     EXPECT_EQ(board->castlingRights(), WHITE_SHORT | BLACK_LONG);
-    auto bare = fromFen("r3k2r/8/8/8/8/8/8/R3K2R w - - 0 1");
+    auto bare = boardFromFen("r3k2r/8/8/8/8/8/8/R3K2R w - - 0 1");
     ASSERT_TRUE(bare);
     EXPECT_EQ(bare->pieceOn(4)->moveCount(), 1);
     EXPECT_EQ(bare->castlingRights(), 0);
@@ -105,11 +100,12 @@ TEST(Fen, RefusesMalformedOrImpossiblePositions) {
     };
     for (const Refusal& refusal : refusals) {
         std::string error;
-        EXPECT_FALSE(fromFen(refusal.fen, &error)) << refusal.fen;
+        std::unique_ptr<Board> board(Board::fromFen(refusal.fen, nullptr, nullptr, &error));
+        EXPECT_FALSE(board) << refusal.fen;
         EXPECT_NE(error.find(refusal.words), std::string::npos)
             << refusal.fen << " gave: " << error;
     }
 }
 
 }  // namespace
-}  // namespace korvalen::logic
+}  // namespace korvalen::test

@@ -13,9 +13,9 @@
 namespace {
 
 namespace engine = korvalen::engine;
-using korvalen::testing::BothPositions;
-using korvalen::testing::epdPositions;
-using korvalen::testing::mirroredFen;
+using korvalen::test::BothPositions;
+using korvalen::test::epdPositions;
+using korvalen::test::mirroredFen;
 
 int evaluateFen(const std::string& fen) {
     BothPositions both(fen);
@@ -24,7 +24,7 @@ int evaluateFen(const std::string& fen) {
 
 TEST(FullEvaluation, MirroredPositionsScoreTheSameForTheMover) {
     korvalen::logic::logEnabled = false;
-    std::vector<std::string> fens = korvalen::testing::VARIED_POSITIONS;
+    std::vector<std::string> fens = korvalen::test::VARIED_POSITIONS;
     fens.push_back("6k1/5ppp/8/8/8/8/PP6/4K2R b K - 0 1");
     for (const char* file : {"/data/wac.epd", "/tools/openings-8ply.epd"}) {
         const std::vector<std::string> more = epdPositions(KORVALEN_SHARED_DIR + std::string(file));

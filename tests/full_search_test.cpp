@@ -21,11 +21,11 @@ namespace {
 
 namespace engine = korvalen::engine;
 namespace logic = korvalen::logic;
-using korvalen::testing::contains;
-using korvalen::testing::fakeMillis;
-using korvalen::testing::legalMoveTexts;
+using korvalen::test::contains;
+using korvalen::test::fakeMillis;
+using korvalen::test::legalMoveTexts;
 
-class FullSearchTest : public korvalen::testing::FrozenClocks {};
+class FullSearchTest : public korvalen::test::FrozenClocks {};
 
 struct Searched {
     std::string move;                           // protocol text, or "none"
@@ -97,6 +97,11 @@ TEST_F(FullSearchTest, MatesAreFoundAtTheirDistance) {
     const Searched losing = searchFen("k7/8/1K6/8/8/8/8/7R b - - 0 1", toDepth(8));
     ASSERT_FALSE(losing.reports.empty());
     EXPECT_EQ(losing.reports.back().mateInMoves, -1);
+    // The mating reply is a quiet check behind many quiet moves that the pruning of a shallow
+    // node passes over: checks are searched all the same.
+    const Searched shallow = searchFen("6k1/8/8/8/8/1r6/r7/6K1 w - - 0 1", toDepth(2));
+    ASSERT_EQ(shallow.reports.size(), 2u);
+    EXPECT_EQ(shallow.reports.back().mateInMoves, -1);
 }
 
 TEST_F(FullSearchTest, WinsMaterialInTacticalPositions) {
@@ -208,11 +213,10 @@ TEST_F(FullSearchTest, UsesTheClock) {
     EXPECT_EQ(forced.nodes, 0u);
 }
 
-TEST_F(FullSearchTest, TheEnginePlayerPlaysWithTheChosenSearch) {
-    korvalen::testing::EngineGame game("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", 6);
+TEST_F(FullSearchTest, TheEnginePlayerPlaysWithTheFullSearchUnlessTheClassicIsChosen) {
+    korvalen::test::EngineGame game("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", 6);
     logic::CPUPlayer& white = game.toMove();
-    EXPECT_EQ(white.searchKind(), logic::SearchKind::Classic);
-    white.setSearchKind(logic::SearchKind::Full);
+    EXPECT_EQ(white.searchKind(), logic::SearchKind::Full);
     logic::SearchLimits limits;
     limits.maxDepth = 4;
     std::unique_ptr<logic::Move> move(white.think(limits));
@@ -220,6 +224,13 @@ TEST_F(FullSearchTest, TheEnginePlayerPlaysWithTheChosenSearch) {
     EXPECT_EQ(move->toString(), "a1a8");
     EXPECT_GT(white.nodes(), 0u);
     EXPECT_EQ(white.search().nodes(), 0u) << "the classic search did not run";
+
+    white.setSearchKind(logic::SearchKind::Classic);
+    move.reset(white.think(limits));
+    ASSERT_TRUE(move);
+    EXPECT_EQ(move->toString(), "a1a8");
+    EXPECT_GT(white.search().nodes(), 0u) << "the classic search ran";
+    EXPECT_EQ(white.nodes(), white.search().nodes());
 }
 
 // The reports of the last finished iteration, one per line.

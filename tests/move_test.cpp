@@ -372,6 +372,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, CoordsText,
                                          TextCase{"a1h8", 0, 63}, TextCase{"e7e8q", 52, 60},
                                          TextCase{"e2e4xyz", 12, 28},
                                          TextCase{"e 2e 4", 12, 28},  // blanks before numbers
+                                         TextCase{"e02e04", 12, 28},  // and leading zeros
                                          TextCase{"e1c1", 4, 2}));
 
 struct AnomalyCase {
@@ -410,7 +411,8 @@ INSTANTIATE_TEST_SUITE_P(
     Texts, CoordsAnomaly,
     testing::Values(AnomalyCase{"z1z1", "da:-1   a:-1\n"}, AnomalyCase{"e0e4", "da:-4   a:28\n"},
                     AnomalyCase{"e2e9", "da:12   a:68\n"}, AnomalyCase{"i2i4", "da:7   a:23\n"},
-                    AnomalyCase{"E2E4", "da:7   a:23\n"},  // upper case is not a file
+                    AnomalyCase{"E2E4", "da:7   a:23\n"},     // upper case is not a file
+                    AnomalyCase{"e2e45", "da:12   a:100\n"},  // the rank read is 45
                     // 8 x 32 does not fit the 8-bit square: the stored value is what prints.
                     AnomalyCase{"a33a1", "da:0   a:0\n"}));
 

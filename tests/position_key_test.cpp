@@ -26,7 +26,7 @@ constexpr const char* afterE4Fen = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBN
 
 struct KeyBoard {
     explicit KeyBoard(const char* fen) {
-        board = korvalen::testing::boardFromFen(fen, white, black);
+        board = korvalen::test::boardFromFen(fen, &white, &black);
     }
     CPUPlayer white{WHITE, 2, false};
     CPUPlayer black{BLACK, 2, false};

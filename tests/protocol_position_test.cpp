@@ -1,4 +1,4 @@
-#include "app/protocol_position.h"
+#include "app/protocol/protocol_position.h"
 
 #include <gtest/gtest.h>
 

@@ -13,11 +13,11 @@
 namespace {
 
 namespace logic = korvalen::logic;
-using korvalen::testing::contains;
-using korvalen::testing::EngineGame;
-using korvalen::testing::legalMoveTexts;
+using korvalen::test::contains;
+using korvalen::test::EngineGame;
+using korvalen::test::legalMoveTexts;
 
-class SelfPlayTest : public korvalen::testing::FrozenClocks {};
+class SelfPlayTest : public korvalen::test::FrozenClocks {};
 
 // Plays until the game is over or the move limit is reached; returns the number of plies.
 int playOut(EngineGame& game, int maxPlies) {

@@ -1,5 +1,5 @@
-// The first legal move in generation order, and the end of the game: mate, stalemate and
-// bare kings, with the side that won.
+// The first legal move in generation order, and the end of the game: checkmate with the side
+// that won, and the draws (stalemate, insufficient material, the fifty-move rule, repetition).
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -8,28 +8,6 @@
 
 namespace korvalen::test {
 namespace {
-
-// Plays plain moves given as "e2e4" on the board and takes them back when it goes out of scope.
-class Played {
-public:
-    Played(Board& board, std::string_view texts) : board_(board) {
-        for (const std::string& text : words(texts)) {
-            moves_.push_back(std::make_unique<Move>(squareAt(text[2] - 'a', text[3] - '1'),
-                                                    squareAt(text[0] - 'a', text[1] - '1'), 0));
-            moves_.back()->execute(board);
-        }
-    }
-    ~Played() {
-        for (auto move = moves_.rbegin(); move != moves_.rend(); ++move)
-            (*move)->undo(board_);
-    }
-    Played(const Played&) = delete;
-    Played& operator=(const Played&) = delete;
-
-private:
-    Board& board_;
-    std::vector<std::unique_ptr<Move>> moves_;
-};
 
 std::string legalMoveText(Board& board, Color color) {
     std::unique_ptr<Move> move(board.findLegalMove(color));
@@ -132,28 +110,140 @@ INSTANTIATE_TEST_SUITE_P(
                     StatusCase{"Kh1 Pa2 ka8 qg3", WHITE, false, 0},  // the pawn can still move
                     StatusCase{"Kh1 Pa2 pa3 ka8 qg3", WHITE, true, 0}));
 
-TEST(GameStatus, InitialPositionGoesOn) {
+TEST(GameStatus, TheOpeningGoesOn) {
     Board board(nullptr, nullptr);
     EXPECT_FALSE(board.isGameOver());
     EXPECT_EQ(board.winner(), 0);
+    EXPECT_EQ(board.drawKind(), DrawKind::None);
 }
 
-TEST(GameStatus, FoolsMate) {
-    Board board(nullptr, nullptr);
-    Played moves(board, "f2f3 e7e5 g2g4 d8h4");
-    EXPECT_TRUE(board.inCheck(WHITE));
-    EXPECT_FALSE(board.hasLegalMove(WHITE));
-    EXPECT_EQ(legalMoveText(board, WHITE), "none");
-    EXPECT_TRUE(board.isGameOver());
-    EXPECT_EQ(board.winner(), -1);
-    EXPECT_EQ(board.sideToMove, WHITE);
+TEST(GameStatus, CheckmateEndsTheGameAndNamesTheWinner) {
+    struct Case {
+        const char* name;
+        const char* moves;
+        Color mated;
+        int winner;
+    };
+    const Case cases[] = {
+        {"fool's mate", "f2f3 e7e5 g2g4 d8h4", WHITE, -1},
+        {"scholar's mate", "e2e4 e7e5 f1c4 b8c6 d1h5 g8f6 h5f7", BLACK, 1},
+    };
+    for (const Case& c : cases) {
+        Board board(nullptr, nullptr);
+        playAll(board, c.moves);
+        EXPECT_EQ(board.sideToMove, c.mated) << c.name;
+        EXPECT_TRUE(board.inCheck(c.mated)) << c.name;
+        EXPECT_FALSE(board.hasLegalMove(c.mated)) << c.name;
+        EXPECT_EQ(legalMoveText(board, c.mated), "none") << c.name;
+        EXPECT_TRUE(board.isGameOver()) << c.name;
+        EXPECT_EQ(board.winner(), c.winner) << c.name;
+        EXPECT_EQ(board.drawKind(), DrawKind::None) << c.name;
+    }
 }
 
-TEST(GameStatus, ScholarsMate) {
+TEST(GameStatus, StalemateIsADraw) {
+    auto board = boardFromFen("k7/8/1Q6/8/8/8/8/7K b - - 0 1");
+    ASSERT_TRUE(board);
+    EXPECT_TRUE(board->isGameOver());
+    EXPECT_EQ(board->winner(), 0);
+    EXPECT_EQ(board->drawKind(), DrawKind::Stalemate);
+    auto notToMove = boardFromFen("k7/8/1Q6/8/8/8/8/7K w - - 0 1");
+    ASSERT_TRUE(notToMove);
+    EXPECT_FALSE(notToMove->isGameOver()) << "only the side to move can be stalemated";
+}
+
+TEST(GameStatus, InsufficientMaterial) {
+    struct Case {
+        const char* fen;
+        bool dead;
+    };
+    const Case cases[] = {
+        {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", true},
+        {"4k3/8/8/8/8/8/8/4KN2 w - - 0 1", true},
+        {"4kb2/8/8/8/8/8/8/4K3 w - - 0 1", true},
+        {"4kb2/8/8/8/8/8/8/2B1K3 w - - 0 1", true},  // f8 and c1: both dark
+        {"4k3/8/8/8/8/8/B7/B3K3 w - - 0 1", false},  // a2 light, a1 dark
+        {"4kb2/8/8/8/8/8/8/3BK3 w - - 0 1", false},  // f8 dark, d1 light
+        {"4k3/8/8/8/8/8/8/3NKN2 w - - 0 1", false},
+        {"4kn2/8/8/8/8/8/8/4KB2 w - - 0 1", false},
+        {"4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", false},
+        {"4k3/8/8/8/8/8/8/4K2R w - - 0 1", false},
+    };
+    for (const Case& c : cases) {
+        auto board = boardFromFen(c.fen);
+        ASSERT_TRUE(board);
+        EXPECT_EQ(board->hasInsufficientMaterial(), c.dead) << c.fen;
+        EXPECT_EQ(board->drawKind() == DrawKind::InsufficientMaterial, c.dead) << c.fen;
+        EXPECT_EQ(board->isGameOver(), c.dead) << c.fen;
+    }
+}
+
+TEST(GameStatus, FiftyMoveRule) {
+    auto board = boardFromFen("4k3/8/8/8/8/8/4P3/R3K3 w - - 99 80");
+    ASSERT_TRUE(board);
+    EXPECT_FALSE(board->isGameOver());
+    playAll(*board, "a1a2");
+    EXPECT_EQ(board->halfmoveClock(), 100);
+    EXPECT_EQ(board->drawKind(), DrawKind::FiftyMoves);
+    EXPECT_EQ(board->winner(), 0);
+    delete board->popMove();
+    playAll(*board, "e2e4");
+    EXPECT_EQ(board->halfmoveClock(), 0);
+    EXPECT_FALSE(board->isGameOver());
+}
+
+TEST(GameStatus, CheckmateOutranksTheFiftyMoveRule) {
+    auto board = boardFromFen("6k1/5ppp/8/8/8/8/8/R5K1 w - - 99 80");
+    ASSERT_TRUE(board);
+    playAll(*board, "a1a8");
+    EXPECT_EQ(board->halfmoveClock(), 100);
+    EXPECT_TRUE(board->isGameOver());
+    EXPECT_EQ(board->winner(), 1);
+    EXPECT_EQ(board->drawKind(), DrawKind::None);
+}
+
+TEST(GameStatus, ThreefoldRepetition) {
     Board board(nullptr, nullptr);
-    Played moves(board, "e2e4 e7e5 f1c4 b8c6 d1h5 g8f6 h5f7");
+    const char* shuffle = "g1f3 g8f6 f3g1 f6g8";
+    playAll(board, shuffle);
+    EXPECT_TRUE(board.isRepetition(1));
+    EXPECT_FALSE(board.isGameOver()) << "second occurrence";
+    playAll(board, shuffle);
+    EXPECT_EQ(board.drawKind(), DrawKind::Repetition);
     EXPECT_TRUE(board.isGameOver());
-    EXPECT_EQ(board.winner(), 1);
+    EXPECT_EQ(board.winner(), 0);
+}
+
+TEST(GameStatus, RepetitionNeedsTheSameRightsAndSeesTheSearchLine) {
+    auto board = boardFromFen("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1");
+    ASSERT_TRUE(board);
+    const char* shuffle = "a1b1 a8b8 b1a1 b8a8";
+    playAll(*board, shuffle);
+    EXPECT_FALSE(board->isRepetition(1)) << "same placement, but the rights are gone";
+    playAll(*board, shuffle);
+    EXPECT_TRUE(board->isRepetition(1));
+    EXPECT_FALSE(board->isRepetition(2));
+    // A third time on moves that are executed but not pushed, as the search plays them.
+    std::vector<Move*> line;
+    for (const std::string& text : words(shuffle)) {
+        line.push_back(board->findMoveByText(text));
+        ASSERT_NE(line.back(), nullptr);
+        line.back()->execute(*board);
+    }
+    EXPECT_TRUE(board->isRepetition(2));
+    for (auto it = line.rbegin(); it != line.rend(); ++it) {
+        (*it)->undo(*board);
+        delete *it;
+    }
+    EXPECT_FALSE(board->isRepetition(2));
+}
+
+TEST(GameStatus, ACaptureOrPawnMoveStartsTheCountAgain) {
+    Board board(nullptr, nullptr);
+    playAll(board, "g1f3 g8f6 f3g1 f6g8 e2e4 e7e5");
+    playAll(board, "g1f3 g8f6 f3g1 f6g8");
+    EXPECT_TRUE(board.isRepetition(1));
+    EXPECT_FALSE(board.isRepetition(2));
 }
 
 TEST(FindLegalMoveDeathTest, AMoveTheBoardRefusesEndsTheProcess) {

@@ -1,4 +1,4 @@
-#include "app/thinking_output.h"
+#include "app/protocol/thinking_output.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/time_manager.h"
+#include "app/protocol/time_manager.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 // The UCI front end of the real program, driven through its standard input.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -11,12 +12,13 @@
 #include "logic/board.h"
 #include "logic/move.h"
 #include "support/program.h"
+#include "support/temp_folder.h"
 
 namespace korvalen {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::ProgramSession;
+using test::ProgramSession;
 
 constexpr auto ANSWER = 20s;  // generous: sanitizer builds on a busy machine are slow
 
@@ -121,7 +123,7 @@ bool isLegalMove(const std::string& fen, const std::string& moveText) {
 }
 
 TEST(Uci, EntryAnswersAsToUciAndEndsWithStatusZero) {
-    testing::ProgramResult result = testing::runProgram(KORVALEN_BINARY, "uci\nquit\n");
+    test::ProgramResult result = test::runProgram(KORVALEN_BINARY, "uci\nquit\n");
     ASSERT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.err, "");
@@ -129,7 +131,7 @@ TEST(Uci, EntryAnswersAsToUciAndEndsWithStatusZero) {
     auto prompt = std::find(lines.begin(), lines.end(), PROMPT_LINE);
     ASSERT_NE(prompt, lines.end()) << result.out;
     std::vector<std::string> answer(prompt + 1, lines.end());
-    ASSERT_EQ(answer.size(), 5u) << result.out;
+    ASSERT_EQ(answer.size(), 7u) << result.out;
     EXPECT_EQ(answer[0], "id name KorVALEN 0.2b");
     EXPECT_EQ(answer[1], "id author the KorVALEN developers");
     EXPECT_EQ(answer[2], "option name OwnBook type check default true");
@@ -141,11 +143,13 @@ TEST(Uci, EntryAnswersAsToUciAndEndsWithStatusZero) {
     std::string hashDefault = answer[3].substr(
         hashPrefix.size(), answer[3].size() - hashPrefix.size() - hashSuffix.size());
     EXPECT_TRUE(isNumber(hashDefault) && hashDefault[0] != '0') << answer[3];
-    EXPECT_EQ(answer[4], "uciok");
+    EXPECT_EQ(answer[4], "option name BookFile type string default data/book");
+    EXPECT_EQ(answer[5], "option name Search type combo default full var full var classic");
+    EXPECT_EQ(answer[6], "uciok");
 }
 
 TEST(Uci, EndOfInputEndsTheSessionWithStatusZero) {
-    testing::ProgramResult result = testing::runProgram(KORVALEN_BINARY, "uci\nisready");
+    test::ProgramResult result = test::runProgram(KORVALEN_BINARY, "uci\nisready");
     ASSERT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(linesOf(result.out).back(), "readyok");
@@ -191,6 +195,36 @@ TEST(Uci, OwnBookAnswersFromTheBookOrLeavesItToTheSearch) {
     ASSERT_GE(searched.size(), 2u);
     EXPECT_EQ(searched[searched.size() - 2].rfind("info depth 3 ", 0), 0u);
     EXPECT_TRUE(isLegalMove(START_FEN, searched.back().substr(9))) << searched.back();
+}
+
+TEST(Uci, BookFileNamesTheBookAndItsDefaultLooksEverywhere) {
+    test::TempFolder folder;
+    ASSERT_FALSE(folder.path().empty());
+    const std::string damaged = folder / "damaged";
+    std::ofstream(damaged) << "not a book";
+    struct Case {
+        std::string file;
+        bool fromBook;
+    };
+    const Case cases[] = {
+        {"/no/such/book", false},
+        {damaged, false},  // not fatal: the engine searches
+        {KORVALEN_SOURCE_DIR "/data/book", true},
+        {"data/book", true},  // the default: found wherever the program looks
+    };
+    UciSession uci;
+    ASSERT_TRUE(uci.entered());
+    for (const Case& c : cases) {
+        uci.send("setoption name BookFile value " + c.file);
+        uci.send("ucinewgame");
+        uci.send("position startpos");
+        uci.send("go depth 3");
+        std::vector<std::string> answer = uci.untilBestMove();
+        ASSERT_FALSE(answer.empty()) << c.file;
+        // A book move comes alone; a search writes its iterations first.
+        EXPECT_EQ(answer.size() == 1, c.fromBook) << c.file << ": " << answer.front();
+        EXPECT_TRUE(isLegalMove(START_FEN, answer.back().substr(9))) << answer.back();
+    }
 }
 
 TEST(Uci, PositionFromStartposOrFenWithMoves) {
@@ -259,6 +293,24 @@ TEST(Uci, GoDepthGivesInfoLinesAndALegalMove) {
     std::string best = lines.back().substr(9);
     EXPECT_TRUE(isLegalMove(MIDDLEGAME, best)) << lines.back();
     EXPECT_EQ(best, lastPvMove) << "the pv starts with the move played";
+}
+
+TEST(Uci, TheSearchOptionChoosesBetweenTheFullAndTheClassicSearch) {
+    UciSession uci;
+    ASSERT_TRUE(uci.entered());
+    uci.send("setoption name OwnBook value false");
+    uci.send(std::string("position fen ") + MIDDLEGAME);
+    // The full search begins at depth 1, the classic one at depth 2.
+    for (const auto& [choice, firstDepth] :
+         std::vector<std::pair<std::string, int>>{{"", 1}, {"classic", 2}, {"full", 1}}) {
+        if (!choice.empty()) uci.send("setoption name Search value " + choice);
+        uci.send("go depth 3");
+        std::vector<std::string> lines = uci.untilBestMove();
+        ASSERT_GE(lines.size(), 2u);
+        std::optional<std::pair<int, std::string>> first = parseInfoLine(lines[0]);
+        ASSERT_TRUE(first) << lines[0];
+        EXPECT_EQ(first->first, firstDepth) << choice;
+    }
 }
 
 TEST(Uci, GoWithClocksAnswersWithALegalMove) {

@@ -18,11 +18,15 @@ namespace korvalen {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::ProgramSession;
+using test::ProgramSession;
 
 constexpr auto ANSWER = 30s;  // generous: sanitizer builds on a busy machine are slow
 
 const std::string FEATURES_1 = "feature myname=\"KorVALEN 0.2b\" sigint=0 sigterm=0 analyze=0";
+// Options come before the line that ends with done=1.
+const std::string OPTION_FEATURES =
+    "feature option=\"BookFile -file data/book\"\n"
+    "feature option=\"Search -combo *full /// classic\"";
 const std::string FEATURES_2 =
     "feature ping=1 setboard=1 playother=1 usermove=1 time=1 draw=0 sigint=0 sigterm=0 reuse=1 "
     "analyze=0 colors=0 san=0 done=1";
@@ -67,7 +71,7 @@ std::string movedText(const std::optional<std::string>& line) {
     const std::string prefix = "move ";
     if (!line || !line->starts_with(prefix)) return "";
     std::string move = line->substr(prefix.size());
-    return testing::isCoordinateMove(move) ? move : "";
+    return test::isCoordinateMove(move) ? move : "";
 }
 
 // A line of thinking output: it starts with the depth.
@@ -130,30 +134,30 @@ private:
 };
 
 TEST(XBoard2, ProtoverIsAnsweredWithTheFeaturesAndDone) {
-    testing::ProgramResult r = testing::runProgram(
+    test::ProgramResult r = test::runProgram(
         KORVALEN_QUICK_BINARY, "xboard\nprotover 2\naccepted ping\nrejected san\nquit\n");
     ASSERT_FALSE(r.timedOut);
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.err, "");
-    std::string opening = testing::expectedBanner(r.out) + testing::modePrompt + "\n";
-    EXPECT_EQ(r.out, opening + FEATURES_1 + "\n" + FEATURES_2 + "\n");
+    std::string opening = test::expectedBanner(r.out) + test::modePrompt + "\n";
+    EXPECT_EQ(r.out, opening + FEATURES_1 + "\n" + OPTION_FEATURES + "\n" + FEATURES_2 + "\n");
 }
 
 TEST(XBoard2, ProtoverSwitchesWhereverItStandsOnALine) {
     // Tokens before it still go through the first version's table; the rest of its line is the
     // version number.
-    testing::ProgramResult r =
-        testing::runProgram(KORVALEN_QUICK_BINARY, "xboard\nzzz protover 2 zzz\nping 7\nquit\n");
+    test::ProgramResult r =
+        test::runProgram(KORVALEN_QUICK_BINARY, "xboard\nzzz protover 2 zzz\nping 7\nquit\n");
     ASSERT_FALSE(r.timedOut);
     EXPECT_EQ(r.exitCode, 0);
-    std::string opening = testing::expectedBanner(r.out) + testing::modePrompt + "\n";
-    EXPECT_EQ(r.out, opening + FEATURES_1 + "\nError (unknown command): zzz\n" + FEATURES_2 +
-                         "\npong 7\n");
+    std::string opening = test::expectedBanner(r.out) + test::modePrompt + "\n";
+    EXPECT_EQ(r.out, opening + FEATURES_1 + "\nError (unknown command): zzz\n" + OPTION_FEATURES +
+                         "\n" + FEATURES_2 + "\npong 7\n");
 }
 
 TEST(XBoard2, EndOfInputEndsTheSession) {
     for (const std::string input : {"protover 2", "protover 2\nnew\nusermove e2e4"}) {
-        testing::ProgramResult r = testing::runProgram(KORVALEN_QUICK_BINARY, "xboard\n" + input);
+        test::ProgramResult r = test::runProgram(KORVALEN_QUICK_BINARY, "xboard\n" + input);
         EXPECT_FALSE(r.timedOut) << input;
         EXPECT_EQ(r.exitCode, 0) << input;
         EXPECT_EQ(r.err, "") << input;
@@ -344,18 +348,18 @@ TEST(XBoard2, PostWritesOneLinePerIterationAndNopostNone) {
     ASSERT_TRUE(xboard.entered());
     xboard.sendAll({"new", "force", std::string("setboard ") + MIDDLEGAME, "post", "sd 3", "go"});
     std::vector<std::string> lines = xboard.untilPong();
-    ASSERT_EQ(lines.size(), 3u);  // depths 2 and 3, then the move
-    for (int i = 0; i < 2; ++i) {
+    ASSERT_EQ(lines.size(), 4u);  // depths 1 to 3, then the move
+    for (int i = 0; i < 3; ++i) {
         // DEPTH SCORE TIME NODES PV
         std::vector<std::string> fields = fieldsOf(lines[i]);
         ASSERT_GE(fields.size(), 5u) << lines[i];
-        EXPECT_EQ(fields[0], std::to_string(i + 2)) << lines[i];
+        EXPECT_EQ(fields[0], std::to_string(i + 1)) << lines[i];
         for (int f = 1; f < 4; ++f)
             EXPECT_TRUE(isNumber(fields[f])) << lines[i];
         for (std::size_t f = 4; f < fields.size(); ++f)
-            EXPECT_TRUE(testing::isCoordinateMove(fields[f])) << lines[i];
+            EXPECT_TRUE(test::isCoordinateMove(fields[f])) << lines[i];
     }
-    EXPECT_EQ("move " + fieldsOf(lines[1])[4], lines[2]);
+    EXPECT_EQ("move " + fieldsOf(lines[2])[4], lines[3]);
 
     xboard.sendAll({"nopost", "force", std::string("setboard ") + MIDDLEGAME, "go"});
     lines = xboard.untilPong();
@@ -366,30 +370,29 @@ TEST(XBoard2, PostWritesOneLinePerIterationAndNopostNone) {
 TEST(XBoard2, MateScoresArePostedAsHundredThousandAndTheMoves) {
     XBoardSession xboard;
     ASSERT_TRUE(xboard.entered());
-    // The third ply is the one that sees the king taken.
     xboard.sendAll({"new", "force", std::string("setboard ") + MATE_IN_ONE, "post", "sd 3", "go"});
     std::vector<std::string> lines = xboard.untilPong();
-    ASSERT_EQ(lines.size(), 4u);
-    std::vector<std::string> fields = fieldsOf(lines[1]);
-    ASSERT_GE(fields.size(), 5u) << lines[1];
-    EXPECT_EQ(fields[0], "3") << lines[1];
-    EXPECT_EQ(fields[1], "100001") << lines[1];  // mate in one
-    EXPECT_EQ(fields[4], "a1a8") << lines[1];
-    EXPECT_EQ(lines[2], "move a1a8");
-    EXPECT_EQ(lines[3], "1-0 {White mates}");
+    ASSERT_EQ(lines.size(), 5u);  // depths 1 to 3, the move and the result
+    std::vector<std::string> fields = fieldsOf(lines[2]);
+    ASSERT_GE(fields.size(), 5u) << lines[2];
+    EXPECT_EQ(fields[0], "3") << lines[2];
+    EXPECT_EQ(fields[1], "100001") << lines[2];  // mate in one
+    EXPECT_EQ(fields[4], "a1a8") << lines[2];
+    EXPECT_EQ(lines[3], "move a1a8");
+    EXPECT_EQ(lines[4], "1-0 {White mates}");
 
     // The side that is mated whatever it does sees the negative score.
     XBoardSession deeper(KORVALEN_BINARY);
     ASSERT_TRUE(deeper.entered());
     deeper.sendAll(
-        {"new", "force", "setboard 6k1/8/8/8/8/1r6/r7/7K w - - 0 1", "post", "sd 5", "go"});
+        {"new", "force", "setboard 6k1/8/8/8/8/1r6/r7/6K1 w - - 0 1", "post", "sd 5", "go"});
     lines = deeper.untilPong();
     ASSERT_GE(lines.size(), 2u);
     fields = fieldsOf(lines[lines.size() - 2]);  // the deepest iteration
     ASSERT_GE(fields.size(), 5u) << lines[lines.size() - 2];
     EXPECT_EQ(fields[0], "5");
-    EXPECT_EQ(fields[1], "-100001");  // mated in one, after the only move
-    EXPECT_EQ(lines.back(), "move h1g1");
+    EXPECT_EQ(fields[1], "-100001");  // mated in one, after either king move
+    EXPECT_TRUE(lines.back() == "move g1f1" || lines.back() == "move g1h1") << lines.back();
 }
 
 // Starts a long think (the clock allows minutes for this move) that only a command can end.
@@ -486,6 +489,35 @@ TEST(XBoard2, CommandsWithNothingToDoAndUnknownOnes) {
                   "Error (bad arguments): level 40 x 0", "Error (bad arguments): level 40",
                   "Error (bad arguments): st", "Error (bad arguments): st -1",
                   "Error (bad arguments): sd zero", "Error (bad arguments): time soon"}));
+}
+
+TEST(XBoard2, TheBookFileOptionNamesTheBook) {
+    XBoardSession xboard;
+    ASSERT_TRUE(xboard.entered());
+    // No book there: the engine thinks, and says so.
+    xboard.sendAll({"new", "post", "option BookFile=/no/such/book", "usermove e2e4"});
+    std::optional<std::string> line = xboard.next();
+    EXPECT_TRUE(line && isThinkingLine(*line)) << line.value_or("<nothing>");
+    xboard.untilPong();
+    // The repository's book answers e2e4 at once.
+    xboard.sendAll(
+        {"new", "post", "option BookFile=" KORVALEN_SOURCE_DIR "/data/book", "usermove e2e4"});
+    EXPECT_EQ(xboard.next(), "move c7c5");
+}
+
+TEST(XBoard2, TheSearchOptionChoosesBetweenTheFullAndTheClassicSearch) {
+    XBoardSession xboard;
+    ASSERT_TRUE(xboard.entered());
+    // The full search posts from depth 1 on, the classic one from depth 2.
+    for (const auto& [choice, firstDepth] : std::vector<std::pair<std::string, std::string>>{
+             {"", "1"}, {"classic", "2"}, {"full", "1"}}) {
+        if (!choice.empty()) xboard.sendAll({"option Search=" + choice});
+        xboard.sendAll(
+            {"new", "force", std::string("setboard ") + MIDDLEGAME, "post", "sd 3", "go"});
+        std::vector<std::string> lines = xboard.untilPong();
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_EQ(fieldsOf(lines[0])[0], firstDepth) << choice << ": " << lines[0];
+    }
 }
 
 // The same position with the other side on move (and no en-passant square).

@@ -1,61 +1,31 @@
-#include "app/xboard_clock.h"
+#include "app/protocol/xboard_clock.h"
 
 #include <gtest/gtest.h>
-
-#include <string>
 
 namespace korvalen::app {
 namespace {
 
-TEST(XBoardClock, LevelReadsMinutesOrMinutesAndSecondsAndFractionalIncrements) {
-    struct Case {
-        const char* moves;
-        const char* base;
-        const char* increment;
-        std::int64_t remaining;  // the clock it starts
-        int movesPerControl;
-    };
-    const Case cases[] = {
-        {"40", "5", "0", 300000, 40},   {"40", "0:20", "0", 20000, 40},
-        {"0", "2", "1", 120000, 0},     {"0", "0:30", "0.5", 30000, 0},
-        {"40", "1:05", "0", 65000, 40}, {"30", "0.5", "0", 30000, 30},
-    };
-    for (const Case& c : cases) {
-        XBoardClock clock;
-        ASSERT_TRUE(clock.setLevel(c.moves, c.base, c.increment)) << c.base;
-        EXPECT_EQ(clock.remainingMillis(), c.remaining) << c.base;
-        EXPECT_EQ(clock.movesPerControl(), c.movesPerControl) << c.base;
-    }
-}
-
-TEST(XBoardClock, LevelThatIsNoTimeControlChangesNothing) {
-    const char* const bad[][3] = {{"x", "5", "0"},   {"40", "5:", "0"}, {"40", "-1", "0"},
-                                  {"40", "5", "-1"}, {"40", "", "0"},   {"40", "5", "1.x"},
-                                  {"-40", "5", "0"}, {"40", ":30", "0"}};
-    for (const auto& words : bad) {
-        XBoardClock clock;
-        clock.setLevel("40", "1", "0");
-        EXPECT_FALSE(clock.setLevel(words[0], words[1], words[2])) << words[1];
-        EXPECT_EQ(clock.remainingMillis(), 60000) << words[1];
-        EXPECT_EQ(clock.movesPerControl(), 40) << words[1];
-    }
-}
-
-TEST(XBoardClock, TimeIsInCentisecondsAndAnEmptyClockStillGivesAMove) {
+TEST(XBoardClock, LevelRestartsTheClockWithItsBase) {
     XBoardClock clock;
-    EXPECT_TRUE(clock.setRemaining("2000"));
+    clock.setRemaining(1000);
+    clock.setLevel(30, 20000, 0);
     EXPECT_EQ(clock.remainingMillis(), 20000);
-    EXPECT_TRUE(clock.setRemaining("-35"));  // the flag has fallen
+    EXPECT_EQ(clock.movesPerControl(), 30);
+}
+
+TEST(XBoardClock, AnEmptyClockStillGivesAMove) {
+    XBoardClock clock;
+    clock.setRemaining(20000);
+    EXPECT_EQ(clock.remainingMillis(), 20000);
+    clock.setRemaining(-350);  // the flag has fallen
     EXPECT_EQ(clock.remainingMillis(), 0);
     EXPECT_GE(clock.budget(0).hardMillis, 1);
-    EXPECT_FALSE(clock.setRemaining("soon"));
-    EXPECT_EQ(clock.remainingMillis(), 0);
 }
 
 TEST(XBoardClock, MovesToGoCountTowardTheNextControl) {
     XBoardClock clock;
-    clock.setLevel("40", "1", "0");
-    clock.setRemaining("1000");
+    clock.setLevel(40, 60000, 0);
+    clock.setRemaining(10000);
     TimeBudget first = clock.budget(0);
     TimeBudget last = clock.budget(39);  // the control refills the clock after this one
     TimeBudget next = clock.budget(40);
@@ -64,18 +34,16 @@ TEST(XBoardClock, MovesToGoCountTowardTheNextControl) {
     EXPECT_EQ(next.softMillis, first.softMillis);
     EXPECT_EQ(next.hardMillis, first.hardMillis);
     // Sudden death: the same budget whatever the move.
-    clock.setLevel("0", "2", "1");
+    clock.setLevel(0, 120000, 1000);
     EXPECT_EQ(clock.budget(0).hardMillis, clock.budget(57).hardMillis);
     EXPECT_LT(clock.budget(0).hardMillis, 60000);
 }
 
 TEST(XBoardClock, FixedMoveTimeWinsOverTheClockUntilANewGame) {
     XBoardClock clock;
-    clock.setLevel("40", "60", "0");
-    clock.setRemaining("360000");
-    EXPECT_FALSE(clock.setMoveTime("0"));
-    EXPECT_FALSE(clock.setMoveTime("x"));
-    ASSERT_TRUE(clock.setMoveTime("5"));
+    clock.setLevel(40, 3600000, 0);
+    clock.setRemaining(3600000);
+    clock.setMoveTime(5000);
     TimeBudget fixed = clock.budget(0);
     EXPECT_LE(fixed.hardMillis, 5000);
     EXPECT_GT(fixed.hardMillis, 4000);
@@ -87,7 +55,7 @@ TEST(XBoardClock, FixedMoveTimeWinsOverTheClockUntilANewGame) {
 
 TEST(XBoardClock, WithoutTimeCommandsTheClockRunsOnByItself) {
     XBoardClock clock;
-    clock.setLevel("2", "1", "0.5");
+    clock.setLevel(2, 60000, 500);
     clock.engineMoved(1, 10000);
     EXPECT_EQ(clock.remainingMillis(), 50500);
     clock.engineMoved(2, 500);  // the second move ends the control: a minute more

@@ -16,10 +16,10 @@
 
 namespace {
 
-using korvalen::testing::expectedBanner;
-using korvalen::testing::modePrompt;
-using korvalen::testing::ProgramResult;
-using korvalen::testing::runProgram;
+using korvalen::test::expectedBanner;
+using korvalen::test::modePrompt;
+using korvalen::test::ProgramResult;
+using korvalen::test::runProgram;
 namespace logic = korvalen::logic;
 
 const std::string featureLine = "feature myname=\"KorVALEN 0.2b\" sigint=0 sigterm=0 analyze=0\n";
@@ -107,7 +107,7 @@ private:
     logic::HumanPlayer white_{logic::WHITE};
     logic::HumanPlayer black_{logic::BLACK};
     logic::Board board_{&white_, &black_};
-    logic::CPUPlayer brain_{logic::WHITE, 4, true};
+    logic::CPUPlayer brain_{logic::WHITE, 6, true};
 };
 
 // The move of a line "move e7e5" (or "move e7e8q"), or "" when the line is no move line.
@@ -115,7 +115,7 @@ std::string movedText(const std::string& line) {
     const std::string prefix = "move ";
     if (!line.starts_with(prefix)) return "";
     std::string move = line.substr(prefix.size());
-    return korvalen::testing::isCoordinateMove(move) ? move : "";
+    return korvalen::test::isCoordinateMove(move) ? move : "";
 }
 
 TEST(XBoardDriverTest, FeatureLineFollowsTheModePromptAtOnce) {
@@ -126,7 +126,7 @@ TEST(XBoardDriverTest, FeatureLineFollowsTheModePromptAtOnce) {
 }
 
 TEST(XBoardDriverTest, FeatureLineIsWrittenBeforeAnyInputArrives) {
-    korvalen::testing::ProgramSession session(KORVALEN_QUICK_BINARY);
+    korvalen::test::ProgramSession session(KORVALEN_QUICK_BINARY);
     session.send("xboard\n");
     EXPECT_EQ(session.waitForLine("feature ", std::chrono::seconds(20)),
               featureLine.substr(0, featureLine.size() - 1));
@@ -286,7 +286,7 @@ template <typename Choose>
 std::vector<std::string> playAsWhite(Referee& referee, Choose choose, int maxMoves,
                                      std::string& errors) {
     using namespace std::chrono_literals;
-    korvalen::testing::ProgramSession session(KORVALEN_QUICK_BINARY);
+    korvalen::test::ProgramSession session(KORVALEN_QUICK_BINARY);
     session.send("xboard\nnew\n");
     std::vector<std::string> lines;
     if (!session.waitForLine("feature ", 20s)) return {"<no feature line>"};
@@ -323,7 +323,7 @@ TEST(XBoardDriverTest, MateByTheFrontEndIsFollowedByItsResultLine) {
         [](Referee& r) {
             for (const std::string& move : r.legalMoves())
                 if (r.mates(move)) return move;
-            return r.searchedMove(4);
+            return r.searchedMove(6);
         },
         200, errors);
     ASSERT_TRUE(referee.over());

@@ -16,9 +16,18 @@ trap '' INT
 engine=${1:-/usr/games/fairymax}
 [ $# -gt 0 ] && shift
 
+# Edit mode (the way to set up a position for an engine without setboard) has words of its
+# own and ends with "."; outside it, "." is a status request Fairy-Max does not know.
+editing=0
 while IFS= read -r line; do
-    case "${line%% *}" in
-        computer | result | draw | name | rating | ics | bk | cores | egtpath | .) continue ;;
-    esac
+    word=${line%% *}
+    if [ "$editing" = 1 ]; then
+        [ "$word" = . ] && editing=0
+    else
+        case "$word" in
+            computer | result | draw | name | rating | ics | bk | cores | egtpath | .) continue ;;
+            edit) editing=1 ;;
+        esac
+    fi
     printf '%s\n' "$line"
 done | "$engine" "$@"

@@ -6,8 +6,11 @@
 #include <string_view>
 
 #include "app/input_reader.h"
+#include "app/search_caps.h"
 
 namespace korvalen::app {
+
+class Game;
 
 // A token accepted at the game-mode prompt and what it starts.
 struct ConsoleMode {
@@ -17,22 +20,30 @@ struct ConsoleMode {
     std::int8_t gameMode;
     // Takes over standard input and output and returns the program's exit status; nullptr for
     // a game played at the console.
-    int (*driver)(InputReader& input);
+    int (*driver)(InputReader& input, const SearchCaps& caps);
 };
 
 class Console {
 public:
-    explicit Console(InputReader& input) : input_(input) {}
+    // Every engine of the program, at the console or behind a protocol, searches within `caps`.
+    Console(InputReader& input, const SearchCaps& caps) : input_(input), caps_(caps) {}
     // Runs the dialogue to its end; the program's exit status.
     int run();
 
 private:
+    // How a person's turn at the move prompt ends.
+    enum class Turn { Move, ShowBoard, Quit };
+
     void printBanner();
     // Writes the prompt, reads one token and ends the prompt's line; false at the end of input.
     bool prompt(std::string_view text, std::string& token);
     int playGame(std::int8_t gameMode);
+    // Reads at the move prompt, answering every command, until a token is to be played as a
+    // move (then it is in `moveText`), the board is to be shown again, or the program ends.
+    Turn personsTurn(Game& game, std::string& moveText);
 
     InputReader& input_;
+    SearchCaps caps_;
 };
 
 }  // namespace korvalen::app

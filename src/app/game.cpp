@@ -1,9 +1,13 @@
 #include "app/game.h"
 
+#include <algorithm>
+
 #include "engine/opening_book.h"
 #include "logic/cpu_player.h"
 #include "logic/human_player.h"
 #include "logic/log.h"
+#include "logic/move.h"
+#include "logic/move_text.h"
 #include "logic/player.h"
 
 namespace korvalen::app {
@@ -11,19 +15,6 @@ namespace korvalen::app {
 namespace {
 
 using logic::Color;
-
-// How deep the engine may iterate. The test variant of the program thinks only a few plies so
-// that whole games in black-box tests take moments.
-#ifdef KORVALEN_QUICK_THINK
-constexpr int engineDepthLimit = 3;
-#else
-constexpr int engineDepthLimit = 30;
-#endif
-
-std::unique_ptr<logic::Player> makePlayer(Color color, bool human) {
-    if (human) return std::make_unique<logic::HumanPlayer>(color);
-    return std::make_unique<logic::CPUPlayer>(color, engineDepthLimit, true);
-}
 
 bool whiteIsHuman(std::int8_t mode) {
     return mode == Game::humanVsEngine || mode == Game::humanVsHuman;
@@ -33,17 +24,9 @@ bool blackIsHuman(std::int8_t mode) {
     return mode == Game::engineVsHuman || mode == Game::humanVsHuman;
 }
 
-bool isFileLetter(char c) {
-    return c >= 'a' && c <= 'h';
-}
-
-bool isRankDigit(char c) {
-    return c >= '1' && c <= '8';
-}
-
 }  // namespace
 
-Game::Game(std::int8_t mode) : mode_(mode) {}
+Game::Game(std::int8_t mode, int engineDepth) : mode_(mode), engineDepth_(engineDepth) {}
 
 Game::~Game() {
     destroyBoard();
@@ -54,6 +37,13 @@ void Game::destroyBoard() {
     board_.reset();
     white_.reset();
     black_.reset();
+}
+
+std::unique_ptr<logic::Player> Game::makePlayer(Color color, bool human) const {
+    if (human) return std::make_unique<logic::HumanPlayer>(color);
+    auto engine = std::make_unique<logic::CPUPlayer>(color, engineDepth_, true);
+    if (engineStopPoll_) engine->setStopPoll(engineStopPoll_);
+    return engine;
 }
 
 void Game::init() {
@@ -74,6 +64,10 @@ void Game::reinit(std::int8_t mode) {
 
 void Game::startClock() {
     if (initialised_) white_->startClock();
+}
+
+void Game::setEngineStopPoll(std::function<bool()> poll) {
+    engineStopPoll_ = std::move(poll);
 }
 
 logic::Player* Game::player(Color color) const {
@@ -112,14 +106,58 @@ logic::Move* Game::lastMove() const {
     return board_ ? board_->lastMove() : nullptr;
 }
 
-int Game::engineMaxDepth() {
-    return engineDepthLimit;
-}
-
 bool Game::isMoveText(const std::string& text) {
     if (text == "O-O" || text == "O-O-O") return true;
-    return text.size() >= 4 && isFileLetter(text[0]) && isFileLetter(text[2]) &&
-           isRankDigit(text[1]) && isRankDigit(text[3]);
+    return logic::readSquares(text).has_value();
+}
+
+bool Game::takeBackTurn() {
+    const std::size_t moves = mode_ == humanVsHuman ? 1 : 2;
+    if (!initialised_ || board_->history().size() < moves) return false;
+    for (std::size_t i = 0; i < moves; ++i) {
+        std::unique_ptr<logic::Move> move(board_->popMove());
+        // The take-back has given the move back to the side that made it.
+        player(board_->sideToMove)->retractMove();
+    }
+    player(logic::opposite(board_->sideToMove))->holdClock();
+    player(board_->sideToMove)->startClock();
+    return true;
+}
+
+std::unique_ptr<logic::Move> Game::hint(const engine::SearchLimits& limits) {
+    if (!initialised_) return nullptr;
+    // An engine of its own: the game's engine players keep their clocks and tables as they are,
+    // and a game of two people has none.
+    logic::CPUPlayer adviser(board_->sideToMove, engineDepth_, true);
+    adviser.setBoard(board_.get());
+    engine::SearchLimits held = limits;
+    held.maxDepth = std::min(held.maxDepth, engineDepth_);
+    return std::unique_ptr<logic::Move>(adviser.think(held));
+}
+
+std::vector<std::string> Game::moveTexts() const {
+    std::vector<std::string> texts;
+    if (!board_) return texts;
+    for (const logic::Move* move : board_->history())
+        texts.push_back(move->toProtocolString());
+    return texts;
+}
+
+std::string Game::resultText() {
+    if (!initialised_ || !isGameOver()) return "*";
+    switch (winner()) {
+        case logic::WHITE:
+            return "1-0";
+        case logic::BLACK:
+            return "0-1";
+        default:
+            return "1/2-1/2";
+    }
+}
+
+std::string Game::playerName(Color color) const {
+    const bool human = logic::isWhite(color) ? whiteIsHuman(mode_) : blackIsHuman(mode_);
+    return human ? "Human" : "KorVALEN";
 }
 
 }  // namespace korvalen::app

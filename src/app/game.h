@@ -2,9 +2,12 @@
 // One game: a board bound to its two players. The front ends run every game through this class:
 // they ask whose turn it is, hand move texts to the side to move, and ask how the game ended.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "engine/search.h"
 #include "logic/board.h"
 #include "logic/player.h"
 #include "logic/types.h"
@@ -23,8 +26,9 @@ public:
     static constexpr std::int8_t engineVsHuman = 2;
     static constexpr std::int8_t humanVsHuman = 3;
 
-    // No board and no players until init().
-    explicit Game(std::int8_t mode);
+    // No board and no players until init(). The engine's players iterate at most `engineDepth`
+    // plies deep.
+    explicit Game(std::int8_t mode, int engineDepth = engine::DEFAULT_MAX_DEPTH);
     ~Game();
     Game(const Game&) = delete;
     Game& operator=(const Game&) = delete;
@@ -35,6 +39,9 @@ public:
     // Throws the current game away and starts a new one in `mode`; the clock stays stopped.
     void reinit(std::int8_t mode);
     void startClock();
+    // Asked by the engine's players where their search looks at the clock; true stops the
+    // search, which then plays the best move found so far. Kept for the players of every init.
+    void setEngineStopPoll(std::function<bool()> poll);
 
     bool isHumanTurn() const;
     // Hands the text to the player of the side to move (an engine ignores it); true when a
@@ -49,26 +56,39 @@ public:
     logic::DrawKind drawKind();
     void print() const;
 
+    // Takes back the person's last move and the engine's reply after it, or with two people
+    // the last move, so that the same side is on move as before it; the clocks pass back. False,
+    // with nothing changed, when there are not as many moves.
+    bool takeBackTurn();
+    // The move the engine would play for the side to move, without playing it: the book's, or
+    // the best found within `limits`. nullptr when that side has no legal move.
+    std::unique_ptr<logic::Move> hint(const engine::SearchLimits& limits);
+    // The moves played since the initial position, as move text (e2e4, e7e8n).
+    std::vector<std::string> moveTexts() const;
+    // "1-0", "0-1", "1/2-1/2", or "*" while the game goes on, as a game record writes it.
+    std::string resultText();
+    // Who plays that side: "Human" or the engine's name.
+    std::string playerName(logic::Color color) const;
+
     logic::Move* lastMove() const;
-    bool initialised() const { return initialised_; }
-    std::int8_t mode() const { return mode_; }
     // The position and the sides, for drivers that need more than turns; nullptr before init.
     logic::Board* board() const { return board_.get(); }
     logic::Player* player(logic::Color color) const;
 
     static std::string version() { return "KorVALEN 0.2b"; }
-    // How deep the engine iterates at most, in every mode and under every protocol.
-    static int engineMaxDepth();
     // Whether the text looks like a move: the castling words, or file, rank, file, rank
     // (anything after the fourth character is not looked at). No board is consulted.
     static bool isMoveText(const std::string& text);
 
 private:
     void destroyBoard();
+    std::unique_ptr<logic::Player> makePlayer(logic::Color color, bool human) const;
 
     std::unique_ptr<logic::Board> board_;
     bool initialised_ = false;
     std::int8_t mode_;
+    int engineDepth_;
+    std::function<bool()> engineStopPoll_;
     std::unique_ptr<logic::Player> white_;
     std::unique_ptr<logic::Player> black_;
 };

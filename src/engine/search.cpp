@@ -5,6 +5,7 @@
 #include "logic/board.h"
 #include "logic/clock.h"
 #include "logic/move.h"
+#include "logic/move_text.h"
 #include "logic/piece.h"
 #include "logic/timer.h"
 
@@ -19,9 +20,6 @@ namespace {
 
 // How many nodes pass between two looks at the clock and the stop poll.
 constexpr std::uint64_t pollInterval = 1024;
-
-constexpr std::int8_t whitePawnCode = 8;
-constexpr std::int8_t blackPawnCode = 6;
 
 // The score of a node whose side is mated: its king is taken two plies further on.
 int matedScore(int ply) {
@@ -87,7 +85,6 @@ Move* Search::run(Board& board, const SearchLimits& limits, const logic::Timer* 
     nextPoll_ = pollInterval;
     mayStop_ = false;
     stopRequested_ = false;
-    lastReport_ = SearchReport{};
     delete best_;
     best_ = nullptr;
 
@@ -248,20 +245,14 @@ bool Search::hasLegalMove(MoveList& moves, Color side) {
     return false;
 }
 
-bool Search::promotes(const Move& move) const {
-    const std::int8_t mover = board_->codes()[move.from()];
-    const int toRank = logic::rankOf(move.to());
-    return (mover == whitePawnCode && toRank == 7) || (mover == blackPawnCode && toRank == 0);
-}
-
 // The engine promotes to a queen whichever player the side belongs to.
 void Search::queenPromotion(Move& move) const {
-    if (move.promotion() == 0 && promotes(move)) move.setPromotion(logic::QUEEN);
+    if (move.promotion() == 0 && move.isPromotion()) move.setPromotion(logic::QUEEN);
 }
 
 void Search::recordPv(int ply, const Move& move) {
     PvMove* line = pv_[ply];
-    line[0] = {move.from(), move.to(), promotes(move)};
+    line[0] = {move.from(), move.to(), move.isPromotion()};
     const int childLength = pvLength_[ply + 1];
     for (int i = 0; i < childLength; ++i)
         line[i + 1] = pv_[ply + 1][i];
@@ -298,11 +289,10 @@ void Search::report(int depth, int score) {
     report.centipawns = score * 100 / 16;
     for (int i = 0; i < pvLength_[0]; ++i) {
         const PvMove& step = pv_[0][i];
-        report.pv.push_back(logic::squareName(step.from) + logic::squareName(step.to) +
-                            (step.promotes ? "q" : ""));
+        report.pv.push_back(
+            logic::writeMoveText(step.from, step.to, step.promotes ? logic::QUEEN : 0));
     }
-    lastReport_ = report;
-    if (reporter_) reporter_(lastReport_);
+    if (reporter_) reporter_(report);
 }
 
 }  // namespace korvalen::engine

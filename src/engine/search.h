@@ -55,8 +55,6 @@ public:
     void setStopPoll(std::function<bool()> poll) { stopPoll_ = std::move(poll); }
 
     std::uint64_t nodes() const { return nodes_; }
-    // The report of the last completed iteration of the last run.
-    const SearchReport& lastReport() const { return lastReport_; }
     TranspositionTable& table() { return table_; }
 
     // Whole moves to mate for a king-loss score (negative when the side is mated), else 0.
@@ -86,8 +84,6 @@ private:
                            logic::MoveList& moves);
     void generate(logic::Color side, logic::MoveList& moves);
     bool hasLegalMove(logic::MoveList& moves, logic::Color side);
-    // Whether the move takes a pawn to its last rank.
-    bool promotes(const logic::Move& move) const;
     void queenPromotion(logic::Move& move) const;
     void recordPv(int ply, const logic::Move& move);
     bool shouldStop();
@@ -115,7 +111,6 @@ private:
 
     std::function<void(const SearchReport&)> reporter_;
     std::function<bool()> stopPoll_;
-    SearchReport lastReport_;
 
     PvMove pv_[maxPly][maxPly] = {};
     int pvLength_[maxPly] = {};

@@ -7,9 +7,12 @@
 
 namespace korvalen::engine {
 
+// The deepest iteration the engine begins unless it is told otherwise.
+inline constexpr int DEFAULT_MAX_DEPTH = 30;
+
 // Limits of one search, for the protocol drivers. Times are milliseconds from the start.
 struct SearchLimits {
-    int maxDepth = 30;
+    int maxDepth = DEFAULT_MAX_DEPTH;
     // The time planned for the move; each search decides how it uses it. Equal to the hard
     // limit for a fixed time per move. -1: none.
     std::int64_t softMillis = -1;

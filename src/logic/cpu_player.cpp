@@ -25,12 +25,6 @@ constexpr std::int8_t bookProbeTag = 99;
     std::exit(1);
 }
 
-bool isPawnPromotion(const Board& board, const Move& move) {
-    const Piece* mover = board.pieceOn(move.from());
-    if (mover == nullptr || mover->kind() != PAWN) return false;
-    return rankOf(move.to()) == (isWhite(mover->color()) ? 7 : 0);
-}
-
 }  // namespace
 
 CPUPlayer::CPUPlayer(Color color, int maxDepth, bool largeTable)
@@ -107,7 +101,7 @@ Move* CPUPlayer::bookMove(Board& board) const {
     }
     for (Move* move : legalMoves)
         delete move;
-    if (chosen != nullptr && chosen->promotion() == 0 && isPawnPromotion(board, *chosen)) {
+    if (chosen != nullptr && chosen->promotion() == 0 && chosen->isPromotion()) {
         chosen->setPromotion(QUEEN);
     }
     return chosen;

@@ -1,11 +1,14 @@
 // Setting a board up from FEN and writing it back.
 #include <cctype>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "logic/board.h"
+#include "logic/move_text.h"
+#include "logic/number_text.h"
 
 namespace korvalen::logic {
 
@@ -25,51 +28,14 @@ struct ParsedFen {
     int fullmoveNumber = 1;
 };
 
-int kindOfLetter(char letter) {
-    switch (std::tolower(static_cast<unsigned char>(letter))) {
-        case 'p':
-            return PAWN;
-        case 'n':
-            return KNIGHT;
-        case 'b':
-            return BISHOP;
-        case 'r':
-            return ROOK;
-        case 'q':
-            return QUEEN;
-        case 'k':
-            return KING;
-        default:
-            return 0;
-    }
-}
+// The largest half-move clock and move number a FEN may give.
+constexpr std::int64_t MOST_MOVES = 100000;
 
-char letterOfKind(int kind) {
-    switch (kind) {
-        case PAWN:
-            return 'p';
-        case KNIGHT:
-            return 'n';
-        case BISHOP:
-            return 'b';
-        case ROOK:
-            return 'r';
-        case QUEEN:
-            return 'q';
-        default:
-            return 'k';
-    }
-}
-
-// Parses a whole field as a number in 0..limit.
-bool parseCount(const std::string& text, int limit, int& value) {
-    if (text.empty() || text.size() > 6) return false;
-    value = 0;
-    for (const char digit : text) {
-        if (digit < '0' || digit > '9') return false;
-        value = value * 10 + (digit - '0');
-    }
-    return value <= limit;
+// Parses a whole field as a number in 0..MOST_MOVES.
+bool parseCount(const std::string& text, int& value) {
+    const std::optional<std::int64_t> count = readNumber(text, {0, MOST_MOVES});
+    if (count) value = static_cast<int>(*count);
+    return count.has_value();
 }
 
 class FenParser {
@@ -165,11 +131,10 @@ private:
     // front of it and both squares it crossed empty.
     bool parseEnPassant(const std::string& text, ParsedFen& out) {
         if (text == "-") return true;
-        const bool shaped = text.size() == 2 && text[0] >= 'a' && text[0] <= 'h' &&
-                            text[1] >= '1' && text[1] <= '8';
-        if (!shaped) return fail("bad en-passant square '" + text + "'");
-        const int file = text[0] - 'a';
-        const int rank = text[1] - '1';
+        const std::optional<Square> square = readSquare(text);
+        if (!square) return fail("bad en-passant square '" + text + "'");
+        const int file = fileOf(*square);
+        const int rank = rankOf(*square);
         const int expectedRank = isWhite(out.side) ? 5 : 2;
         const int pawnRank = isWhite(out.side) ? 4 : 3;
         const int originRank = isWhite(out.side) ? 6 : 1;
@@ -183,10 +148,10 @@ private:
     }
 
     bool parseClocks(const std::vector<std::string>& fields, ParsedFen& out) {
-        if (fields.size() > 4 && !parseCount(fields[4], 100000, out.halfmoveClock))
+        if (fields.size() > 4 && !parseCount(fields[4], out.halfmoveClock))
             return fail("bad half-move clock '" + fields[4] + "'");
         if (fields.size() > 5) {
-            if (!parseCount(fields[5], 100000, out.fullmoveNumber))
+            if (!parseCount(fields[5], out.fullmoveNumber))
                 return fail("bad move number '" + fields[5] + "'");
             if (out.fullmoveNumber == 0) out.fullmoveNumber = 1;
         }
@@ -275,7 +240,7 @@ std::string Board::toFen() const {
             }
             if (empty > 0) fen += static_cast<char>('0' + empty);
             empty = 0;
-            const char letter = letterOfKind(piece->kindFlag());
+            const char letter = pieceLetter(piece->kindFlag());
             fen += isWhite(piece->color()) ? static_cast<char>(std::toupper(letter)) : letter;
         }
         if (empty > 0) fen += static_cast<char>('0' + empty);

@@ -1,11 +1,13 @@
 // Legal moves and the status of the game: checkmate, and the draws of the rules.
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "logic/board.h"
 #include "logic/legality.h"
 #include "logic/log.h"
 #include "logic/move.h"
+#include "logic/move_text.h"
 #include "logic/pieces.h"
 
 namespace korvalen::logic {
@@ -26,31 +28,6 @@ void deleteAll(MoveList& moves) {
     logError("mossa: " + move.toString());
     delete refusal;
     std::exit(1);
-}
-
-int promotionKindOfLetter(char letter) {
-    switch (letter) {
-        case 'q':
-        case 'Q':
-            return QUEEN;
-        case 'r':
-        case 'R':
-            return ROOK;
-        case 'b':
-        case 'B':
-            return BISHOP;
-        case 'n':
-        case 'N':
-            return KNIGHT;
-        default:
-            return 0;
-    }
-}
-
-// Square from two characters such as "e4", or NO_SQUARE.
-Square squareOfText(char file, char rank) {
-    if (file < 'a' || file > 'h' || rank < '1' || rank > '8') return NO_SQUARE;
-    return static_cast<Square>(squareAt(file - 'a', rank - '1'));
 }
 
 bool isLightSquare(Square s) {
@@ -153,7 +130,6 @@ bool Board::hasInsufficientMaterial() const {
 }
 
 void Board::generateLegalMoves(MoveList& moves, bool expandPromotions) {
-    static constexpr int PROMOTION_PIECES[4] = {QUEEN, ROOK, BISHOP, KNIGHT};
     const std::size_t first = moves.size();
     generatePseudoLegalMoves(sideToMove, moves);
     LegalityTest legality(*this);
@@ -176,10 +152,10 @@ void Board::generateLegalMoves(MoveList& moves, bool expandPromotions) {
         Move* move = moves[i];
         expanded.push_back(move);
         if (!move->isPromotion()) continue;
-        move->setPromotion(PROMOTION_PIECES[0]);
+        move->setPromotion(PROMOTION_KINDS[0]);
         for (int piece = 1; piece < 4; ++piece) {
             Move* other = move->clone();
-            other->setPromotion(PROMOTION_PIECES[piece]);
+            other->setPromotion(PROMOTION_KINDS[piece]);
             expanded.push_back(other);
         }
     }
@@ -188,20 +164,16 @@ void Board::generateLegalMoves(MoveList& moves, bool expandPromotions) {
 }
 
 Move* Board::findMoveByText(const std::string& text) {
-    if (text.size() != 4 && text.size() != 5) return nullptr;
-    const Square from = squareOfText(text[0], text[1]);
-    const Square to = squareOfText(text[2], text[3]);
-    if (from == NO_SQUARE || to == NO_SQUARE) return nullptr;
-    const int promotion = text.size() == 5 ? promotionKindOfLetter(text[4]) : 0;
-    if (text.size() == 5 && promotion == 0) return nullptr;
+    const std::optional<MoveText> named = readMoveText(text);
+    if (!named) return nullptr;
     MoveList moves;
     generateLegalMoves(moves, false);
     Move* found = nullptr;
     for (Move*& move : moves) {
-        if (move->from() != from || move->to() != to) continue;
+        if (move->from() != named->from || move->to() != named->to) continue;
         if (move->isPromotion()) {
-            move->setPromotion(promotion != 0 ? promotion : QUEEN);
-        } else if (promotion != 0) {
+            move->setPromotion(named->promotion != 0 ? named->promotion : QUEEN);
+        } else if (named->promotion != 0) {
             break;  // a promotion letter on a move that does not promote
         }
         found = move;

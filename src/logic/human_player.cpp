@@ -3,39 +3,22 @@
 #include "logic/board.h"
 #include "logic/log.h"
 #include "logic/move.h"
-#include "logic/pieces.h"
+#include "logic/move_text.h"
+#include "logic/piece.h"
 
 namespace korvalen::logic {
 
 Piece* HumanPlayer::promotionPiece() {
-    switch (promotionChoice_) {
-        case BISHOP:
-            return new Bishop(color());
-        case KNIGHT:
-            return new Knight(color());
-        case ROOK:
-            return new Rook(color());
-        default:
-            return new Queen(color());
-    }
+    const bool underPromotion =
+        promotionChoice_ == BISHOP || promotionChoice_ == KNIGHT || promotionChoice_ == ROOK;
+    return makePiece(underPromotion ? promotionChoice_ : QUEEN, color());
 }
 
 int HumanPlayer::promotionKind(const std::string& text) {
     // Only a fifth character names a piece; anything longer is not a promotion request.
     if (text.size() != 5) return -1;
-    switch (text[4]) {
-        case 'B':
-        case 'b':
-            return BISHOP;
-        case 'N':
-        case 'n':
-            return KNIGHT;
-        case 'R':
-        case 'r':
-            return ROOK;
-        default:
-            return -1;  // a queen, asked for or not
-    }
+    const int kind = promotionKindOfLetter(text[4]);
+    return kind == 0 || kind == QUEEN ? -1 : kind;  // a queen, asked for or not
 }
 
 Move* HumanPlayer::parseMove(const std::string& text) {

@@ -1,11 +1,14 @@
 #include "logic/move.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "logic/board.h"
 #include "logic/log.h"
+#include "logic/move_text.h"
 #include "logic/piece.h"
 #include "logic/pieces.h"
 #include "logic/player.h"
@@ -29,19 +32,6 @@ void* refillMovePool() {
 }  // namespace detail
 
 namespace {
-
-char promotionLetter(int kind) {
-    switch (kind) {
-        case ROOK:
-            return 'r';
-        case BISHOP:
-            return 'b';
-        case KNIGHT:
-            return 'n';
-        default:
-            return 'q';
-    }
-}
 
 bool reachesLastRank(const Piece& pawn) {
     return isWhite(pawn.color()) ? pawn.rank() == 7 : pawn.rank() == 0;
@@ -160,14 +150,23 @@ std::string Move::toString() const {
 }
 
 std::string Move::toProtocolString() const {
-    std::string text = toString();
-    if (promotion_ != 0 || isPromotion()) text += promotionLetter(promotion_);
-    return text;
+    const int piece = promotion_ != 0 ? promotion_ : (isPromotion() ? QUEEN : 0);
+    return writeMoveText(from_, to_, piece);
 }
 
 // ---- CoordsMove
 
 CoordsMove::CoordsMove(const std::string& text) : Move(Unchecked{}, 0, 0, 0) {
+    // The form every front end writes: two squares, then at most a letter or other characters
+    // that name no square. A digit after them would have been read as part of the rank.
+    const std::optional<MoveText> squares = readSquares(text);
+    if (squares && !(text.size() > 4 && std::isdigit(static_cast<unsigned char>(text[4])))) {
+        from_ = squares->from;
+        to_ = squares->to;
+        return;
+    }
+    // Any other text is read by the scanning rules, which also allow signs, blanks and extra
+    // digits in the ranks, so that an anomalous request can be reported as it was read.
     char fromFile = 0;
     char toFile = 0;
     int fromRank = 0;

@@ -8,8 +8,6 @@ namespace korvalen::logic {
 
 namespace {
 
-constexpr int PROMOTION_PIECES[4] = {QUEEN, ROOK, BISHOP, KNIGHT};
-
 // One reused move list per ply, so that the walk allocates only the moves themselves.
 class PerftWalk {
 public:
@@ -42,7 +40,7 @@ public:
     std::uint64_t below(Move& move, int depth) {
         if (!move.isPromotion()) return playAndCount(move, depth);
         std::uint64_t nodes = 0;
-        for (const int piece : PROMOTION_PIECES) {
+        for (const int piece : PROMOTION_KINDS) {
             move.setPromotion(piece);
             nodes += playAndCount(move, depth);
         }
@@ -56,8 +54,6 @@ public:
         move.undo(board_);
         return nodes;
     }
-
-    MoveList& rootList() { return lists_.back(); }
 
 private:
     static std::uint64_t leavesOf(const Move& move) { return move.isPromotion() ? 4 : 1; }

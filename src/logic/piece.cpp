@@ -14,22 +14,7 @@ Piece::Piece(Color color, int kind)
       tableIndex_(static_cast<std::int8_t>(2 * typeIndexOf(kind) + (isWhite(color) ? 1 : 0))) {}
 
 char Piece::letter() const {
-    switch (kind()) {
-        case PAWN:
-            return 'p';
-        case BISHOP:
-            return 'b';
-        case KNIGHT:
-            return 'n';
-        case ROOK:
-            return 'r';
-        case QUEEN:
-            return 'q';
-        case KING:
-            return 'k';
-        default:
-            return '-';
-    }
+    return pieceLetter(kind());
 }
 
 namespace {

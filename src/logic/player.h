@@ -1,8 +1,9 @@
 #pragma once
 // One side of a game: its colour, the board it plays on and a chess clock in whole seconds
-// (300 seconds, 300 more after every 40th move while time remains).
+// under the program's own time control (more time after each control only while time remains).
 #include <string>
 
+#include "logic/time_control.h"
 #include "logic/types.h"
 
 namespace korvalen::logic {
@@ -28,7 +29,14 @@ public:
     void setBoard(Board* board) { board_ = board; }
 
     void startClock();
+    // Charges the time used and counts the move; after every control's last move the control's
+    // time is added, while time remains.
     void stopClock();
+    // Charges the time used without counting a move: the turn passes back after a take-back.
+    void holdClock();
+    // A move of this side was taken back: it no longer counts, and the time its control earned
+    // goes with it. The time it took stays used.
+    void retractMove();
     bool clockRunning() const { return clockRunning_; }
     int remainingTime() const { return remainingTime_; }
     void setRemainingTime(int seconds) { remainingTime_ = seconds; }
@@ -39,12 +47,14 @@ public:
 private:
     Board* board_ = nullptr;
     Color color_;
-    int remainingTime_ = 300;
-    int controlTime_ = 300;
+    int remainingTime_ = CONTROL_SECONDS;
+    int controlTime_ = CONTROL_SECONDS;
     int clockStart_ = 0;
     bool clockRunning_ = false;
-    int movesPerControl_ = 40;
+    int movesPerControl_ = CONTROL_MOVES;
     int movesMade_ = 0;
+    // How many controls have earned their addition so far.
+    int controlsAdded_ = 0;
 };
 
 }  // namespace korvalen::logic

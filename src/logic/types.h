@@ -19,6 +19,31 @@ inline constexpr Square NO_SQUARE = -1;
 // The flag that Piece::kind() returns. Pieces are identified by it, never by a class test.
 enum PieceKind : int { PAWN = 1, BISHOP = 2, KNIGHT = 4, ROOK = 8, QUEEN = 16, KING = 32 };
 
+// The pieces a pawn may become, in the order the protocols list them.
+inline constexpr int PROMOTION_KINDS[4] = {QUEEN, ROOK, BISHOP, KNIGHT};
+
+// Each kind's letter, as FEN, the board picture and move texts write it (lower case).
+struct PieceLetter {
+    int kind;
+    char letter;
+};
+inline constexpr PieceLetter PIECE_LETTERS[6] = {{PAWN, 'p'}, {KNIGHT, 'n'}, {BISHOP, 'b'},
+                                                 {ROOK, 'r'}, {QUEEN, 'q'},  {KING, 'k'}};
+
+inline constexpr char pieceLetter(int kind) {
+    for (const PieceLetter& entry : PIECE_LETTERS)
+        if (entry.kind == kind) return entry.letter;
+    return '-';
+}
+// The kind a piece letter names, in either case; 0 for any other character.
+inline constexpr int kindOfLetter(char letter) {
+    const char lower =
+        letter >= 'A' && letter <= 'Z' ? static_cast<char>(letter - 'A' + 'a') : letter;
+    for (const PieceLetter& entry : PIECE_LETTERS)
+        if (entry.letter == lower) return entry.kind;
+    return 0;
+}
+
 inline constexpr bool isWhite(Color c) {
     return c == WHITE;
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace korvalen::testing {
+namespace korvalen::test {
 
 inline const std::string modePrompt = "Game mode? (hc, cc, ch, hh, quit) > ";
 inline const std::string movePrompt = "Mossa? > ";
@@ -82,4 +82,4 @@ private:
     std::array<std::string, 8> ranks_;
 };
 
-}  // namespace korvalen::testing
+}  // namespace korvalen::test

@@ -12,7 +12,7 @@
 #include "engine/position.h"
 #include "logic/board.h"
 
-namespace korvalen::testing {
+namespace korvalen::test {
 
 // Varied starting points: four of the standard perft positions, and one with en passant and
 // promotions on both sides.
@@ -85,4 +85,4 @@ inline std::vector<std::string> epdPositions(const std::string& path) {
     return fens;
 }
 
-}  // namespace korvalen::testing
+}  // namespace korvalen::test

@@ -14,8 +14,9 @@
 #include "logic/cpu_player.h"
 #include "logic/log.h"
 #include "logic/move.h"
+#include "support/model_fixture.h"
 
-namespace korvalen::testing {
+namespace korvalen::test {
 
 // The time both test clocks show: milliseconds for the monotonic one, seconds for the wall one.
 inline std::int64_t fakeMillis = 1'000'000;
@@ -42,22 +43,16 @@ private:
     bool wasLogging_ = true;
 };
 
-// A board set up from FEN, attached to the two given players.
-inline std::unique_ptr<logic::Board> boardFromFen(const std::string& fen, logic::Player& white,
-                                                  logic::Player& black) {
-    std::string error;
-    std::unique_ptr<logic::Board> board(logic::Board::fromFen(fen, &white, &black, &error));
-    EXPECT_TRUE(board) << fen << ": " << error;
-    return board;
-}
-
-// Two engine players on a position.
+// Two engine players on a position, with the search of the given kind.
 struct EngineGame {
-    EngineGame(const std::string& fen, int maxDepth)
+    EngineGame(const std::string& fen, int maxDepth,
+               logic::SearchKind kind = logic::SearchKind::Full)
         : white(logic::WHITE, maxDepth, true), black(logic::BLACK, maxDepth, true) {
-        board = boardFromFen(fen, white, black);
-        white.setUseBook(false);
-        black.setUseBook(false);
+        board = boardFromFen(fen, &white, &black);
+        for (logic::CPUPlayer* player : {&white, &black}) {
+            player->setUseBook(false);
+            player->setSearchKind(kind);
+        }
     }
     logic::CPUPlayer& toMove() { return board->sideToMove == logic::WHITE ? white : black; }
 
@@ -82,4 +77,4 @@ inline bool contains(const std::vector<std::string>& texts, const std::string& t
     return std::find(texts.begin(), texts.end(), text) != texts.end();
 }
 
-}  // namespace korvalen::testing
+}  // namespace korvalen::test

@@ -1,6 +1,6 @@
 #pragma once
-// Helpers shared by the chess model's unit tests: boards set up piece by piece, square names,
-// generated moves as text, a snapshot of a position, and captured diagnostic output.
+// Helpers shared by the unit tests: boards set up piece by piece or from FEN, moves played from
+// text, generated moves as text, a snapshot of a position, and captured diagnostic output.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +16,7 @@
 #include "logic/move.h"
 #include "logic/piece.h"
 #include "logic/pieces.h"
+#include "logic/player.h"
 
 namespace korvalen::test {
 
@@ -24,11 +25,6 @@ using namespace korvalen::logic;
 // "e4" -> 28.
 inline Square sq(std::string_view name) {
     return static_cast<Square>(squareAt(name[0] - 'a', name[1] - '1'));
-}
-
-// 28 -> "e4".
-inline std::string squareName(int square) {
-    return {static_cast<char>('a' + fileOf(square)), static_cast<char>('1' + rankOf(square))};
 }
 
 inline Piece* newPiece(char letter) {
@@ -80,6 +76,56 @@ inline std::unique_ptr<Board> boardWith(std::string_view placements, Player* whi
     put(*board, placements);
     return board;
 }
+
+// A board set up from FEN, attached to the players when given; a FEN the board refuses fails
+// the test.
+inline std::unique_ptr<Board> boardFromFen(const std::string& fen, Player* white = nullptr,
+                                           Player* black = nullptr) {
+    std::string error;
+    std::unique_ptr<Board> board(Board::fromFen(fen, white, black, &error));
+    EXPECT_TRUE(board) << fen << ": " << error;
+    return board;
+}
+
+// Plays legal moves given as text ("e2e4 e7e5") and keeps them in the history.
+inline void playAll(Board& board, std::string_view texts) {
+    std::istringstream in{std::string(texts)};
+    for (std::string text; in >> text;) {
+        Move* move = board.findMoveByText(text);
+        ASSERT_NE(move, nullptr) << text << " in " << board.toFen();
+        move->execute(board);
+        board.pushMove(move);
+    }
+}
+
+inline bool isLegal(Board& board, const std::string& text) {
+    std::unique_ptr<Move> move(board.findMoveByText(text));
+    return move != nullptr;
+}
+
+// Executes plain moves given as "d7d5 e1e2", whatever the rules say, and takes them back when it
+// goes out of scope; the history does not see them.
+class Played {
+public:
+    Played(Board& board, std::string_view texts) : board_(board) {
+        std::istringstream in{std::string(texts)};
+        for (std::string text; in >> text;) {
+            moves_.push_back(
+                std::make_unique<Move>(sq(text.substr(2, 2)), sq(text.substr(0, 2)), 0));
+            moves_.back()->execute(board);
+        }
+    }
+    ~Played() {
+        for (auto move = moves_.rbegin(); move != moves_.rend(); ++move)
+            (*move)->undo(board_);
+    }
+    Played(const Played&) = delete;
+    Played& operator=(const Played&) = delete;
+
+private:
+    Board& board_;
+    std::vector<std::unique_ptr<Move>> moves_;
+};
 
 // Gives the piece on the square `count` moves without moving it.
 inline void setMoveCount(Board& board, std::string_view square, int count) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace korvalen::testing {
+namespace korvalen::test {
 
 struct ProgramResult {
     std::string out;
@@ -22,6 +22,11 @@ ProgramResult runProgram(const std::string& path, const std::string& input,
                          const std::vector<std::string>& args = {},
                          std::chrono::milliseconds timeout = std::chrono::seconds(60),
                          const std::string& workingDirectory = "");
+
+// The lines of a program's output, without their line ends.
+std::vector<std::string> outputLines(const std::string& text);
+// The whole content of a file; empty when it cannot be read.
+std::string fileContent(const std::string& path);
 
 class ProgramSession {
 public:
@@ -56,4 +61,4 @@ private:
     std::optional<int> status_;
 };
 
-}  // namespace korvalen::testing
+}  // namespace korvalen::test

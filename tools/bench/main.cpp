@@ -18,6 +18,7 @@
 #include "logic/cpu_player.h"
 #include "logic/log.h"
 #include "logic/move.h"
+#include "logic/number_text.h"
 
 namespace {
 
@@ -115,7 +116,9 @@ int main(int argc, char** argv) {
             std::printf("%s\n", position.fen);
         return 0;
     }
-    const int depth = first.empty() ? defaultDepth : std::atoi(first.c_str());
+    const int depth =
+        first.empty() ? defaultDepth
+                      : static_cast<int>(korvalen::logic::readNumber(first, {2, 99}).value_or(0));
     if (depth < 2) {
         std::fprintf(stderr, "usage: korvalen-bench [DEPTH >= 2] | --fens\n");
         return 2;

@@ -8,6 +8,7 @@
 
 #include "book_dump.h"
 #include "book_import.h"
+#include "logic/number_text.h"
 #include "polyglot_book.h"
 
 namespace {
@@ -26,13 +27,7 @@ int usage() {
 
 // A whole decimal number in [low, high], or -1.
 int parseNumber(const std::string& text, int low, int high) {
-    if (text.empty() || text.size() > 6) return -1;
-    int value = 0;
-    for (char digit : text) {
-        if (digit < '0' || digit > '9') return -1;
-        value = value * 10 + (digit - '0');
-    }
-    return value >= low && value <= high ? value : -1;
+    return static_cast<int>(korvalen::logic::readNumber(text, {low, high}).value_or(-1));
 }
 
 bool parseSettings(const std::vector<std::string>& options, ImportSettings& settings) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "logic/board.h"
+#include "logic/move_text.h"
 #include "logic/types.h"
 
 namespace korvalen::engine {
@@ -24,11 +25,6 @@ PolyglotEntry decodeEntry(const unsigned char* bytes) {
     entry.move = static_cast<std::uint16_t>(bigEndian(bytes + 8, 2));
     entry.weight = static_cast<std::uint16_t>(bigEndian(bytes + 10, 2));
     return entry;
-}
-
-std::string squareText(int square) {
-    return {static_cast<char>('a' + logic::fileOf(square)),
-            static_cast<char>('1' + logic::rankOf(square))};
 }
 
 // The king's destination when a Polyglot move from `from` to `to` is castling, else `to`.
@@ -83,10 +79,12 @@ std::string polyglotMoveText(std::uint16_t move, const logic::Board& board) {
     const int to = move & 63;
     const int from = (move >> 6) & 63;
     const int promotion = (move >> 12) & 7;
-    std::string text = squareText(from) + squareText(castlingDestination(from, to, board));
-    static constexpr std::array<char, 5> promotionLetters = {0, 'n', 'b', 'r', 'q'};
-    if (promotion > 0 && promotion < 5) text += promotionLetters[promotion];
-    return text;
+    // Polyglot numbers the promotion pieces from 1: knight, bishop, rook, queen.
+    static constexpr std::array<int, 5> promotionKinds = {0, logic::KNIGHT, logic::BISHOP,
+                                                          logic::ROOK, logic::QUEEN};
+    return logic::writeMoveText(static_cast<logic::Square>(from),
+                                static_cast<logic::Square>(castlingDestination(from, to, board)),
+                                promotion < 5 ? promotionKinds[promotion] : 0);
 }
 
 }  // namespace korvalen::engine

@@ -5,10 +5,12 @@
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "logic/board.h"
+#include "logic/number_text.h"
 #include "logic/perft.h"
 
 namespace {
@@ -19,13 +21,9 @@ int usage() {
 }
 
 bool parseDepth(const std::string& text, int& depth) {
-    if (text.empty() || text.size() > 2) return false;
-    depth = 0;
-    for (const char digit : text) {
-        if (digit < '0' || digit > '9') return false;
-        depth = depth * 10 + (digit - '0');
-    }
-    return true;
+    const std::optional<std::int64_t> plies = korvalen::logic::readNumber(text, {0, 99});
+    if (plies) depth = static_cast<int>(*plies);
+    return plies.has_value();
 }
 
 }  // namespace

@@ -10,12 +10,16 @@ function quoteComment(text) {
     return text.replace(/[{}]/g, '');
 }
 
-// tags: ordered [name, value] pairs; moves: [{ san, comment }]; ending: text or null.
-export function formatGame(tags, moves, ending, result) {
+// tags: ordered [name, value] pairs; moves: [{ san, comment }]; ending: text or null;
+// start: the move number and side of the first move, as the FEN tag of a set-up game gives.
+export function formatGame(tags, moves, ending, result, start = { number: 1, black: false }) {
     const lines = tags.map(([name, value]) => `[${name} "${quoteTag(value)}"]`);
     const tokens = [];
+    const offset = start.black ? 1 : 0;
     moves.forEach((move, ply) => {
-        if (ply % 2 === 0) tokens.push(`${ply / 2 + 1}.`);
+        const number = start.number + Math.floor((ply + offset) / 2);
+        if ((ply + offset) % 2 === 0) tokens.push(`${number}.`);
+        else if (ply === 0) tokens.push(`${number}...`);
         tokens.push(move.san);
         const last = ply === moves.length - 1;
         const comment = [move.comment, last ? ending : null].filter(Boolean).join(', ');

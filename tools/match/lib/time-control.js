@@ -61,18 +61,19 @@ export class Clocks {
         return Math.max(0, this.remaining[side]) + this.graceMs;
     }
 
-    // Why the side lost when no bestmove came within limitMs.
-    timeoutText(side, hangMs) {
+    // Why the side lost when no move came within limitMs; `answer` names what the protocol
+    // waits for ("bestmove", "move").
+    timeoutText(side, hangMs, answer = 'bestmove') {
         const control = this.control;
         const limit = Math.round(this.limitMs(side, hangMs));
-        if (control.kind === 'depth') return `no bestmove within ${limit} ms`;
+        if (control.kind === 'depth') return `no ${answer} within ${limit} ms`;
         if (control.kind === 'movetime') {
             const allowed = `movetime ${control.movetimeMs} ms + ${this.graceMs} ms allowance`;
-            return `no bestmove within ${limit} ms (${allowed})`;
+            return `no ${answer} within ${limit} ms (${allowed})`;
         }
         const left = Math.round(Math.max(0, this.remaining[side]));
         const allowed = `${left} ms left + ${this.graceMs} ms grace`;
-        return `out of time, no bestmove within ${limit} ms (${allowed})`;
+        return `out of time, no ${answer} within ${limit} ms (${allowed})`;
     }
 
     // Charges a move's thinking time. Returns a text describing the time loss, or null.

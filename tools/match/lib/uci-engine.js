@@ -1,102 +1,21 @@
-// One UCI engine process: starts it, talks to it line by line, waits for its answers with
-// time limits, and makes sure it (and anything it started) is gone when we are done with it.
-import { spawn } from 'node:child_process';
+// A UCI engine: the uci/isready handshake, ucinewgame, and one "position ... go ..." per move.
 import { performance } from 'node:perf_hooks';
+import { EngineProcess } from './engine-process.js';
 
-// Every process group we started, so that an interrupted run can still take them down.
-const liveGroups = new Set();
-
-export function killAllEngines() {
-    for (const pgid of liveGroups) {
-        try {
-            process.kill(-pgid, 'SIGKILL');
-        } catch {
-            // already gone
-        }
-    }
-    liveGroups.clear();
-}
-
-export class EngineError extends Error {
-    // kind: 'exit' (the process ended or never started) or 'timeout' (no answer in time)
-    constructor(kind, message) {
-        super(message);
-        this.kind = kind;
-    }
-}
-
-export class UciEngine {
-    // command: a shell command line; dir: its working directory; options: [[name, value]];
-    // label: short tag for the traffic log ("e1", "e2"); log: optional function(text).
-    constructor({ command, dir, options = [], label, log = null }) {
-        this.command = command;
-        this.dir = dir;
-        this.options = options;
-        this.label = label;
-        this.log = log;
-        this.name = command;
-        this.child = null;
-        this.exitInfo = null;
-        this.waiter = null;
-        this.lineListener = null;
-        this.pending = '';
+export class UciEngine extends EngineProcess {
+    get protocol() {
+        return 'uci';
     }
 
-    get alive() {
-        return this.child !== null && this.exitInfo === null;
+    // What the engine owes us after go.
+    get answerName() {
+        return 'bestmove';
     }
 
     // Starts the process and runs the UCI handshake: uci ... uciok, the options, isready.
     // Lines before uciok that are not UCI (a banner, a prompt) are ignored.
     async start({ handshakeMs }) {
-        this.exitInfo = null;
-        this.pending = '';
-        // "exec" makes the engine itself the shell's process, so signals reach it directly;
-        // its own process group lets us also end helpers it starts (an adapter's engine).
-        const child = spawn('/bin/sh', ['-c', `exec ${this.command}`], {
-            cwd: this.dir,
-            stdio: ['pipe', 'pipe', this.log ? 'pipe' : 'ignore'],
-            detached: true,
-        });
-        this.child = child;
-        if (child.pid !== undefined) liveGroups.add(child.pid);
-        // Events of a process we have already replaced (after a restart) are no longer ours.
-        const mine =
-            (handler) =>
-            (...args) => {
-                if (this.child === child) handler(...args);
-            };
-        child.stdout.setEncoding('utf8');
-        child.stdout.on(
-            'data',
-            mine((chunk) => this.onData(chunk)),
-        );
-        if (child.stderr) {
-            child.stderr.setEncoding('utf8');
-            child.stderr.on(
-                'data',
-                mine((chunk) => this.trace('!', chunk.trimEnd())),
-            );
-        }
-        // A write to an engine that just died fails with EPIPE; the exit event reports it.
-        child.stdin.on('error', () => {});
-        child.on(
-            'error',
-            mine((err) => this.onExit(`could not be started: ${err.message}`)),
-        );
-        // 'close' comes after the last output has been read (a bestmove written just before
-        // a crash still counts); 'exit' alone is the fallback when a helper keeps the pipe open.
-        let description = null;
-        const report = mine(() => this.onExit(description));
-        this.ended = new Promise((resolve) => child.once('exit', resolve));
-        child.on('exit', (code, signal) => {
-            description = signal ? `was killed by ${signal}` : `exited with code ${code}`;
-            setTimeout(report, 200).unref();
-        });
-        child.on('close', () => {
-            if (description !== null) report();
-        });
-
+        this.spawn();
         this.send('uci');
         // A console prompt without a newline ends up in front of the first answer line, so
         // during the handshake "id name" and "uciok" are looked for anywhere in a line.
@@ -126,133 +45,58 @@ export class UciEngine {
         await this.waitFor((tokens) => tokens[0] === 'readyok', timeoutMs, 'readyok');
     }
 
-    async newGame(timeoutMs) {
+    async newGame({ timeoutMs }) {
         this.send('ucinewgame');
         await this.ready(timeoutMs);
     }
 
     // Sends the position and the go command and waits for bestmove. The thinking time is
-    // measured from the moment go is written until the bestmove line arrives. onInfo sees
-    // every other line meanwhile (for the score and depth).
-    async think(positionCommand, goCommand, limitMs, onInfo) {
-        this.send(positionCommand);
-        this.lineListener = onInfo;
+    // measured from the moment go is written until the bestmove line arrives. onLine sees
+    // every other line meanwhile (for the score, depth and PV). Returns { move, elapsedMs }
+    // with the text after "bestmove" (undefined when there is none).
+    async think({ referee, clocks, side, limitMs, onLine }) {
+        this.send(referee.positionCommand());
+        this.lineListener = onLine;
         const started = performance.now();
-        this.send(goCommand);
+        this.send(clocks.goCommand(side));
         try {
             const line = await this.waitFor(
                 (tokens) => tokens[0] === 'bestmove',
                 limitMs,
                 'bestmove',
             );
-            return { line, elapsedMs: performance.now() - started };
+            return { move: line.split(/\s+/)[1], elapsedMs: performance.now() - started };
         } finally {
             this.lineListener = null;
         }
     }
 
-    send(line) {
-        if (!this.alive) return;
-        this.trace('>', line);
-        this.child.stdin.write(`${line}\n`);
+    // The move must be in coordinate notation, exactly as the rules have it.
+    playOn(referee, move) {
+        return referee.play(move);
     }
 
-    // Asks the engine to quit; after graceMs it is killed, together with its process group.
-    async stop(graceMs = 1000) {
-        if (!this.child) return;
-        if (this.alive) {
-            this.send('quit');
-            this.child.stdin.end();
-            await this.exited(graceMs);
+    // UCI has nothing to say at the end of a game.
+    gameOver() {}
+
+    // An info line's depth, score (cp or mate) and pv moves, or null for other lines.
+    parseThinking(tokens) {
+        if (tokens[0] !== 'info') return null;
+        const thought = {};
+        for (let i = 1; i < tokens.length; i++) {
+            if (tokens[i] === 'depth') thought.depth = Number(tokens[i + 1]);
+            if (tokens[i] === 'score' && tokens[i + 1] === 'cp') thought.cp = Number(tokens[i + 2]);
+            if (tokens[i] === 'score' && tokens[i + 1] === 'mate') {
+                thought.mate = Number(tokens[i + 2]);
+            }
+            // The pv runs to the end of the line.
+            if (tokens[i] === 'pv') {
+                thought.pv = tokens.slice(i + 1);
+                break;
+            }
+            // So does a string, which may contain any word.
+            if (tokens[i] === 'string') return null;
         }
-        this.killGroup('SIGTERM');
-        await this.exited(graceMs);
-        this.killGroup('SIGKILL');
-        liveGroups.delete(this.child.pid);
-        this.child = null;
-    }
-
-    killGroup(signal) {
-        if (!this.child || this.child.pid === undefined) return;
-        try {
-            process.kill(-this.child.pid, signal);
-        } catch {
-            // the whole group is gone already
-        }
-    }
-
-    // Resolves when the process has ended or after timeoutMs, whichever comes first.
-    exited(timeoutMs) {
-        let timer;
-        const timeout = new Promise((resolve) => {
-            timer = setTimeout(resolve, timeoutMs);
-        });
-        return Promise.race([this.ended, timeout]).finally(() => clearTimeout(timer));
-    }
-
-    waitFor(matches, timeoutMs, what) {
-        if (!this.alive) {
-            return Promise.reject(new EngineError('exit', `${this.exitInfo ?? 'is not running'}`));
-        }
-        return new Promise((resolve, reject) => {
-            const timer = setTimeout(() => {
-                this.waiter = null;
-                reject(
-                    new EngineError(
-                        'timeout',
-                        `sent no ${what} within ${Math.round(timeoutMs)} ms`,
-                    ),
-                );
-            }, timeoutMs);
-            this.waiter = {
-                matches,
-                resolve: (line) => {
-                    clearTimeout(timer);
-                    this.waiter = null;
-                    resolve(line);
-                },
-                reject: (err) => {
-                    clearTimeout(timer);
-                    this.waiter = null;
-                    reject(err);
-                },
-            };
-        });
-    }
-
-    onData(chunk) {
-        this.pending += chunk;
-        let newline;
-        while ((newline = this.pending.indexOf('\n')) >= 0) {
-            const line = this.pending.slice(0, newline).replace(/\r$/, '');
-            this.pending = this.pending.slice(newline + 1);
-            this.onLine(line);
-        }
-    }
-
-    onLine(line) {
-        this.trace('<', line);
-        const tokens = line.trim().split(/\s+/);
-        if (this.waiter && this.waiter.matches(tokens)) {
-            this.waiter.resolve(line.trim());
-        } else if (this.lineListener) {
-            this.lineListener(tokens);
-        }
-    }
-
-    onExit(description) {
-        if (this.exitInfo !== null) return;
-        this.exitInfo = description;
-        if (this.child && this.child.pid !== undefined) {
-            // The engine is gone, but a helper it started may still hold the group.
-            this.killGroup('SIGKILL');
-            liveGroups.delete(this.child.pid);
-        }
-        this.trace('!', `process ${description}`);
-        if (this.waiter) this.waiter.reject(new EngineError('exit', description));
-    }
-
-    trace(direction, text) {
-        if (this.log) this.log(`${this.label}${direction} ${text}`);
+        return thought;
     }
 }

@@ -2,28 +2,10 @@
 // the summary and the PGN, and no engine process may outlive the runner.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
 import { Chess } from 'chess.js';
-
-const here = path.dirname(fileURLToPath(import.meta.url));
-const runner = path.join(here, '..', 'match.js');
-const fake = (...args) => `node ${path.join(here, 'fake-engine.js')} ${args.join(' ')}`;
-
-function runMatch(engine1, engine2, extra = [], env = {}) {
-    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'match-test-'));
-    const pgnFile = path.join(dir, 'games.pgn');
-    const run = spawnSync(
-        'node',
-        [runner, '--engine1', engine1, '--engine2', engine2, '--pgn', pgnFile, ...extra],
-        { encoding: 'utf8', env: { ...process.env, ...env }, timeout: 30000 },
-    );
-    const pgn = fs.existsSync(pgnFile) ? fs.readFileSync(pgnFile, 'utf8') : '';
-    return { ...run, pgn, dir };
-}
+import { epdFile, expectLosses, fake, pgnGames, runMatch, tempDir } from './helpers.js';
 
 function isAlive(pid) {
     try {
@@ -46,15 +28,15 @@ test('clean games end by the rules or the move cap, with a PGN for each', () => 
     assert.equal(run.status, 0, run.stderr);
     assert.match(
         run.stdout,
-        /Game 1\/2: Fake \(engine1\) - Fake \(engine2\) 1\/2-1\/2 draw by the move cap/,
+        /Game 1\/2: Fake #1 \(engine1\) - Fake #2 \(engine2\) 1\/2-1\/2 draw by the move cap/,
     );
-    assert.match(run.stdout, /Game 2\/2: Fake \(engine2\) - Fake \(engine1\)/);
+    assert.match(run.stdout, /Game 2\/2: Fake #2 \(engine2\) - Fake #1 \(engine1\)/);
     assert.match(run.stdout, /Forfeits by engine1: 0\nForfeits by engine2: 0/);
     assert.equal(run.pgn.match(/\[Termination "adjudication"\]/g).length, 2);
     assert.match(run.pgn, /\[TimeControl "5\+0.1"\]/);
     assert.match(run.pgn, /^1\. a3 \{\+0\.12\/1 \d\.\d{3}s\} Nc6/m);
     // The PGN must read back: same moves, same final comment.
-    for (const game of run.pgn.split(/\n\n(?=\[Event)/)) {
+    for (const game of pgnGames(run.pgn)) {
         const board = new Chess();
         board.loadPgn(game);
         assert.equal(board.history().length, 12);
@@ -106,24 +88,11 @@ test('each kind of fault forfeits the game with its reason', async (t) => {
             'abandoned',
         ],
     ];
-    for (const [name, args, reason, termination] of cases) {
-        await t.test(name, () => {
-            const run = runMatch(fake(...args), fake('fine'), [
-                '--games',
-                '1',
-                '--tc',
-                '0.5+0',
-                '--handshake-ms',
-                '1000',
-            ]);
-            assert.equal(run.status, 1, run.stdout + run.stderr);
-            assert.match(run.stdout, reason);
-            assert.match(run.stdout, /Forfeits by engine1: 1 \(game 1: /);
-            assert.match(run.pgn, new RegExp(`\\[Termination "${termination}"\\]`));
-            assert.match(run.pgn, /\[Result "0-1"\]/);
-            new Chess().loadPgn(run.pgn);
-        });
-    }
+    await expectLosses(t, cases, (args, extra) => {
+        const run = runMatch(fake(...args), fake('fine'), extra);
+        assert.match(run.stdout, /Forfeits by engine1: 1 \(game 1: /);
+        return run;
+    });
 });
 
 test('a movetime overrun loses, and the engine is restarted for the next game', () => {
@@ -146,7 +115,7 @@ test('a movetime overrun loses, and the engine is restarted for the next game', 
 });
 
 test('a hung engine that ignores quit and SIGTERM is killed with the process it started', () => {
-    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'match-pids-'));
+    const dir = tempDir('match-pids-');
     const pidFile = path.join(dir, 'pids');
     const run = runMatch(fake('hang', '1'), fake('fine'), ['--games', '1', '--tc', '0.3+0'], {
         FAKE_PID_FILE: pidFile,
@@ -161,4 +130,99 @@ test('usage errors are refused before anything starts', () => {
     const run = runMatch(fake('fine'), fake('fine'), ['--tc', 'soon']);
     assert.equal(run.status, 2);
     assert.match(run.stderr, /--tc "soon" is not like 10\+0.1/);
+});
+
+// Two openings, the second with Black to move: four games, each opening twice with colours
+// swapped, each game's PGN set up from its opening.
+test('openings from an EPD file, each played twice with colours swapped', () => {
+    const openings = [
+        'rn1qkb1r/p1pp1ppp/bp2pn2/8/2PP4/5NP1/PP2PP1P/RNBQKB1R w KQkq -',
+        'rnbqkbnr/pp1ppppp/8/2p5/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - hmvc 0; fmvn 2;',
+    ];
+    const run = runMatch(fake('fine'), fake('fine'), [
+        ...['--name1', 'One', '--name2', 'Two', '--games', '4', '--max-moves', '3'],
+        ...['--openings', epdFile(openings), '--concurrency', '2'],
+    ]);
+    assert.equal(run.status, 0, run.stderr);
+    const lines = run.stdout.split('\n').filter((line) => /^Game \d/.test(line));
+    assert.deepEqual(
+        lines.map((line) => line.replace(/ 1\/2-1\/2 .*opening (\d).*/, ' $1')).sort(),
+        [
+            'Game 1/4: One (engine1) - Two (engine2) 1',
+            'Game 2/4: Two (engine2) - One (engine1) 1',
+            'Game 3/4: One (engine1) - Two (engine2) 2',
+            'Game 4/4: Two (engine2) - One (engine1) 2',
+        ],
+    );
+    assert.match(run.stdout, /Game pairs \(engine1's points 0, 1\/2, 1, 3\/2, 2\): 0 0 2 0 0;/);
+    const games = pgnGames(run.pgn);
+    assert.equal(games.length, 4);
+    for (const game of games) {
+        const round = Number(/\[Round "(\d)"\]/.exec(game)[1]);
+        const fen = /\[FEN "([^"]+)"\]/.exec(game)[1];
+        assert.match(game, /\[SetUp "1"\]/);
+        assert.equal(fen.split(' ')[0], openings[round <= 2 ? 0 : 1].split(' ')[0]);
+        // The Black-to-move opening numbers its first move "2...".
+        if (round > 2) assert.match(game, /\n\n2\.\.\. /);
+        const board = new Chess();
+        board.loadPgn(game);
+        assert.equal(board.history().length, 6);
+    }
+});
+
+test('a sequential test ends the match when it accepts a hypothesis', () => {
+    // Engine 2 forfeits every game, so engine 1 is clearly stronger.
+    const run = runMatch(fake('fine'), fake('illegal', '0'), [
+        ...['--games', '60', '--tc', '5+0.1', '--concurrency', '2'],
+        ...['--sprt', 'elo0=0', 'elo1=400'],
+    ]);
+    assert.equal(run.status, 1, run.stderr);
+    assert.match(
+        run.stdout,
+        /^ {2}\+1 -0 =0, 100\.0%, Elo \+inf \(above .*\), LLR 0\.\d\d \[-2\.94, 2\.94\]$/m,
+    );
+    assert.match(
+        run.stdout,
+        /SPRT: H1 \(elo1=400\) accepted after 10 games, LLR 2\.9\d \[-2\.94, 2\.94\]/,
+    );
+    const played = Number(/in (\d+) games\n/.exec(run.stdout)[1]);
+    assert.ok(played >= 10 && played <= 11, `${played} games`);
+    assert.match(
+        run.stdout,
+        /SPRT elo0=0 elo1=400 alpha=0\.05 beta=0\.05 \(logistic, pentanomial\): LLR \d\.\d\d \[-2\.94, 2\.94\], H1 accepted after 10 games/,
+    );
+});
+
+test('illegal PVs are shown and counted per engine', () => {
+    const run = runMatch(fake('badpv', '0'), fake('fine'), ['--games', '1', '--max-moves', '5']);
+    assert.equal(run.status, 0, run.stderr);
+    const examples = run.stdout.match(/^PV check: engine1 \(Fake #1\) sent an illegal PV in .*/gm);
+    assert.equal(examples.length, 3);
+    assert.match(
+        examples[0],
+        /in rnbqkbnr\/pppppppp\/8\/8\/8\/8\/PPPPPPPP\/RNBQKBNR w KQkq - 0 1: "(\w+) \1"; move 2 \(\1\) is not legal/,
+    );
+    assert.match(run.stdout, /PVs from engine1 \(Fake #1\): 5 received, 5 illegal, 0 unreadable\n/);
+    assert.match(
+        run.stdout,
+        /PVs from engine2 \(Fake #2\): 5 received, 0 illegal, 0 unreadable, all legal\n/,
+    );
+});
+
+test('usage errors of the new options', async (t) => {
+    const cases = [
+        [['--openings', '/nonexistent.epd'], /--openings: ENOENT/],
+        [['--openings-random', '3'], /--openings-random needs --openings/],
+        [['--sprt', 'elo0=5', 'elo1=0'], /--sprt needs elo1 above elo0/],
+        [['--sprt', 'elo0=0'], /--sprt needs elo0=\.\.\. and elo1=\.\.\./],
+        [['--sprt', 'elo0=0', 'elo1=5', 'alpha=0.7'], /--sprt alpha must lie between 0 and 0\.5/],
+        [['--proto2', 'cecp'], /--proto2 cecp: uci or xboard/],
+    ];
+    for (const [extra, message] of cases) {
+        await t.test(extra.join(' '), () => {
+            const run = runMatch(fake('fine'), fake('fine'), extra);
+            assert.equal(run.status, 2);
+            assert.match(run.stderr, message);
+        });
+    }
 });

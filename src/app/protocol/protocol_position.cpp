@@ -1,4 +1,4 @@
-#include "app/protocol_position.h"
+#include "app/protocol/protocol_position.h"
 
 #include "logic/move.h"
 #include "logic/piece.h"

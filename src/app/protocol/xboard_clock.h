@@ -3,23 +3,21 @@
 // time a move from "st", and the time left from "time". It turns them into the budget of the
 // engine's next move through the shared time management.
 #include <cstdint>
-#include <string>
 
-#include "app/time_manager.h"
+#include "app/protocol/time_manager.h"
+#include "logic/time_control.h"
 
 namespace korvalen::app {
 
 class XBoardClock {
 public:
-    // "level MPS BASE INC": MPS moves in BASE (minutes, or minutes:seconds), then BASE again,
-    // INC seconds added after every move; MPS 0 is one period for the whole game. Restarts the
-    // clock. False, with nothing changed, when the words do not read as a time control.
-    bool setLevel(const std::string& movesPerControl, const std::string& base,
-                  const std::string& increment);
-    // "st SECONDS": that long for every move, whatever the clock says.
-    bool setMoveTime(const std::string& seconds);
-    // "time CENTISECONDS": what is left on the engine's clock, as the front end keeps it.
-    bool setRemaining(const std::string& centiseconds);
+    // `movesPerControl` moves in `baseMillis`, then the base again, `incrementMillis` added
+    // after every move; 0 moves is one period for the whole game. Restarts the clock.
+    void setLevel(int movesPerControl, std::int64_t baseMillis, std::int64_t incrementMillis);
+    // That long for every move, whatever the clock says.
+    void setMoveTime(std::int64_t millis);
+    // What is left on the engine's clock, as the front end keeps it.
+    void setRemaining(std::int64_t millis);
     // A new game: the control starts again, the fixed move time is gone.
     void newGame();
 
@@ -33,12 +31,12 @@ public:
     int movesPerControl() const { return movesPerControl_; }
 
 private:
-    // Until a front end says otherwise, the program's own control: 40 moves in 5 minutes.
-    int movesPerControl_ = 40;
-    std::int64_t baseMillis_ = 300000;
+    // Until a front end says otherwise, the program's own control.
+    int movesPerControl_ = logic::CONTROL_MOVES;
+    std::int64_t baseMillis_ = logic::CONTROL_SECONDS * std::int64_t{1000};
     std::int64_t incrementMillis_ = 0;
     std::int64_t moveTimeMillis_ = -1;  // negative: no fixed time
-    std::int64_t remainingMillis_ = 300000;
+    std::int64_t remainingMillis_ = baseMillis_;
 };
 
 }  // namespace korvalen::app

@@ -1,8 +1,6 @@
-#include "app/xboard_driver.h"
+#include "app/protocol/xboard_driver.h"
 
-#include <iostream>
-
-#include "app/xboard2_driver.h"
+#include "app/protocol/xboard2_driver.h"
 #include "logic/board.h"
 #include "logic/log.h"
 #include "logic/move.h"
@@ -38,9 +36,10 @@ std::string xboardResultLine(logic::Board& board) {
     }
 }
 
-XBoardDriver::XBoardDriver(InputReader& input) : input_(input) {
+XBoardDriver::XBoardDriver(InputReader& input, std::ostream& out, const SearchCaps& caps)
+    : input_(input), out_(out), caps_(caps) {
     // A front end waits for each line; none may sit in a buffer.
-    std::cout << std::unitbuf;
+    out_ << std::unitbuf;
     logic::logEnabled = false;
     writeLine("feature myname=\"" + Game::version() + "\" sigint=0 sigterm=0 analyze=0");
 }
@@ -48,7 +47,7 @@ XBoardDriver::XBoardDriver(InputReader& input) : input_(input) {
 XBoardDriver::~XBoardDriver() = default;
 
 void XBoardDriver::writeLine(const std::string& line) {
-    std::cout << line << '\n' << std::flush;
+    out_ << line << '\n' << std::flush;
 }
 
 int XBoardDriver::run() {
@@ -72,8 +71,7 @@ int XBoardDriver::runVersion2() {
     // The game of the first version's table is not carried over: a front end that speaks the
     // second version sets up every game itself.
     game_.reset();
-    XBoard2Driver driver(input_, std::cout);
-    return driver.run();
+    return runXBoard2(input_, out_, caps_);
 }
 
 void XBoardDriver::handleMove() {
@@ -127,7 +125,7 @@ void XBoardDriver::handleCommand() {
 }
 
 void XBoardDriver::newGame() {
-    game_ = std::make_unique<Game>(Game::humanVsEngine);
+    game_ = std::make_unique<Game>(Game::humanVsEngine, caps_.maxDepth);
     game_->init();
     game_->startClock();
 }

@@ -29,6 +29,9 @@ inline constexpr std::int64_t TRANSFER_MARGIN_MILLIS = 50;
 // each of those moves after this one: even a run of searches cut at their hard limit leaves
 // every later move a moment.
 inline constexpr std::int64_t RESERVE_PER_MOVE_MILLIS = 20;
+// Times that front ends give are held to this, some thirty years: beyond any game, and small
+// enough that sums and multiples of a few of them cannot overflow.
+inline constexpr std::int64_t MOST_CLOCK_MILLIS = 1'000'000'000'000;
 // Moves assumed to remain when the front end does not say.
 inline constexpr int DEFAULT_MOVES_TO_GO = 30;
 

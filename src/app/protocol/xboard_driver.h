@@ -4,10 +4,12 @@
 // of commands told apart by their first character. "protover" with a version number hands the
 // session over to the driver of version 2.
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "app/game.h"
 #include "app/input_reader.h"
+#include "app/search_caps.h"
 
 namespace korvalen::logic {
 class Board;
@@ -22,7 +24,7 @@ class XBoardDriver {
 public:
     // Makes every written line reach the front end at once, silences the diagnostics and
     // announces the engine with its feature line.
-    explicit XBoardDriver(InputReader& input);
+    XBoardDriver(InputReader& input, std::ostream& out, const SearchCaps& caps = {});
     ~XBoardDriver();
     XBoardDriver(const XBoardDriver&) = delete;
     XBoardDriver& operator=(const XBoardDriver&) = delete;
@@ -43,6 +45,8 @@ private:
     void writeLine(const std::string& line);
 
     InputReader& input_;
+    std::ostream& out_;
+    SearchCaps caps_;
     std::unique_ptr<Game> game_;
     std::string token_;
     bool running_ = false;

@@ -1,4 +1,4 @@
-#include "app/search_input.h"
+#include "app/protocol/search_input.h"
 
 #include "logic/clock.h"
 

@@ -37,8 +37,6 @@ public:
     // After a search that must not answer before it is told to (UCI's infinite): reads and
     // sorts lines, blocking, until one stops the search or the input ends.
     void waitForStop();
-    bool stopRequested() const { return stopRequested_; }
-    bool inputEnded() const { return inputEnded_; }
 
 private:
     // Reads one line and sorts it; false when the input has ended.

@@ -1,0 +1,191 @@
+#include "app/protocol/engine_session.h"
+
+#include <algorithm>
+#include <cctype>
+#include <optional>
+
+#include "app/protocol/protocol_position.h"
+#include "engine/opening_book.h"
+#include "engine/transposition_table.h"
+#include "logic/board.h"
+#include "logic/cpu_player.h"
+#include "logic/log.h"
+#include "logic/move.h"
+#include "logic/number_text.h"
+
+namespace korvalen::app {
+
+namespace {
+
+constexpr std::int64_t HASH_MIN_MEGABYTES = 1;
+constexpr std::int64_t HASH_MAX_MEGABYTES = 1024;
+
+bool sameName(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) ==
+               std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+// The size of the table the engine starts with, as the Hash option shows it.
+std::int64_t builtInTableMegabytes() {
+    constexpr std::size_t MEGABYTE = 1024 * 1024;
+    std::size_t bytes = engine::TranspositionTable::largeSize * sizeof(engine::TableEntry);
+    return static_cast<std::int64_t>(std::max<std::size_t>((bytes + MEGABYTE / 2) / MEGABYTE, 1));
+}
+
+// The value that the text gives the option, or nothing when it does not fit the option.
+std::optional<OptionValue> readValue(const EngineOption& option, std::string_view text) {
+    OptionValue value;
+    switch (option.type) {
+        case OptionType::Check:
+            if (!sameName(text, "true") && !sameName(text, "false")) return std::nullopt;
+            value.check = sameName(text, "true");
+            break;
+        case OptionType::Spin: {
+            // Held within the range, as front ends expect of a spin; a fraction is dropped.
+            std::optional<std::int64_t> number =
+                logic::readDecimal(text, 1, {option.min, option.max});
+            if (!number) return std::nullopt;
+            value.spin = *number;
+            break;
+        }
+        case OptionType::Combo: {
+            auto choice = std::find_if(option.choices.begin(), option.choices.end(),
+                                       [&](const std::string& c) { return sameName(c, text); });
+            if (choice == option.choices.end()) return std::nullopt;
+            value.text = *choice;
+            break;
+        }
+        case OptionType::String:
+        case OptionType::File:
+            value.text = text;
+            break;
+        case OptionType::Button:
+            break;
+    }
+    return value;
+}
+
+}  // namespace
+
+EngineSession::EngineSession(InputReader& input, std::ostream& out, const SearchCaps& caps)
+    : input_(input),
+      out_(out),
+      caps_(caps),
+      engine_(std::make_unique<logic::CPUPlayer>(logic::WHITE, caps.maxDepth, true)),
+      position_(std::make_unique<ProtocolPosition>()) {
+    logic::logEnabled = false;
+    engine_->setBoard(&position_->board());
+    engine_->setStopPoll([this] { return input_.poll(); });
+    options_ = declareOptions();
+    loadBook();
+}
+
+EngineSession::~EngineSession() = default;
+
+std::vector<EngineOption> EngineSession::declareOptions() {
+    return {
+        {"OwnBook",
+         OptionType::Check,
+         "true",
+         0,
+         0,
+         {},
+         [this](const OptionValue& value) { engine_->setUseBook(value.check); }},
+        {"Hash",
+         OptionType::Spin,
+         std::to_string(builtInTableMegabytes()),
+         HASH_MIN_MEGABYTES,
+         HASH_MAX_MEGABYTES,
+         {},
+         [this](const OptionValue& value) {
+             engine_->resizeTable(static_cast<std::size_t>(value.spin));
+         }},
+        // The default names the book that is looked for everywhere (book_location.h); a front
+        // end that sends every option with its default keeps that search.
+        {"BookFile",
+         OptionType::File,
+         engine::OpeningBook::defaultPath,
+         0,
+         0,
+         {},
+         [this](const OptionValue& value) {
+             bookFile_ = value.text == engine::OpeningBook::defaultPath ? "" : value.text;
+             loadBook();
+         }},
+        {"Search",
+         OptionType::Combo,
+         "full",
+         0,
+         0,
+         {"full", "classic"},
+         [this](const OptionValue& value) {
+             engine_->setSearchKind(value.text == "full" ? logic::SearchKind::Full
+                                                         : logic::SearchKind::Classic);
+         }},
+    };
+}
+
+bool EngineSession::nextLine(std::string& line) {
+    return input_.nextLine(line);
+}
+
+void EngineSession::say(const std::string& line) {
+    out_ << line << '\n' << std::flush;
+}
+
+bool EngineSession::setOption(std::string_view name, std::string_view value) {
+    auto option = std::find_if(options_.begin(), options_.end(),
+                               [&](const EngineOption& o) { return sameName(o.name, name); });
+    if (option == options_.end()) return false;
+    std::optional<OptionValue> read = readValue(*option, value);
+    if (!read) return false;
+    option->apply(*read);
+    return true;
+}
+
+logic::Board& EngineSession::board() {
+    return position_->board();
+}
+
+void EngineSession::setPosition(std::unique_ptr<ProtocolPosition> position) {
+    position_ = std::move(position);
+    engine_->setBoard(&position_->board());
+}
+
+bool EngineSession::play(const std::string& moveText) {
+    return position_->play(moveText);
+}
+
+void EngineSession::takeBack(int moves) {
+    for (int i = 0; i < moves; ++i) {
+        std::unique_ptr<logic::Move> move(position_->board().popMove());
+        if (!move) return;
+    }
+}
+
+void EngineSession::forgetGame() {
+    engine_->clearTable();
+    loadBook();
+}
+
+void EngineSession::loadBook() {
+    // A missing or damaged book only means the engine searches from the first move.
+    if (bookFile_.empty())
+        engine::OpeningBook::loadDefault();
+    else
+        engine::OpeningBook::load(bookFile_);
+}
+
+void EngineSession::setReporter(std::function<void(const engine::SearchReport&)> reporter) {
+    engine_->setReporter(std::move(reporter));
+}
+
+std::unique_ptr<logic::Move> EngineSession::think(engine::SearchLimits limits,
+                                                  SearchInput::Rule rule) {
+    input_.beginSearch(std::move(rule));
+    return std::unique_ptr<logic::Move>(engine_->think(caps_.applyTo(limits)));
+}
+
+}  // namespace korvalen::app

@@ -1,0 +1,43 @@
+#pragma once
+// The lines of the Universal Chess Interface, each read once into the command it is. Words
+// before the first command word of a line are skipped, as the protocol asks; a line without
+// one does nothing.
+#include <cstdint>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace korvalen::app::uci {
+
+struct Identify {};  // uci
+struct IsReady {};
+struct NewGame {};  // ucinewgame
+struct SetOption {
+    std::string name;  // as written; the session compares names in any case
+    std::string value;
+};
+struct Position {
+    enum class From { Start, Fen, Nothing } from = From::Nothing;
+    std::string fen;
+    std::vector<std::string> moves;
+};
+struct Go {
+    std::int64_t millis[2] = {-1, -1};   // wtime, btime; negative: no clock
+    std::int64_t increment[2] = {0, 0};  // winc, binc
+    int movesToGo = 0;
+    std::int64_t moveTime = -1;
+    int depth = 0;  // 0: the engine's own limit
+    std::uint64_t nodes = 0;
+    bool infinite = false;
+    int perftDepth = 0;  // go perft N: count the tree instead of searching
+};
+struct Stop {};
+struct Quit {};
+struct NoAction {};  // debug, register, ponderhit, or no command at all
+
+using Command =
+    std::variant<NoAction, Identify, IsReady, NewGame, SetOption, Position, Go, Stop, Quit>;
+
+Command parseCommand(const std::string& line);
+
+}  // namespace korvalen::app::uci

@@ -1,0 +1,175 @@
+#include "app/protocol/uci_driver.h"
+
+#include <memory>
+#include <string>
+
+#include "app/game.h"
+#include "app/protocol/engine_session.h"
+#include "app/protocol/overloaded.h"
+#include "app/protocol/protocol_position.h"
+#include "app/protocol/thinking_output.h"
+#include "app/protocol/time_manager.h"
+#include "app/protocol/uci_command.h"
+#include "logic/board.h"
+#include "logic/move.h"
+#include "logic/perft.h"
+
+namespace korvalen::app {
+
+namespace {
+
+constexpr const char* ENGINE_AUTHOR = "the KorVALEN developers";
+
+std::string typeWord(OptionType type) {
+    switch (type) {
+        case OptionType::Check:
+            return "check";
+        case OptionType::Spin:
+            return "spin";
+        case OptionType::Combo:
+            return "combo";
+        case OptionType::String:
+        case OptionType::File:
+            return "string";
+        default:
+            return "button";
+    }
+}
+
+// "option name Hash type spin default 16 min 1 max 1024"
+std::string optionLine(const EngineOption& option) {
+    std::string line = "option name " + option.name + " type " + typeWord(option.type);
+    if (option.type != OptionType::Button) line += " default " + option.defaultValue;
+    if (option.type == OptionType::Spin)
+        line += " min " + std::to_string(option.min) + " max " + std::to_string(option.max);
+    for (const std::string& choice : option.choices)
+        line += " var " + choice;
+    return line;
+}
+
+engine::SearchLimits searchLimits(const uci::Go& go, logic::Color side) {
+    engine::SearchLimits limits;
+    if (go.depth > 0) limits.maxDepth = go.depth;
+    limits.maxNodes = go.nodes;
+    limits.infinite = go.infinite;
+    if (go.infinite) return limits;
+    int us = logic::isWhite(side) ? 0 : 1;
+    ClockState clock;
+    clock.remainingMillis = go.millis[us];
+    clock.incrementMillis = go.increment[us];
+    clock.movesToGo = go.movesToGo;
+    clock.moveTimeMillis = go.moveTime;
+    TimeBudget budget = allocateTime(clock);
+    limits.softMillis = budget.softMillis;
+    limits.hardMillis = budget.hardMillis;
+    return limits;
+}
+
+void identify(EngineSession& session) {
+    session.say("id name " + Game::version());
+    session.say(std::string("id author ") + ENGINE_AUTHOR);
+    for (const EngineOption& option : session.options())
+        session.say(optionLine(option));
+    session.say("uciok");
+}
+
+void setPosition(EngineSession& session, const uci::Position& request) {
+    std::unique_ptr<ProtocolPosition> position;
+    switch (request.from) {
+        case uci::Position::From::Start:
+            position = std::make_unique<ProtocolPosition>();
+            break;
+        case uci::Position::From::Fen: {
+            std::string error;
+            position = ProtocolPosition::fromFen(request.fen, &error);
+            if (!position) {
+                session.say("info string bad FEN \"" + request.fen + "\" (" + error +
+                            "); position unchanged");
+                return;
+            }
+            break;
+        }
+        case uci::Position::From::Nothing:
+            session.say("info string position needs startpos or fen; position unchanged");
+            return;
+    }
+    for (std::size_t i = 0; i < request.moves.size(); ++i) {
+        if (!position->play(request.moves[i])) {
+            session.say("info string illegal move " + request.moves[i] + " (move " +
+                        std::to_string(i + 1) + " of the list); position unchanged");
+            return;
+        }
+    }
+    session.setPosition(std::move(position));
+}
+
+SearchInput::Verdict sortDuringSearch(EngineSession& session, const std::string& line) {
+    return std::visit(Overloaded{
+                          [](const uci::Stop&) { return SearchInput::Verdict::Stop; },
+                          [](const uci::Quit&) { return SearchInput::Verdict::DeferAndStop; },
+                          [&](const uci::IsReady&) {
+                              session.say("readyok");
+                              return SearchInput::Verdict::Handled;
+                          },
+                          [](const uci::NoAction&) { return SearchInput::Verdict::Handled; },
+                          // Anything else changes the game: it waits until this search has
+                          // answered.
+                          [](const auto&) { return SearchInput::Verdict::Defer; },
+                      },
+                      uci::parseCommand(line));
+}
+
+void go(EngineSession& session, const uci::Go& go) {
+    logic::Board& board = session.board();
+    if (go.perftDepth > 0) {
+        // Divided by root move, as other engines answer go perft, so counts compare line by line.
+        logic::printPerft(board, go.perftDepth, true, session.out());
+        session.out() << std::flush;
+        return;
+    }
+    engine::SearchLimits limits = searchLimits(go, board.sideToMove);
+    std::unique_ptr<logic::Move> best = session.think(
+        limits, [&session](const std::string& line) { return sortDuringSearch(session, line); });
+    // Under infinite the answer waits for stop, even when the search has ended by itself.
+    if (limits.infinite) session.waitForStop();
+    if (!best) {
+        session.say(board.inCheck(board.sideToMove) ? "info depth 0 score mate 0"
+                                                    : "info depth 0 score cp 0");
+        session.say("bestmove 0000");
+        return;
+    }
+    session.say("bestmove " + best->toProtocolString());
+}
+
+bool carryOut(EngineSession& session, const uci::Command& command) {
+    if (std::holds_alternative<uci::Quit>(command)) return false;
+    std::visit(
+        Overloaded{
+            [&](const uci::Identify&) { identify(session); },
+            [&](const uci::IsReady&) { session.say("readyok"); },
+            [&](const uci::NewGame&) { session.forgetGame(); },
+            // An unknown option, or a value that does not fit it, is passed over.
+            [&](const uci::SetOption& option) { session.setOption(option.name, option.value); },
+            [&](const uci::Position& position) { setPosition(session, position); },
+            [&](const uci::Go& request) { go(session, request); },
+            // stop without a search, debug, register and ponderhit: nothing to do.
+            [](const auto&) {},
+        },
+        command);
+    return true;
+}
+
+}  // namespace
+
+int runUci(InputReader& input, std::ostream& out, const SearchCaps& caps) {
+    EngineSession session(input, out, caps);
+    session.setReporter(
+        [&session](const engine::SearchReport& report) { session.say(uciInfoLine(report)); });
+    identify(session);
+    std::string line;
+    while (session.nextLine(line))
+        if (!carryOut(session, uci::parseCommand(line))) break;
+    return 0;
+}
+
+}  // namespace korvalen::app
