@@ -306,17 +306,33 @@ TEST_F(FullSearchTest, FourThreadsKeepTheNodeLimitAndStopTogether) {
     const Searched byNodes = searchFen(fen, limits, nullptr, {4, 1});
     EXPECT_LE(byNodes.nodes, limits.maxNodes) << "the limit is on the threads' sum";
     EXPECT_GT(byNodes.nodes, limits.maxNodes / 2);
+}
 
-    // The stop poll is the main thread's; its answer ends the helpers too.
-    int polls = 0;
-    engine::SearchLimits infinite = toDepth(64);
-    infinite.infinite = true;
-    const Searched stopped = searchFen(fen, infinite, [&] { return ++polls >= 20; }, {4, 1});
-    EXPECT_NE(stopped.move, "none");
-    EXPECT_LT(stopped.nodes, 4u * 20 * 4096);
-    const Searched atOnce = searchFen(fen, infinite, [] { return true; }, {4, 1});
-    EXPECT_NE(atOnce.move, "none");
-    EXPECT_LE(atOnce.nodes, 4u * 4096);
+TEST_F(FullSearchTest, TheStopPollEndsEveryThread) {
+    std::string error;
+    std::unique_ptr<logic::Board> board(logic::Board::fromFen(
+        "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10", nullptr,
+        nullptr, &error));
+    engine::FullSearch search(4);
+    search.setThreads(4);
+    engine::SearchLimits limits = toDepth(64);
+    limits.infinite = true;
+    // The poll is asked on the main thread only. Once it says stop, every thread stops at its
+    // next look at the stop flag: at most two slices of 2048 nodes further.
+    for (int pollsBeforeStop : {1, 20}) {
+        int polls = 0;
+        std::uint64_t nodesAtStop = 0;
+        search.setStopPoll([&] {
+            if (++polls < pollsBeforeStop) return false;
+            nodesAtStop = search.nodes();
+            return true;
+        });
+        std::unique_ptr<logic::Move> move(search.run(*board, limits, nullptr));
+        ASSERT_TRUE(move);
+        EXPECT_TRUE(contains(legalMoveTexts(*board), move->toString()));
+        EXPECT_EQ(polls, pollsBeforeStop) << "asked no more once it said stop";
+        EXPECT_LE(search.nodes(), nodesAtStop + 4 * 2 * 2048) << pollsBeforeStop;
+    }
 }
 
 }  // namespace

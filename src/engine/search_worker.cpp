@@ -585,6 +585,7 @@ SearchReport SearchWorker::lineReport(int line, int depth, int score, bool lower
     report.lowerBound = lowerBound;
     report.upperBound = upperBound;
     report.line = line + 1;
+    report.lineCount = lineCount_;
     if (lowerBound) {
         // The line that failed high, as far as it got.
         for (int i = 0; i < pvLength_[0]; ++i)

@@ -35,10 +35,11 @@ std::string uciScore(const logic::SearchReport& report) {
 }
 
 std::string uciInfoLine(const logic::SearchReport& report) {
-    std::string line = "info depth " + std::to_string(report.depth) + " score " + uciScore(report) +
-                       " nodes " + std::to_string(report.nodes) + " nps " +
-                       std::to_string(nodesPerSecond(report)) + " time " +
-                       std::to_string(report.millis);
+    std::string line = "info depth " + std::to_string(report.depth);
+    // Several lines each tell their rank; a single one stays as it always was.
+    if (report.lineCount > 1) line += " multipv " + std::to_string(report.line);
+    line += " score " + uciScore(report) + " nodes " + std::to_string(report.nodes) + " nps " +
+            std::to_string(nodesPerSecond(report)) + " time " + std::to_string(report.millis);
     if (!report.pv.empty()) line += " pv " + joinMoves(report.pv);
     return line;
 }

@@ -24,7 +24,7 @@ namespace {
 
 const char* const FEATURES =
     "feature ping=1 setboard=1 playother=1 usermove=1 time=1 draw=0 sigint=0 sigterm=0 reuse=1 "
-    "analyze=0 colors=0 san=0 done=1";
+    "analyze=0 colors=0 san=0 smp=1 done=1";
 
 class XBoard2Driver {
 public:
