@@ -15,6 +15,7 @@
 #include "logic/board.h"
 #include "logic/cpu_player.h"
 #include "logic/move.h"
+#include "support/engine_positions.h"
 #include "support/engine_setup.h"
 
 namespace {
@@ -162,6 +163,33 @@ TEST_F(FullSearchTest, ReturnsOnlyLegalMovesUnderTinyLimits) {
         logic::Move* next = board->findMoveByText(legal[random() % legal.size()]);
         next->execute(*board);
         board->pushMove(next);
+    }
+}
+
+TEST_F(FullSearchTest, EveryPvIsALineOfLegalMoves) {
+    // A clock that runs fast makes the search report its aspiration failures too.
+    logic::setMonotonicClock([] { return fakeMillis += 50; });
+    for (const std::string& fen : korvalen::test::VARIED_POSITIONS) {
+        std::string error;
+        std::unique_ptr<logic::Board> board(logic::Board::fromFen(fen, nullptr, nullptr, &error));
+        ASSERT_TRUE(board) << error;
+        engine::FullSearch search(1);
+        std::vector<engine::SearchReport> reports;
+        search.setReporter([&](const engine::SearchReport& report) { reports.push_back(report); });
+        std::unique_ptr<logic::Move> chosen(search.run(*board, toDepth(9), nullptr));
+        ASSERT_TRUE(chosen) << fen;
+        ASSERT_FALSE(reports.empty()) << fen;
+        for (const engine::SearchReport& report : reports) {
+            std::unique_ptr<logic::Board> line(
+                logic::Board::fromFen(fen, nullptr, nullptr, &error));
+            ASSERT_FALSE(report.pv.empty()) << fen;
+            for (const std::string& text : report.pv) {
+                logic::Move* move = line->findMoveByText(text);
+                ASSERT_NE(move, nullptr) << fen << " depth " << report.depth << ": " << text;
+                move->execute(*line);
+                line->pushMove(move);
+            }
+        }
     }
 }
 
@@ -333,6 +361,23 @@ TEST_F(FullSearchTest, TheStopPollEndsEveryThread) {
         EXPECT_EQ(polls, pollsBeforeStop) << "asked no more once it said stop";
         EXPECT_LE(search.nodes(), nodesAtStop + 4 * 2 * 2048) << pollsBeforeStop;
     }
+}
+
+TEST_F(FullSearchTest, TheEnginePlayersTableIsSizedAndCleared) {
+    korvalen::test::EngineGame game(
+        "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10", 8);
+    logic::CPUPlayer& white = game.toMove();
+    white.resizeTable(2);
+    logic::SearchLimits limits;
+    limits.maxDepth = 8;
+    std::unique_ptr<logic::Move> move(white.think(limits));
+    ASSERT_TRUE(move);
+    EXPECT_EQ(white.fullSearch().table().megabytes(), 2u);
+    EXPECT_GT(white.fullSearch().table().hashfull(), 0);
+    white.clearTable();
+    EXPECT_EQ(white.fullSearch().table().hashfull(), 0);
+    white.resizeTable(3);
+    EXPECT_EQ(white.fullSearch().table().megabytes(), 3u);
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ const std::string OPTION_FEATURES =
     "feature option=\"Search -combo *full /// classic\"";
 const std::string FEATURES_2 =
     "feature ping=1 setboard=1 playother=1 usermove=1 time=1 draw=0 sigint=0 sigterm=0 reuse=1 "
-    "analyze=0 colors=0 san=0 smp=1 done=1";
+    "analyze=0 colors=0 san=0 memory=1 smp=1 done=1";
 const char* const START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 const char* const MATE_IN_ONE = "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1";  // Ra8#
 // Out of the book, with plenty to think about.
@@ -350,16 +350,21 @@ TEST(XBoard2, PostWritesOneLinePerIterationAndNopostNone) {
     std::vector<std::string> lines = xboard.untilPong();
     ASSERT_EQ(lines.size(), 4u);  // depths 1 to 3, then the move
     for (int i = 0; i < 3; ++i) {
-        // DEPTH SCORE TIME NODES PV
-        std::vector<std::string> fields = fieldsOf(lines[i]);
-        ASSERT_GE(fields.size(), 5u) << lines[i];
+        // DEPTH SCORE TIME NODES SELDEPTH NPS, a tab, the PV
+        const std::size_t tab = lines[i].find('\t');
+        ASSERT_NE(tab, std::string::npos) << lines[i];
+        std::vector<std::string> fields = fieldsOf(lines[i].substr(0, tab));
+        ASSERT_EQ(fields.size(), 6u) << lines[i];
         EXPECT_EQ(fields[0], std::to_string(i + 1)) << lines[i];
-        for (int f = 1; f < 4; ++f)
-            EXPECT_TRUE(isNumber(fields[f])) << lines[i];
-        for (std::size_t f = 4; f < fields.size(); ++f)
-            EXPECT_TRUE(test::isCoordinateMove(fields[f])) << lines[i];
+        for (const std::string& field : fields)
+            EXPECT_TRUE(isNumber(field)) << lines[i];
+        EXPECT_GE(std::stoi(fields[4]), i + 1) << "the selective depth";
+        const std::vector<std::string> pv = fieldsOf(lines[i].substr(tab + 1));
+        ASSERT_FALSE(pv.empty()) << lines[i];
+        for (const std::string& move : pv)
+            EXPECT_TRUE(test::isCoordinateMove(move)) << lines[i];
     }
-    EXPECT_EQ("move " + fieldsOf(lines[2])[4], lines[3]);
+    EXPECT_EQ("move " + fieldsOf(lines[2])[6], lines[3]);
 
     xboard.sendAll({"nopost", "force", std::string("setboard ") + MIDDLEGAME, "go"});
     lines = xboard.untilPong();
@@ -374,10 +379,10 @@ TEST(XBoard2, MateScoresArePostedAsHundredThousandAndTheMoves) {
     std::vector<std::string> lines = xboard.untilPong();
     ASSERT_EQ(lines.size(), 5u);  // depths 1 to 3, the move and the result
     std::vector<std::string> fields = fieldsOf(lines[2]);
-    ASSERT_GE(fields.size(), 5u) << lines[2];
+    ASSERT_GE(fields.size(), 7u) << lines[2];
     EXPECT_EQ(fields[0], "3") << lines[2];
     EXPECT_EQ(fields[1], "100001") << lines[2];  // mate in one
-    EXPECT_EQ(fields[4], "a1a8") << lines[2];
+    EXPECT_EQ(fields[6], "a1a8") << lines[2];
     EXPECT_EQ(lines[3], "move a1a8");
     EXPECT_EQ(lines[4], "1-0 {White mates}");
 
@@ -389,7 +394,7 @@ TEST(XBoard2, MateScoresArePostedAsHundredThousandAndTheMoves) {
     lines = deeper.untilPong();
     ASSERT_GE(lines.size(), 2u);
     fields = fieldsOf(lines[lines.size() - 2]);  // the deepest iteration
-    ASSERT_GE(fields.size(), 5u) << lines[lines.size() - 2];
+    ASSERT_GE(fields.size(), 7u) << lines[lines.size() - 2];
     EXPECT_EQ(fields[0], "5");
     EXPECT_EQ(fields[1], "-100001");  // mated in one, after either king move
     EXPECT_TRUE(lines.back() == "move g1f1" || lines.back() == "move g1h1") << lines.back();

@@ -24,7 +24,7 @@ namespace {
 
 const char* const FEATURES =
     "feature ping=1 setboard=1 playother=1 usermove=1 time=1 draw=0 sigint=0 sigterm=0 reuse=1 "
-    "analyze=0 colors=0 san=0 smp=1 done=1";
+    "analyze=0 colors=0 san=0 memory=1 smp=1 done=1";
 
 class XBoard2Driver {
 public:
@@ -57,7 +57,8 @@ private:
 XBoard2Driver::XBoard2Driver(InputReader& input, std::ostream& out, const SearchCaps& caps)
     : session_(input, out, caps) {
     session_.setReporter([this](const engine::SearchReport& report) {
-        if (post_) session_.say(xboardPostLine(report));
+        // XBoard has no way to mark a score as a bound: only exact iterations are posted.
+        if (post_ && !report.lowerBound && !report.upperBound) session_.say(xboardPostLine(report));
     });
 }
 
@@ -127,6 +128,10 @@ bool XBoard2Driver::carryOut(const xboard::Command& command) {
             [this](const MoveTime& time) { clock_.setMoveTime(time.millis); },
             [this](const Depth& depth) { depthLimit_ = depth.plies; },
             [this](const EngineTime& time) { clock_.setRemaining(time.millis); },
+            // The table's size, held within the range of the engine's option for it.
+            [this](const Memory& memory) {
+                session_.setOption("Hash", std::to_string(memory.megabytes));
+            },
             // Every earlier command is done by now: those read while thinking wait for the move.
             [this](const Ping& ping) { session_.say("pong " + ping.number); },
             [this](const SetBoard& board) { setBoard(board.fen); },
