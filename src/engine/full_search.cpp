@@ -63,7 +63,6 @@ logic::Move* FullSearch::run(logic::Board& board, const SearchLimits& limits,
     shared_.limits = limits;
     shared_.time.start(limits, deadline);
     shared_.stop.store(false);
-    shared_.mayStop.store(false);
     shared_.claimedNodes.store(0);
     lastReport_ = SearchReport{};
     root_->setFromBoard(board);

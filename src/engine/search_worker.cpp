@@ -111,14 +111,8 @@ int SearchWorker::prepare(const Position& root) {
     stopped_ = false;
     completedDepth_ = 0;
     completedScore_ = 0;
-    // The main worker looks at the limits first after a full slice, as a single thread would.
     bool exhausted = false;
-    if (isMain()) {
-        nextPoll_ = POLL_INTERVAL;
-        shared_.claimedNodes.fetch_add(POLL_INTERVAL, std::memory_order_relaxed);
-    } else {
-        nextPoll_ = claimNodes(exhausted);
-    }
+    nextPoll_ = claimNodes(exhausted);
 
     Position& position = *position_;
     MoveList legal;
@@ -189,7 +183,6 @@ void SearchWorker::iterate() {
         for (int line = 0; line < lineCount_; ++line)
             report(line, depth, scores[line], false, false);
         stableIterations = rootBest_ == previousBest ? stableIterations + 1 : 0;
-        shared_.mayStop.store(true, std::memory_order_relaxed);
         if (!continuesAfter(depth, scores[0], stableIterations)) break;
     }
     publishNodes();
@@ -543,12 +536,13 @@ bool SearchWorker::checkStop() {
     publishNodes();
     bool exhausted = false;
     nextPoll_ = nodes_ + claimNodes(exhausted);
-    // The stop poll ends even the first iteration; the limits wait until it has a result.
+    // Even the first iteration ends here: the best root move so far, or the first in the
+    // search's order, is played. A search that ran over its time would lose the game.
     if (shared_.stop.load(std::memory_order_relaxed)) {
         stopped_ = true;
     } else if (isMain() && shared_.stopPoll && shared_.stopPoll()) {
         stopped_ = true;
-    } else if (shared_.mayStop.load(std::memory_order_relaxed) && !shared_.limits.infinite) {
+    } else if (!shared_.limits.infinite) {
         stopped_ = exhausted || (isMain() && shared_.time.mustStop());
     }
     if (stopped_) shared_.stop.store(true, std::memory_order_relaxed);
@@ -564,7 +558,7 @@ std::uint64_t SearchWorker::claimNodes(bool& exhausted) {
     do {
         const std::uint64_t remaining = limit > claimed ? limit - claimed : 0;
         exhausted = remaining == 0;
-        // Beyond the limit a slice is taken all the same, for a first iteration that must end.
+        // Beyond the limit (an infinite search keeps no node limit) a whole slice is taken.
         slice = exhausted ? POLL_INTERVAL : std::min(POLL_INTERVAL, remaining);
     } while (!shared_.claimedNodes.compare_exchange_weak(claimed, claimed + slice,
                                                          std::memory_order_relaxed));

@@ -46,8 +46,6 @@ struct SearchShared {
     std::function<bool()> stopPoll;
 
     std::atomic<bool> stop{false};
-    // The main worker has finished its first iteration: from now on the limits may stop it.
-    std::atomic<bool> mayStop{false};
     // Nodes the workers have taken of the node limit, a slice at a time, so that their sum
     // never passes the limit.
     std::atomic<std::uint64_t> claimedNodes{0};
