@@ -164,7 +164,7 @@ TEST(HashTable, ThreadsSharingBucketsGetNoMixedEntries) {
 }
 
 // The sanitizers' allocators end the program on a request this large instead of refusing it.
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 TEST(HashTable, MemoryThatCannotBeHadGivesASmallerTable) {
     // Tens of terabytes: no machine gives them, and the table settles for what it can get.
     HashTable table(HashTable::MAX_MEGABYTES);
