@@ -1,6 +1,7 @@
 // The full engine's search: mates found at their distance, material won in tactical positions,
 // draws by rule scored as draws, only legal moves returned, and the node, depth, stop and clock
-// limits kept.
+// limits kept; several root lines, each with its own score, best first; several threads
+// finding what one finds and keeping the same limits.
 #include "engine/full_search.h"
 
 #include <gtest/gtest.h>
@@ -33,12 +34,20 @@ struct Searched {
     std::uint64_t nodes = 0;
 };
 
+// How the search is set up beside its limits.
+struct Setup {
+    int threads = 1;
+    int lines = 1;
+};
+
 Searched searchFen(const std::string& fen, engine::SearchLimits limits,
-                   std::function<bool()> stopPoll = nullptr) {
+                   std::function<bool()> stopPoll = nullptr, Setup setup = {}) {
     std::string error;
     std::unique_ptr<logic::Board> board(logic::Board::fromFen(fen, nullptr, nullptr, &error));
     EXPECT_TRUE(board) << fen << ": " << error;
     engine::FullSearch search(4);
+    search.setThreads(setup.threads);
+    search.setLines(setup.lines);
     Searched searched;
     search.setReporter([&](const engine::SearchReport& report) {
         if (!report.lowerBound && !report.upperBound) searched.reports.push_back(report);
@@ -59,21 +68,23 @@ engine::SearchLimits toDepth(int depth) {
     return limits;
 }
 
+struct MateCase {
+    const char* fen;
+    const char* move;
+    int moves;
+};
+
+const MateCase MATE_CASES[] = {
+    {"6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", "a1a8", 1},
+    {"r5k1/8/8/8/8/8/5PPP/6K1 b - - 0 1", "a8a1", 1},
+    {"kbK5/pp6/1P6/8/8/8/8/R7 w - - 0 1", "a1a6", 2},
+    {"r1bq2rk/pp3pbp/2p1p1pQ/7P/3P4/2PB1N2/PP3PPR/2KR4 w - - 0 1", "h6h7", 2},
+    // Promoting to a knight mates; a queen would not.
+    {"8/8/8/8/8/4K3/3p1p2/4k2R b - - 0 1", "f2f1q", 0},
+};
+
 TEST_F(FullSearchTest, MatesAreFoundAtTheirDistance) {
-    struct MateCase {
-        const char* fen;
-        const char* move;
-        int moves;
-    };
-    const MateCase cases[] = {
-        {"6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", "a1a8", 1},
-        {"r5k1/8/8/8/8/8/5PPP/6K1 b - - 0 1", "a8a1", 1},
-        {"kbK5/pp6/1P6/8/8/8/8/R7 w - - 0 1", "a1a6", 2},
-        {"r1bq2rk/pp3pbp/2p1p1pQ/7P/3P4/2PB1N2/PP3PPR/2KR4 w - - 0 1", "h6h7", 2},
-        // Promoting to a knight mates; a queen would not.
-        {"8/8/8/8/8/4K3/3p1p2/4k2R b - - 0 1", "f2f1q", 0},
-    };
-    for (const MateCase& test : cases) {
+    for (const MateCase& test : MATE_CASES) {
         const Searched searched = searchFen(test.fen, toDepth(8));
         ASSERT_FALSE(searched.reports.empty()) << test.fen;
         if (test.moves == 0) continue;
@@ -257,6 +268,108 @@ TEST_F(FullSearchTest, TheEnginePlayerPlaysWithTheFullSearchUnlessTheClassicIsCh
     EXPECT_EQ(move->toString(), "a1a8");
     EXPECT_GT(white.search().nodes(), 0u) << "the classic search ran";
     EXPECT_EQ(white.nodes(), white.search().nodes());
+}
+
+// The reports of the last finished iteration, one per line.
+std::vector<engine::SearchReport> lastIteration(const Searched& searched) {
+    std::vector<engine::SearchReport> lines;
+    for (const engine::SearchReport& report : searched.reports) {
+        if (report.depth != searched.reports.back().depth) continue;
+        lines.push_back(report);
+    }
+    return lines;
+}
+
+TEST_F(FullSearchTest, SeveralLinesGiveTheBestMovesBestFirst) {
+    // Three mates in one (a1a8, b1b8, d1d8); other moves mate later.
+    const char* fen = "7k/5ppp/8/8/8/8/5PPP/RR1Q2K1 w - - 0 1";
+    const Searched three = searchFen(fen, toDepth(6), nullptr, {1, 3});
+    const std::vector<engine::SearchReport> lines = lastIteration(three);
+    ASSERT_EQ(lines.size(), 3u);
+    std::vector<std::string> firstMoves;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(lines[i].line, i + 1);
+        EXPECT_EQ(lines[i].mateInMoves, 1) << lines[i].pv.front();
+        firstMoves.push_back(lines[i].pv.front());
+    }
+    std::sort(firstMoves.begin(), firstMoves.end());
+    EXPECT_EQ(firstMoves, (std::vector<std::string>{"a1a8", "b1b8", "d1d8"}));
+    EXPECT_EQ(three.move, lines[0].pv.front());
+    // Every iteration reports its lines in order.
+    for (std::size_t i = 0; i < three.reports.size(); ++i)
+        EXPECT_EQ(three.reports[i].line, static_cast<int>(i % 3) + 1);
+
+    // Two more lines: each with its own first move, their scores falling.
+    const std::vector<engine::SearchReport> five =
+        lastIteration(searchFen(fen, toDepth(6), nullptr, {1, 5}));
+    ASSERT_EQ(five.size(), 5u);
+    for (int i = 1; i < 5; ++i) {
+        EXPECT_GE(five[i - 1].centipawns, five[i].centipawns);
+        for (int j = 0; j < i; ++j)
+            EXPECT_NE(five[i].pv.front(), five[j].pv.front());
+    }
+    EXPECT_GT(five[2].centipawns, five[3].centipawns);
+    EXPECT_GT(five[3].mateInMoves, 1) << "the others still mate, later";
+}
+
+TEST_F(FullSearchTest, LinesDifferInScoreAndNeverOutnumberTheMoves) {
+    // The rook takes the queen; no other move comes near.
+    const Searched captures =
+        searchFen("3q2k1/5pp1/7p/1p6/8/3R4/1R3PPP/6K1 w - - 0 1", toDepth(6), nullptr, {1, 2});
+    const std::vector<engine::SearchReport> lines = lastIteration(captures);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].pv.front(), "d3d8");
+    EXPECT_GT(lines[0].centipawns, lines[1].centipawns + 300);
+    // Two legal moves: two lines, however many are asked for.
+    const Searched twoMoves =
+        searchFen("7k/8/8/8/8/8/6q1/6RK w - - 0 1", toDepth(4), nullptr, {1, 4});
+    EXPECT_EQ(lastIteration(twoMoves).size(), 2u);
+}
+
+TEST_F(FullSearchTest, FourThreadsFindTheMatesOneFinds) {
+    for (const MateCase& test : MATE_CASES) {
+        if (test.moves == 0) continue;
+        const Searched searched = searchFen(test.fen, toDepth(8), nullptr, {4, 1});
+        ASSERT_FALSE(searched.reports.empty()) << test.fen;
+        EXPECT_EQ(searched.move, test.move) << test.fen;
+        EXPECT_EQ(searched.reports.back().mateInMoves, test.moves) << test.fen;
+    }
+}
+
+TEST_F(FullSearchTest, FourThreadsKeepTheNodeLimitAndStopTogether) {
+    const char* fen = "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10";
+    engine::SearchLimits limits = toDepth(64);
+    limits.maxNodes = 200'000;
+    const Searched byNodes = searchFen(fen, limits, nullptr, {4, 1});
+    EXPECT_LE(byNodes.nodes, limits.maxNodes) << "the limit is on the threads' sum";
+    EXPECT_GT(byNodes.nodes, limits.maxNodes / 2);
+}
+
+TEST_F(FullSearchTest, TheStopPollEndsEveryThread) {
+    std::string error;
+    std::unique_ptr<logic::Board> board(logic::Board::fromFen(
+        "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10", nullptr,
+        nullptr, &error));
+    engine::FullSearch search(4);
+    search.setThreads(4);
+    engine::SearchLimits limits = toDepth(64);
+    limits.infinite = true;
+    // The poll is asked on the main thread only. Once it says stop, every thread stops at its
+    // next look at the stop flag: at most two slices of 2048 nodes further.
+    for (int pollsBeforeStop : {1, 20}) {
+        int polls = 0;
+        std::uint64_t nodesAtStop = 0;
+        search.setStopPoll([&] {
+            if (++polls < pollsBeforeStop) return false;
+            nodesAtStop = search.nodes();
+            return true;
+        });
+        std::unique_ptr<logic::Move> move(search.run(*board, limits, nullptr));
+        ASSERT_TRUE(move);
+        EXPECT_TRUE(contains(legalMoveTexts(*board), move->toString()));
+        EXPECT_EQ(polls, pollsBeforeStop) << "asked no more once it said stop";
+        EXPECT_LE(search.nodes(), nodesAtStop + 4 * 2 * 2048) << pollsBeforeStop;
+    }
 }
 
 TEST_F(FullSearchTest, TheEnginePlayersTableIsSizedAndCleared) {

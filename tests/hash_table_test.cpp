@@ -1,11 +1,14 @@
 // The full engine's transposition table: what a probe gives back of a store (mate scores as
 // distances from the storing node), replacement within a bucket by depth and age, clearing,
-// resizing and the fill in permille.
+// resizing, the fill in permille, and threads storing and probing the same buckets at once.
 #include "engine/hash_table.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -119,8 +122,49 @@ TEST(HashTable, ClearResizeAndFill) {
     EXPECT_TRUE(table.probe(42, 0, hit));
 }
 
+// Threads store and probe a handful of buckets at once, each entry's fields made from its key:
+// an entry put together from two stores would show as fields that belong to another key. Such
+// a mix passes the check bits only by a chance of one in 65536, as a collision would. (A mix
+// needs a probe between the two words of a store, which is rare; run under ThreadSanitizer,
+// the test also shows that no access of the shared table is a race.)
+TEST(HashTable, ThreadsSharingBucketsGetNoMixedEntries) {
+    HashTable table(1);
+    constexpr int THREADS = 4;
+    constexpr int ROUNDS = 200000;
+    const auto keyOf = [](int n) {  // 64 keys over the first 16 buckets, distinct check bits
+        return (static_cast<std::uint64_t>(n % 16) << 50) | static_cast<std::uint64_t>(n + 1);
+    };
+    std::atomic<long> hits = 0;
+    std::atomic<long> mixed = 0;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < THREADS; ++t) {
+        threads.emplace_back([&, t] {
+            long ownHits = 0;
+            long ownMixed = 0;
+            for (int round = 0; round < ROUNDS; ++round) {
+                const int n = (round * 7 + t * 13) % 64;
+                table.store(keyOf(n), 0, CompactMove(n, 63 - n), 100 + n, -n, 1 + n % 20,
+                            HashBound::EXACT);
+                const int probed = (round * 11 + t * 5 + 3) % 64;
+                HashHit hit{};
+                if (!table.probe(keyOf(probed), 0, hit)) continue;
+                ++ownHits;
+                if (hit.move != CompactMove(probed, 63 - probed) || hit.score != 100 + probed ||
+                    hit.eval != -probed || hit.depth != 1 + probed % 20)
+                    ++ownMixed;
+            }
+            hits += ownHits;
+            mixed += ownMixed;
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_GT(hits.load(), 0);
+    EXPECT_LE(mixed.load() * 10000, hits.load()) << mixed.load() << " mixed of " << hits.load();
+}
+
 // The sanitizers' allocators end the program on a request this large instead of refusing it.
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 TEST(HashTable, MemoryThatCannotBeHadGivesASmallerTable) {
     // Tens of terabytes: no machine gives them, and the table settles for what it can get.
     HashTable table(HashTable::MAX_MEGABYTES);

@@ -148,15 +148,17 @@ TEST(Uci, EntryAnswersAsToUciAndEndsWithStatusZero) {
     auto prompt = std::find(lines.begin(), lines.end(), PROMPT_LINE);
     ASSERT_NE(prompt, lines.end()) << result.out;
     std::vector<std::string> answer(prompt + 1, lines.end());
-    ASSERT_EQ(answer.size(), 8u) << result.out;
+    ASSERT_EQ(answer.size(), 10u) << result.out;
     EXPECT_EQ(answer[0], "id name KorVALEN 0.2b");
     EXPECT_EQ(answer[1], "id author the KorVALEN developers");
     EXPECT_EQ(answer[2], "option name OwnBook type check default true");
     EXPECT_EQ(answer[3], "option name Hash type spin default 16 min 1 max 33554432");
-    EXPECT_EQ(answer[4], "option name BookFile type string default data/book");
-    EXPECT_EQ(answer[5], "option name BookRandom type check default false");
-    EXPECT_EQ(answer[6], "option name Search type combo default full var full var classic");
-    EXPECT_EQ(answer[7], "uciok");
+    EXPECT_EQ(answer[4], "option name Threads type spin default 1 min 1 max 256");
+    EXPECT_EQ(answer[5], "option name MultiPV type spin default 1 min 1 max 256");
+    EXPECT_EQ(answer[6], "option name BookFile type string default data/book");
+    EXPECT_EQ(answer[7], "option name BookRandom type check default false");
+    EXPECT_EQ(answer[8], "option name Search type combo default full var full var classic");
+    EXPECT_EQ(answer[9], "uciok");
 }
 
 TEST(Uci, EndOfInputEndsTheSessionWithStatusZero) {
@@ -449,6 +451,62 @@ TEST(Uci, FindsMateInOne) {
     EXPECT_NE(lines[lines.size() - 2].find(" score mate 1 "), std::string::npos)
         << lines[lines.size() - 2];
     EXPECT_EQ(lines.back(), "bestmove a1a8");
+}
+
+TEST(Uci, MultiPvGivesTheBestLinesEachWithItsRank) {
+    UciSession uci;
+    ASSERT_TRUE(uci.entered());
+    // Three mates in one: a1a8, b1b8 and d1d8.
+    const std::string threeMates = "7k/5ppp/8/8/8/8/5PPP/RR1Q2K1 w - - 0 1";
+    uci.send("setoption name MultiPV value 3");
+    uci.send("position fen " + threeMates);
+    uci.send("go depth 4");
+    std::vector<std::string> lines = uci.untilBestMove();
+    ASSERT_EQ(lines.size(), 4u * 3 + 1) << "three lines for each of four depths";
+    std::vector<std::string> firstMoves;
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+        const std::string rank = std::to_string(i % 3 + 1);
+        const std::string depth = std::to_string(i / 3 + 1);
+        EXPECT_EQ(lines[i].rfind("info depth " + depth + " seldepth ", 0), 0u) << lines[i];
+        EXPECT_NE(lines[i].find(" multipv " + rank + " score mate 1 "), std::string::npos)
+            << lines[i];
+        const std::size_t pv = lines[i].find(" pv ");
+        ASSERT_NE(pv, std::string::npos) << lines[i];
+        if (i / 3 == 3) firstMoves.push_back(lines[i].substr(pv + 4, 4));
+    }
+    EXPECT_EQ(lines.back(), "bestmove " + firstMoves.front());
+    std::sort(firstMoves.begin(), firstMoves.end());
+    EXPECT_EQ(firstMoves, (std::vector<std::string>{"a1a8", "b1b8", "d1d8"}));
+
+    // One line again: the lines are as they always were.
+    uci.send("setoption name MultiPV value 1");
+    uci.send("go depth 2");
+    lines = uci.untilBestMove();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_TRUE(parseInfoLine(lines[1])) << lines[1];
+}
+
+TEST(Uci, FourThreadsFindTheMatesOneThreadFinds) {
+    const std::tuple<const char*, const char*, const char*> mates[] = {
+        {MATE_IN_ONE, "a1a8", " score mate 1 "},
+        {"kbK5/pp6/1P6/8/8/8/8/R7 w - - 0 1", "a1a6", " score mate 2 "},
+        {"r1bq2rk/pp3pbp/2p1p1pQ/7P/3P4/2PB1N2/PP3PPR/2KR4 w - - 0 1", "h6h7", " score mate 2 "},
+    };
+    for (const char* threads : {"1", "4"}) {
+        UciSession uci;
+        ASSERT_TRUE(uci.entered());
+        uci.send(std::string("setoption name Threads value ") + threads);
+        for (const auto& [fen, move, score] : mates) {
+            uci.send(std::string("position fen ") + fen);
+            uci.send("go depth 8");
+            std::vector<std::string> lines = uci.untilBestMove();
+            ASSERT_GE(lines.size(), 2u) << threads << " threads, " << fen;
+            EXPECT_NE(lines[lines.size() - 2].find(score), std::string::npos)
+                << threads << " threads: " << lines[lines.size() - 2];
+            EXPECT_EQ(lines.back(), std::string("bestmove ") + move) << threads << " threads";
+        }
+        EXPECT_EQ(uci.program().errors(), "");
+    }
 }
 
 TEST(Uci, NoLegalMoveGivesTheNullMove) {

@@ -33,7 +33,7 @@ const std::string OPTION_FEATURES =
     "feature option=\"Search -combo *full /// classic\"";
 const std::string FEATURES_2 =
     "feature ping=1 setboard=1 playother=1 usermove=1 time=1 draw=0 sigint=0 sigterm=0 reuse=1 "
-    "analyze=1 colors=0 san=0 memory=1 done=1";
+    "analyze=1 colors=0 san=0 memory=1 smp=1 done=1";
 const char* const START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 const char* const MATE_IN_ONE = "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1";  // Ra8#
 const char* const QUEENS = "rnbqkbnr/qqqqqqqq/8/8/8/8/QQQQQQQQ/RNBQKBNR w - - 0 1";
@@ -530,6 +530,19 @@ TEST(XBoard2, TheSearchOptionChoosesBetweenTheFullAndTheClassicSearch) {
         ASSERT_GE(lines.size(), 2u);
         EXPECT_EQ(fieldsOf(lines[0])[0], firstDepth) << choice << ": " << lines[0];
     }
+}
+
+TEST(XBoard2, CoresSetsTheThreadsThatSearch) {
+    XBoardSession xboard(KORVALEN_BINARY);
+    ASSERT_TRUE(xboard.entered());
+    // A mate in two, found with four threads as with one.
+    for (const char* cores : {"cores 4", "cores 1"}) {
+        xboard.sendAll(
+            {cores, "new", "force", "setboard kbK5/pp6/1P6/8/8/8/8/R7 w - - 0 1", "sd 8", "go"});
+        EXPECT_EQ(xboard.untilPong(), std::vector<std::string>{"move a1a6"}) << cores;
+    }
+    xboard.sendAll({"cores many"});
+    EXPECT_EQ(xboard.untilPong(), std::vector<std::string>{"Error (bad arguments): cores many"});
 }
 
 // The same position with the other side on move (and no en-passant square).

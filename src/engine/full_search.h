@@ -1,22 +1,18 @@
 #pragma once
-// The full engine's search: iterative deepening with aspiration windows and principal
-// variation search over the engine's own bitboard position, a quiescence search over captures
-// and promotions, its own transposition table, staged move ordering, null-move pruning, late
-// move reductions, futility and late-move pruning, check extension and mate distance pruning.
-// It reads the game's board only to set up its position and leaves it untouched; the chosen
-// move is handed back as the board's own matching legal move.
+// The full engine's search, run by one or more threads over one transposition table (lazy
+// SMP): the calling thread searches as the main worker and reports, helpers search the same
+// root beside it and fill the table for it. With one thread the search is the main worker
+// alone. It reads the game's board only to set up its position and leaves it untouched; the
+// chosen move is handed back as the board's own matching legal move.
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <string>
 #include <vector>
 
-#include "engine/compact_move.h"
 #include "engine/hash_table.h"
-#include "engine/move_history.h"
 #include "engine/position.h"
 #include "engine/search_limits.h"
-#include "engine/time_plan.h"
+#include "engine/search_worker.h"
 
 namespace korvalen::logic {
 class Board;
@@ -28,6 +24,9 @@ namespace korvalen::engine {
 
 class FullSearch {
 public:
+    static constexpr int MAX_THREADS = 256;
+    static constexpr int MAX_LINES = SearchWorker::MAX_LINES;
+
     explicit FullSearch(std::size_t tableMegabytes = HashTable::DEFAULT_MEGABYTES);
     ~FullSearch();
     FullSearch(const FullSearch&) = delete;
@@ -37,84 +36,51 @@ public:
     // move that the search chose (the caller owns it), or nullptr when there is none. The
     // search stops at the limits, at the expiry of `deadline` when one is given, or when the
     // stop poll says so, in the first iteration too; the move is then the best of the deepest
-    // iteration, or of the one that was cut once it has searched a root move. The board is not
-    // changed.
+    // iteration, or of the one that was cut once it has searched a root move. All threads stop
+    // together. The board is not changed.
     logic::Move* run(logic::Board& board, const SearchLimits& limits, const logic::Timer* deadline);
 
-    // Called after every completed iteration and every aspiration failure at the root.
+    // Called on the calling thread after every completed iteration, once per line, and after
+    // every aspiration failure at the root.
     void setReporter(std::function<void(const SearchReport&)> reporter) {
         reporter_ = std::move(reporter);
     }
-    // Asked every few thousand nodes; true stops the search.
-    void setStopPoll(std::function<bool()> poll) { stopPoll_ = std::move(poll); }
+    // Asked on the calling thread every few thousand nodes; true stops the search.
+    void setStopPoll(std::function<bool()> poll) { shared_.stopPoll = std::move(poll); }
 
-    std::uint64_t nodes() const { return nodes_; }
+    // Threads that search, 1 to MAX_THREADS (clamped); each keeps its move history from one
+    // search to the next.
+    void setThreads(int count);
+    int threads() const { return static_cast<int>(workers_.size()); }
+    // Lines searched and reported at the root (MultiPV), 1 to MAX_LINES (clamped): the best
+    // moves, each with its own score and principal variation, best first.
+    void setLines(int count);
+    int lines() const { return shared_.lineCount; }
+
+    // The nodes of the last search, over all threads.
+    std::uint64_t nodes() const { return shared_.totalNodes(); }
     const SearchReport& lastReport() const { return lastReport_; }
-    const RootProgress& progress() const { return progress_; }
+    // Where the main thread's search stands.
+    const RootProgress& progress() const;
     void resizeTable(std::size_t megabytes) { table_.resize(megabytes); }
     void clearTable();
     HashTable& table() { return table_; }
 
     // Whole moves to mate for a mate score (negative when the side is mated), else 0.
-    static int mateInMoves(int score);
+    static int mateInMoves(int score) { return engine::mateInMoves(score); }
 
 private:
-    struct RootMove {
-        CompactMove move;
-        std::uint64_t nodes = 0;  // the subtree's size in the last iteration, for ordering
-    };
-    // What the search keeps per ply of the line.
-    struct PlyState {
-        CompactMove move;  // the move made from this ply
-        Piece moved = NO_PIECE;
-        int staticEval = NO_EVAL;
-    };
-
-    CompactMove searchIterations(const logic::Board& board);
-    int searchRoot(int depth, int alpha, int beta);
-    int search(int alpha, int beta, int depth, int ply, bool cutNode);
-    int quiescence(int alpha, int beta, int ply);
-    // Counts the node and settles it without a search when it can: a stop, a draw, the ply
-    // limit. Then `score` holds its score.
-    bool settledOnEntry(int ply, int& score);
-    void makeMove(CompactMove move, int ply);
-    void unmakeMove(CompactMove move);
-    bool isDraw() const;
-    void updateQuietStats(CompactMove best, int depth, int ply, const CompactMove* tried,
-                          int triedCount);
-    void updatePv(int ply, CompactMove move);
-    // Counts a node and looks at the limits now and then; true once the search must stop.
-    bool checkStop();
-    void report(int depth, int score, bool lowerBound, bool upperBound);
+    // The worker whose move is played: the main one, unless a helper finished a deeper
+    // iteration with a better score.
+    const SearchWorker& chosenWorker() const;
     logic::Move* toBoardMove(logic::Board& board, CompactMove move) const;
 
-    std::unique_ptr<Position> position_;
     HashTable table_;
-    std::unique_ptr<MoveHistory> history_;
-    SearchLimits limits_;
-    TimePlan time_;
-
-    RootMove rootMoves_[256];
-    int rootCount_ = 0;
-    CompactMove rootBest_;  // the best root move of the deepest finished search of a move
-    PlyState plies_[MAX_SEARCH_PLY + 4];
-    CompactMove pv_[MAX_SEARCH_PLY + 1][MAX_SEARCH_PLY + 1];
-    int pvLength_[MAX_SEARCH_PLY + 1] = {};
-    int rootDepth_ = 0;
-    int selectiveDepth_ = 0;
-    // Late move reductions by depth and move number.
-    int reductions_[64][64] = {};
-    // The principal variation of the last finished iteration, as protocol texts.
-    std::vector<std::string> lastPv_;
-
-    std::uint64_t nodes_ = 0;
-    std::uint64_t nextPoll_ = 0;
-    bool stopped_ = false;
-
+    SearchShared shared_;
+    std::unique_ptr<Position> root_;
+    std::vector<std::unique_ptr<SearchWorker>> workers_;
     std::function<void(const SearchReport&)> reporter_;
-    std::function<bool()> stopPoll_;
     SearchReport lastReport_;
-    RootProgress progress_;
 };
 
 }  // namespace korvalen::engine

@@ -1,6 +1,7 @@
 #include "engine/hash_table.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <new>
 
@@ -14,6 +15,23 @@ constexpr std::size_t MEGABYTE = 1024 * 1024;
 
 std::uint16_t checkBits(std::uint64_t key) {
     return static_cast<std::uint16_t>(key);
+}
+
+// The data word's four 16-bit parts added up by exclusive or: zero for an empty entry.
+std::uint16_t fold(std::uint64_t data) {
+    return static_cast<std::uint16_t>(data ^ (data >> 16) ^ (data >> 32) ^ (data >> 48));
+}
+
+// Every access of a word the threads share is whole; its order against other words does not
+// matter, since a mismatch of the two words of an entry is found by the check.
+template <typename T>
+T loadWord(const T& word) {
+    return std::atomic_ref<T>(const_cast<T&>(word)).load(std::memory_order_relaxed);
+}
+
+template <typename T>
+void storeWord(T& word, T value) {
+    std::atomic_ref<T>(word).store(value, std::memory_order_relaxed);
 }
 
 }  // namespace
@@ -77,10 +95,32 @@ int HashTable::fromStored(int score, int ply) {
     return score;
 }
 
+HashTable::Entry HashTable::load(const Bucket& bucket, int slot) {
+    const std::uint64_t data = loadWord(bucket.data[slot]);
+    Entry entry;
+    entry.check = static_cast<std::uint16_t>(loadWord(bucket.checks[slot]) ^ fold(data));
+    entry.move = static_cast<std::uint16_t>(data);
+    entry.score = static_cast<std::int16_t>(data >> 16);
+    entry.eval = static_cast<std::int16_t>(data >> 32);
+    entry.depth = static_cast<std::uint8_t>(data >> 48);
+    entry.generationAndBound = static_cast<std::uint8_t>(data >> 56);
+    return entry;
+}
+
+void HashTable::save(Bucket& bucket, int slot, const Entry& entry) {
+    const std::uint64_t data =
+        std::uint64_t{entry.move} | std::uint64_t{static_cast<std::uint16_t>(entry.score)} << 16 |
+        std::uint64_t{static_cast<std::uint16_t>(entry.eval)} << 32 |
+        std::uint64_t{entry.depth} << 48 | std::uint64_t{entry.generationAndBound} << 56;
+    storeWord(bucket.data[slot], data);
+    storeWord(bucket.checks[slot], static_cast<std::uint16_t>(entry.check ^ fold(data)));
+}
+
 bool HashTable::probe(std::uint64_t key, int ply, HashHit& hit) const {
     const Bucket& bucket = buckets_[bucketIndex(key)];
     const std::uint16_t check = checkBits(key);
-    for (const Entry& entry : bucket.entries) {
+    for (int slot = 0; slot < ENTRIES_PER_BUCKET; ++slot) {
+        const Entry entry = load(bucket, slot);
         if (entry.check != check || entry.depth == 0) continue;
         hit.move = CompactMove::fromBits(entry.move);
         hit.score = fromStored(entry.score, ply);
@@ -96,30 +136,38 @@ void HashTable::store(std::uint64_t key, int ply, CompactMove move, int score, i
                       HashBound bound) {
     Bucket& bucket = buckets_[bucketIndex(key)];
     const std::uint16_t check = checkBits(key);
-    Entry* target = &bucket.entries[0];
-    for (Entry& entry : bucket.entries) {
+    int targetSlot = 0;
+    Entry target = load(bucket, 0);
+    for (int slot = 0; slot < ENTRIES_PER_BUCKET; ++slot) {
+        const Entry entry = slot == 0 ? target : load(bucket, slot);
         if (entry.depth == 0 || entry.check == check) {
-            target = &entry;
+            targetSlot = slot;
+            target = entry;
             break;
         }
         // Keep the deep and the recent: the replaced entry is the shallowest, older ones
         // counting as shallower.
         const auto worth = [this](const Entry& e) { return e.depth - 8 * age(e); };
-        if (worth(entry) < worth(*target)) target = &entry;
+        if (worth(entry) < worth(target)) {
+            targetSlot = slot;
+            target = entry;
+        }
     }
-    const bool samePosition = target->check == check && target->depth != 0;
+    const bool samePosition = target.check == check && target.depth != 0;
     // A shallower result of the same position does not push out a deeper one of this search,
     // unless it is exact.
-    if (samePosition && bound != HashBound::EXACT && age(*target) == 0 &&
-        depth + DEPTH_OFFSET + 3 < target->depth)
+    if (samePosition && bound != HashBound::EXACT && age(target) == 0 &&
+        depth + DEPTH_OFFSET + 3 < target.depth)
         return;
-    if (!move && samePosition) move = CompactMove::fromBits(target->move);
-    target->check = check;
-    target->move = move.bits();
-    target->score = static_cast<std::int16_t>(toStored(score, ply));
-    target->eval = static_cast<std::int16_t>(eval);
-    target->depth = static_cast<std::uint8_t>(std::clamp(depth + DEPTH_OFFSET, 1, 255));
-    target->generationAndBound = static_cast<std::uint8_t>(generation_ | static_cast<int>(bound));
+    if (!move && samePosition) move = CompactMove::fromBits(target.move);
+    Entry entry;
+    entry.check = check;
+    entry.move = move.bits();
+    entry.score = static_cast<std::int16_t>(toStored(score, ply));
+    entry.eval = static_cast<std::int16_t>(eval);
+    entry.depth = static_cast<std::uint8_t>(std::clamp(depth + DEPTH_OFFSET, 1, 255));
+    entry.generationAndBound = static_cast<std::uint8_t>(generation_ | static_cast<int>(bound));
+    save(bucket, targetSlot, entry);
 }
 
 int HashTable::hashfull() const {
@@ -127,7 +175,8 @@ int HashTable::hashfull() const {
     const std::size_t buckets = std::min(SAMPLE, bucketCount_);
     int used = 0;
     for (std::size_t i = 0; i < buckets; ++i) {
-        for (const Entry& entry : buckets_[i].entries) {
+        for (int slot = 0; slot < ENTRIES_PER_BUCKET; ++slot) {
+            const Entry entry = load(buckets_[i], slot);
             if (entry.depth != 0 && entry.generation() == generation_) ++used;
         }
     }

@@ -4,6 +4,12 @@
 // scores as distances from the stored node), the static evaluation, the depth, the bound and
 // the generation of the search that stored it. A store replaces the entry of the same
 // position, else the one least worth keeping by depth and age.
+//
+// Several search threads share one table without locks. An entry is two words, each read and
+// written whole: the data, and the check bits folded with the data. A probe that meets the
+// data of one store with the check word of another sees the check fail and finds nothing, as
+// for another position; moves read from the table are still checked for legality by the
+// search, which is given no more than a collision of check bits could give it.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -66,6 +72,7 @@ private:
     static constexpr std::uint8_t GENERATION_STEP = 4;  // the low two bits hold the bound
     static constexpr std::uint8_t GENERATION_MASK = 0xfc;
 
+    // An entry as it is read: the decoded check bits and the fields of the data word.
     struct Entry {
         std::uint16_t check;
         std::uint16_t move;
@@ -78,8 +85,10 @@ private:
         std::uint8_t generation() const { return generationAndBound & GENERATION_MASK; }
     };
     static constexpr int ENTRIES_PER_BUCKET = 3;
+    // All zero is three empty entries.
     struct alignas(32) Bucket {
-        Entry entries[ENTRIES_PER_BUCKET];
+        std::uint64_t data[ENTRIES_PER_BUCKET];
+        std::uint16_t checks[ENTRIES_PER_BUCKET];  // the check bits folded with the data
     };
     // Quiescence stores depths down to -DEPTH_OFFSET + 1.
     static constexpr int DEPTH_OFFSET = 8;
@@ -94,6 +103,8 @@ private:
     std::size_t bucketIndex(std::uint64_t key) const;
     // How many generations ago the entry was stored.
     int age(const Entry& entry) const;
+    static Entry load(const Bucket& bucket, int slot);
+    static void save(Bucket& bucket, int slot, const Entry& entry);
 
     std::unique_ptr<void, FreeMemory> memory_;
     Bucket* buckets_ = nullptr;  // within memory_, aligned

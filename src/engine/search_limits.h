@@ -42,6 +42,10 @@ struct SearchReport {
     // The score is only a bound: the root window failed high (lower bound) or low (upper).
     bool lowerBound = false;
     bool upperBound = false;
+    // Which of the best moves' lines this is when several are searched, 1 for the best, and
+    // how many the search gives.
+    int line = 1;
+    int lineCount = 1;
 };
 
 }  // namespace korvalen::engine

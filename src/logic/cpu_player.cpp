@@ -93,8 +93,20 @@ engine::FullSearch& CPUPlayer::fullSearch() {
         fullSearch_ = std::make_unique<engine::FullSearch>(fullTableMegabytes_);
         fullSearch_->setReporter(reporter_);
         fullSearch_->setStopPoll(stopPoll_);
+        fullSearch_->setThreads(fullThreads_);
+        fullSearch_->setLines(fullLines_);
     }
     return *fullSearch_;
+}
+
+void CPUPlayer::setThreads(int count) {
+    fullThreads_ = count;
+    if (fullSearch_) fullSearch_->setThreads(count);
+}
+
+void CPUPlayer::setLines(int count) {
+    fullLines_ = count;
+    if (fullSearch_) fullSearch_->setLines(count);
 }
 
 void CPUPlayer::setReporter(std::function<void(const SearchReport&)> reporter) {

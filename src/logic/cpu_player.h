@@ -56,6 +56,10 @@ public:
 
     void setSearchKind(SearchKind kind);
     SearchKind searchKind() const { return kind_; }
+    // protocol: threads of the full search and lines it reports (MultiPV); the classic search
+    // has one of each.
+    void setThreads(int count);
+    void setLines(int count);
 
     int maxDepth() const { return maxDepth_; }
     // Where the search of the current kind stands.
@@ -79,6 +83,8 @@ private:
     std::size_t pendingClassicMegabytes_ = 0;
     std::function<void(const SearchReport&)> reporter_;
     std::function<bool()> stopPoll_;
+    int fullThreads_ = 1;
+    int fullLines_ = 1;
     SearchKind kind_ = SearchKind::Full;
     Timer timer_;
     int maxDepth_;

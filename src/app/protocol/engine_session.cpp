@@ -103,6 +103,20 @@ std::vector<EngineOption> EngineSession::declareOptions() {
          [this](const OptionValue& value) {
              engine_->resizeTable(static_cast<std::size_t>(value.spin));
          }},
+        {"Threads",
+         OptionType::Spin,
+         "1",
+         1,
+         engine::FullSearch::MAX_THREADS,
+         {},
+         [this](const OptionValue& value) { engine_->setThreads(static_cast<int>(value.spin)); }},
+        {"MultiPV",
+         OptionType::Spin,
+         "1",
+         1,
+         engine::FullSearch::MAX_LINES,
+         {},
+         [this](const OptionValue& value) { engine_->setLines(static_cast<int>(value.spin)); }},
         // The default names the book that is looked for everywhere (book_location.h); a front
         // end that sends every option with its default keeps that search.
         {"BookFile",

@@ -39,9 +39,11 @@ std::string uciScore(const logic::SearchReport& report) {
 
 std::string uciInfoLine(const logic::SearchReport& report) {
     std::string line = "info depth " + std::to_string(report.depth) + " seldepth " +
-                       std::to_string(report.selectiveDepth) + " score " + uciScore(report) +
-                       " nodes " + std::to_string(report.nodes) + " nps " +
-                       std::to_string(nodesPerSecond(report));
+                       std::to_string(report.selectiveDepth);
+    // Several lines each tell their rank; a single one stays as it always was.
+    if (report.lineCount > 1) line += " multipv " + std::to_string(report.line);
+    line += " score " + uciScore(report) + " nodes " + std::to_string(report.nodes) + " nps " +
+            std::to_string(nodesPerSecond(report));
     if (report.hashfull >= 0) line += " hashfull " + std::to_string(report.hashfull);
     line += " time " + std::to_string(report.millis);
     if (!report.pv.empty()) line += " pv " + joinMoves(report.pv);

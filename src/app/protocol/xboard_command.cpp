@@ -17,9 +17,9 @@ namespace korvalen::app::xboard {
 namespace {
 
 // Commands of the protocol that this engine has nothing to do for.
-const char* const NO_ACTIONS[] = {"random", "hard",     "easy",     "computer", "name",
-                                  "rating", "ics",      "cores",    "egtpath",  "draw",
-                                  "bk",     "accepted", "rejected", "otim"};
+const char* const NO_ACTIONS[] = {"random",   "hard",     "easy",    "computer", "name",
+                                  "rating",   "ics",      "egtpath", "draw",     "bk",
+                                  "accepted", "rejected", "otim"};
 
 // The command word of a line and the rest of it, without the blanks around them.
 std::pair<std::string, std::string> splitCommand(const std::string& line) {
@@ -76,6 +76,13 @@ std::optional<Command> withArguments(const std::string& word, const std::string&
         if (equals == std::string::npos) return SetOption{arguments, ""};
         return SetOption{arguments.substr(0, equals), arguments.substr(equals + 1)};
     }
+    if (word == "cores") {
+        // The front end's number of cores is the engine's number of threads.
+        std::optional<std::int64_t> cores =
+            logic::readNumber(arguments, {1, std::numeric_limits<int>::max()});
+        if (!cores) return std::nullopt;
+        return SetOption{"Threads", std::to_string(*cores)};
+    }
     if (word == "level") {
         if (std::optional<Level> level = readLevel(arguments)) return *level;
         return std::nullopt;
@@ -123,7 +130,7 @@ bool isNoAction(const std::string& word) {
 
 bool takesArguments(const std::string& word) {
     for (const char* name :
-         {"usermove", "ping", "setboard", "option", "level", "st", "sd", "time", "memory"})
+         {"usermove", "ping", "setboard", "option", "cores", "level", "st", "sd", "time", "memory"})
         if (word == name) return true;
     return false;
 }
