@@ -111,6 +111,11 @@ logic::Move* FullSearch::run(logic::Board& board, const SearchLimits& limits,
     return chosen ? toBoardMove(board, chosen) : nullptr;
 }
 
+void FullSearch::ponderHit(const SearchLimits& limits) {
+    limits_ = limits;
+    time_.restartBudget(limits);
+}
+
 CompactMove FullSearch::searchIterations(const logic::Board& /*board*/) {
     Position& position = *position_;
     MoveList legal;
