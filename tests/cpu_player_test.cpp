@@ -153,7 +153,7 @@ class CPUPlayerPonderTest : public korvalen::test::FrozenClocks {};
 // A ponder search runs as infinite until the stop poll reports the hit; from then on it keeps to
 // the budget of the move, counted from the hit, and ends by itself. Each poll lets 10 ms pass.
 TEST_F(CPUPlayerPonderTest, AfterAHitTheSearchEndsByTheBudgetCountedFromTheHit) {
-    constexpr int HIT_AT_POLL = 100;      // a second of pondering
+    constexpr int HIT_AT_POLL = 100;       // a second of pondering
     constexpr int GIVE_UP_AT_POLL = 2000;  // a search that never ends is stopped here
     constexpr std::int64_t MOVE_MILLIS = 1000;
     for (logic::SearchKind kind : {logic::SearchKind::Classic, logic::SearchKind::Full}) {

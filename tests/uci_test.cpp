@@ -1,10 +1,12 @@
 // The UCI front end of the real program, driven through its standard input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <thread>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -40,7 +42,7 @@ std::vector<std::string> linesOf(const std::string& text) {
 // A session that has entered UCI mode and read the answer to uci.
 class UciSession {
 public:
-    UciSession() : program_(KORVALEN_BINARY) {
+    explicit UciSession(const char* binary = KORVALEN_BINARY) : program_(binary) {
         program_.send("uci\n");
         entered_ = program_.waitForLine("uciok", ANSWER).has_value();
     }
@@ -114,12 +116,38 @@ std::optional<std::pair<int, std::string>> parseInfoLine(const std::string& line
     return std::make_pair(std::stoi(words[2]), words[labels.size()]);
 }
 
-bool isLegalMove(const std::string& fen, const std::string& moveText) {
+// Whether the moves are legal one after the other from the position.
+bool isLegalLine(const std::string& fen, const std::vector<std::string>& moves) {
     std::string error;
     std::unique_ptr<logic::Board> board(logic::Board::fromFen(fen, nullptr, nullptr, &error));
     if (!board) return false;
-    std::unique_ptr<logic::Move> move(board->findMoveByText(moveText));
-    return move != nullptr;
+    for (const std::string& text : moves) {
+        std::unique_ptr<logic::Move> move(board->findMoveByText(text));
+        if (!move) return false;
+        move->execute(*board);
+        board->pushMove(move.release());
+    }
+    return true;
+}
+
+bool isLegalMove(const std::string& fen, const std::string& moveText) {
+    return isLegalLine(fen, {moveText});
+}
+
+std::vector<std::string> wordsOf(const std::string& line) {
+    std::istringstream in(line);
+    std::vector<std::string> words;
+    for (std::string word; in >> word;)
+        words.push_back(word);
+    return words;
+}
+
+// The move of "bestmove X" or "bestmove X ponder Y"; "" for another line.
+std::string bestMoveOf(const std::optional<std::string>& line) {
+    std::vector<std::string> words = wordsOf(line.value_or(""));
+    bool shaped = (words.size() == 2 || (words.size() == 4 && words[2] == "ponder")) &&
+                  words[0] == "bestmove";
+    return shaped ? words[1] : "";
 }
 
 TEST(Uci, EntryAnswersAsToUciAndEndsWithStatusZero) {
@@ -131,7 +159,7 @@ TEST(Uci, EntryAnswersAsToUciAndEndsWithStatusZero) {
     auto prompt = std::find(lines.begin(), lines.end(), PROMPT_LINE);
     ASSERT_NE(prompt, lines.end()) << result.out;
     std::vector<std::string> answer(prompt + 1, lines.end());
-    ASSERT_EQ(answer.size(), 7u) << result.out;
+    ASSERT_EQ(answer.size(), 8u) << result.out;
     EXPECT_EQ(answer[0], "id name KorVALEN 0.2b");
     EXPECT_EQ(answer[1], "id author the KorVALEN developers");
     EXPECT_EQ(answer[2], "option name OwnBook type check default true");
@@ -145,7 +173,8 @@ TEST(Uci, EntryAnswersAsToUciAndEndsWithStatusZero) {
     EXPECT_TRUE(isNumber(hashDefault) && hashDefault[0] != '0') << answer[3];
     EXPECT_EQ(answer[4], "option name BookFile type string default data/book");
     EXPECT_EQ(answer[5], "option name Search type combo default classic var full var classic");
-    EXPECT_EQ(answer[6], "uciok");
+    EXPECT_EQ(answer[6], "option name Ponder type check default false");
+    EXPECT_EQ(answer[7], "uciok");
 }
 
 TEST(Uci, EndOfInputEndsTheSessionWithStatusZero) {
@@ -184,7 +213,7 @@ TEST(Uci, OwnBookAnswersFromTheBookOrLeavesItToTheSearch) {
     uci.send("go depth 3");
     std::vector<std::string> fromBook = uci.untilBestMove();
     ASSERT_EQ(fromBook.size(), 1u) << fromBook.front();
-    EXPECT_TRUE(isLegalMove(START_FEN, fromBook.back().substr(9))) << fromBook.back();
+    EXPECT_TRUE(isLegalMove(START_FEN, bestMoveOf(fromBook.back()))) << fromBook.back();
 
     uci.send("setoption name OwnBook value false");
     uci.send("setoption name Hash value 16");
@@ -194,7 +223,7 @@ TEST(Uci, OwnBookAnswersFromTheBookOrLeavesItToTheSearch) {
     std::vector<std::string> searched = uci.untilBestMove();
     ASSERT_GE(searched.size(), 2u);
     EXPECT_EQ(searched[searched.size() - 2].rfind("info depth 3 ", 0), 0u);
-    EXPECT_TRUE(isLegalMove(START_FEN, searched.back().substr(9))) << searched.back();
+    EXPECT_TRUE(isLegalMove(START_FEN, bestMoveOf(searched.back()))) << searched.back();
 }
 
 TEST(Uci, BookFileNamesTheBookAndItsDefaultLooksEverywhere) {
@@ -223,7 +252,7 @@ TEST(Uci, BookFileNamesTheBookAndItsDefaultLooksEverywhere) {
         ASSERT_FALSE(answer.empty()) << c.file;
         // A book move comes alone; a search writes its iterations first.
         EXPECT_EQ(answer.size() == 1, c.fromBook) << c.file << ": " << answer.front();
-        EXPECT_TRUE(isLegalMove(START_FEN, answer.back().substr(9))) << answer.back();
+        EXPECT_TRUE(isLegalMove(START_FEN, bestMoveOf(answer.back()))) << answer.back();
     }
 }
 
@@ -290,7 +319,7 @@ TEST(Uci, GoDepthGivesInfoLinesAndALegalMove) {
         std::tie(lastDepth, lastPvMove) = *info;
     }
     EXPECT_EQ(lastDepth, 3);
-    std::string best = lines.back().substr(9);
+    std::string best = bestMoveOf(lines.back());
     EXPECT_TRUE(isLegalMove(MIDDLEGAME, best)) << lines.back();
     EXPECT_EQ(best, lastPvMove) << "the pv starts with the move played";
 }
@@ -303,7 +332,7 @@ TEST(Uci, GoWithClocksAnswersWithALegalMove) {
     uci.send("go wtime 10000.25 btime 10000 winc 100 binc 100");
     std::optional<std::string> best = uci.waitFor("bestmove ");
     ASSERT_TRUE(best);
-    EXPECT_TRUE(isLegalMove(MIDDLEGAME, best->substr(9))) << *best;
+    EXPECT_TRUE(isLegalMove(MIDDLEGAME, bestMoveOf(best))) << *best;
 }
 
 TEST(Uci, GoMovetimeAnswersInTime) {
@@ -315,7 +344,7 @@ TEST(Uci, GoMovetimeAnswersInTime) {
     std::optional<std::string> best = uci.waitFor("bestmove ");
     auto took = std::chrono::steady_clock::now() - start;
     ASSERT_TRUE(best);
-    EXPECT_TRUE(isLegalMove(MIDDLEGAME, best->substr(9))) << *best;
+    EXPECT_TRUE(isLegalMove(MIDDLEGAME, bestMoveOf(best))) << *best;
     // Only a generous bound: the point is that the engine stops by itself.
     EXPECT_LT(took, 5s);
 }
@@ -333,7 +362,7 @@ TEST(Uci, GoInfiniteAnswersOnlyAfterStop) {
     uci.send("stop");
     std::optional<std::string> best = uci.waitFor("bestmove ");
     ASSERT_TRUE(best);
-    EXPECT_TRUE(isLegalMove(MIDDLEGAME, best->substr(9))) << *best;
+    EXPECT_TRUE(isLegalMove(MIDDLEGAME, bestMoveOf(best))) << *best;
     // And it is ready for the next search.
     uci.send("isready");
     EXPECT_TRUE(uci.waitFor("readyok"));
@@ -403,6 +432,81 @@ TEST(Uci, EndOfInputDuringASearchEndsTheProgram) {
     ASSERT_TRUE(uci.waitFor("info depth"));
     uci.program().closeInput();
     EXPECT_EQ(uci.program().wait(ANSWER), 0);
+}
+
+// The reply the engine expects comes with its move: the second move of the last iteration's
+// line, legal after the first. Under both searches.
+TEST(Uci, BestmoveNamesTheSecondMoveOfTheLineAsThePonderMove) {
+    for (const char* kind : {"classic", "full"}) {
+        UciSession uci;
+        ASSERT_TRUE(uci.entered());
+        uci.send(std::string("setoption name Search value ") + kind);
+        uci.send(std::string("position fen ") + MIDDLEGAME);
+        uci.send("go depth 5");
+        std::vector<std::string> lines = uci.untilBestMove();
+        ASSERT_GE(lines.size(), 2u) << kind;
+        std::vector<std::string> info = wordsOf(lines[lines.size() - 2]);
+        auto pv = std::find(info.begin(), info.end(), "pv");
+        ASSERT_GE(info.end() - pv, 3) << lines[lines.size() - 2];
+        EXPECT_EQ(lines.back(), "bestmove " + pv[1] + " ponder " + pv[2]) << kind;
+        EXPECT_TRUE(isLegalLine(MIDDLEGAME, {pv[1], pv[2]})) << lines.back();
+    }
+}
+
+// Pondering has no time limit and gives no answer before ponderhit, however long it lasts; after
+// it the clocks of go ponder apply, and the answer comes by itself.
+TEST(Uci, PonderhitTurnsThePonderSearchIntoTheSearchOfTheMove) {
+    UciSession uci;
+    ASSERT_TRUE(uci.entered());
+    uci.send(std::string("position fen ") + MIDDLEGAME);
+    uci.send("go ponder wtime 3000 btime 3000");  // the move may take a fraction of a second
+    ASSERT_TRUE(uci.waitFor("info depth"));
+    std::this_thread::sleep_for(1s);
+    uci.send("isready");
+    ASSERT_TRUE(uci.waitFor("readyok"));
+    EXPECT_FALSE(uci.answered());
+    uci.send("ponderhit");
+    std::optional<std::string> best = uci.waitFor("bestmove ");
+    ASSERT_TRUE(best);
+    EXPECT_TRUE(isLegalMove(MIDDLEGAME, bestMoveOf(best))) << *best;
+}
+
+// A ponder search that ends by itself (the test program's depth cap) keeps its answer for
+// ponderhit or stop.
+TEST(Uci, APonderSearchThatHasEndedWaitsForPonderhitOrStop) {
+    for (const char* command : {"ponderhit", "stop"}) {
+        UciSession uci(KORVALEN_QUICK_BINARY);
+        ASSERT_TRUE(uci.entered());
+        uci.send(std::string("position fen ") + MIDDLEGAME);
+        uci.send("go ponder wtime 3000 btime 3000");
+        ASSERT_TRUE(uci.waitFor("info depth 3 ")) << command;  // its last iteration
+        uci.send("isready");
+        ASSERT_TRUE(uci.waitFor("readyok"));
+        EXPECT_FALSE(uci.answered()) << command;
+        uci.send(command);
+        std::optional<std::string> best = uci.waitFor("bestmove ");
+        ASSERT_TRUE(best) << command;
+        EXPECT_TRUE(isLegalMove(MIDDLEGAME, bestMoveOf(best))) << *best;
+    }
+}
+
+// A miss: the opponent played another move. The front end stops the ponder search, which answers
+// at once, and has the move played searched.
+TEST(Uci, StopEndsPonderingAndTheMovePlayedInsteadIsSearched) {
+    UciSession uci;
+    ASSERT_TRUE(uci.entered());
+    uci.send(std::string("position fen ") + MIDDLEGAME + " moves c4d5 e6d5");
+    uci.send("go ponder wtime 60000 btime 60000");  // the move would have seconds
+    ASSERT_TRUE(uci.waitFor("info depth"));
+    uci.send("stop");
+    std::optional<std::string> pondered = uci.waitFor("bestmove ");
+    ASSERT_TRUE(pondered);
+    EXPECT_TRUE(isLegalLine(MIDDLEGAME, {"c4d5", "e6d5", bestMoveOf(pondered)})) << *pondered;
+    uci.send(std::string("position fen ") + MIDDLEGAME + " moves c4d5 f6d5");
+    uci.send("go wtime 3000 btime 3000");
+    std::optional<std::string> best = uci.waitFor("bestmove ");
+    ASSERT_TRUE(best);
+    EXPECT_TRUE(isLegalLine(MIDDLEGAME, {"c4d5", "f6d5", bestMoveOf(best)})) << *best;
 }
 
 }  // namespace
