@@ -71,6 +71,8 @@ TEST(XBoardCommand, WordsAndBareMoves) {
     EXPECT_EQ(as<TakeBack>(parseCommand("remove"))->moves, 2);
     EXPECT_TRUE(as<Post>(parseCommand("post"))->on);
     EXPECT_FALSE(as<Post>(parseCommand("nopost"))->on);
+    EXPECT_TRUE(as<Ponder>(parseCommand("hard"))->on);
+    EXPECT_FALSE(as<Ponder>(parseCommand("easy"))->on);
     EXPECT_TRUE(as<Result>(parseCommand("result 1-0 {White mates}")));
     EXPECT_EQ(as<Ping>(parseCommand("ping 7"))->number, "7");
     EXPECT_EQ(as<SetBoard>(parseCommand("setboard 8/8/8/8/8/8/8/8 w - - 0 1"))->fen,

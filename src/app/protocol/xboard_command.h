@@ -45,6 +45,9 @@ struct Result {};
 struct Post {  // post, nopost
     bool on;
 };
+struct Ponder {  // hard, easy
+    bool on;
+};
 struct SetOption {  // option NAME=VALUE
     std::string name;
     std::string value;
@@ -60,7 +63,7 @@ struct BadArguments {
 
 using Command = std::variant<NoAction, NewGame, Force, Go, PlayOther, White, Black, UserMove, Level,
                              MoveTime, Depth, EngineTime, MoveNow, Ping, SetBoard, TakeBack, Result,
-                             Post, SetOption, Quit, Unknown, BadArguments>;
+                             Post, Ponder, SetOption, Quit, Unknown, BadArguments>;
 
 Command parseCommand(const std::string& line);
 
