@@ -159,7 +159,7 @@ TEST(Uci, EntryAnswersAsToUciAndEndsWithStatusZero) {
     auto prompt = std::find(lines.begin(), lines.end(), PROMPT_LINE);
     ASSERT_NE(prompt, lines.end()) << result.out;
     std::vector<std::string> answer(prompt + 1, lines.end());
-    ASSERT_EQ(answer.size(), 8u) << result.out;
+    ASSERT_EQ(answer.size(), 9u) << result.out;
     EXPECT_EQ(answer[0], "id name KorVALEN 0.2b");
     EXPECT_EQ(answer[1], "id author the KorVALEN developers");
     EXPECT_EQ(answer[2], "option name OwnBook type check default true");
@@ -174,7 +174,8 @@ TEST(Uci, EntryAnswersAsToUciAndEndsWithStatusZero) {
     EXPECT_EQ(answer[4], "option name BookFile type string default data/book");
     EXPECT_EQ(answer[5], "option name Search type combo default classic var full var classic");
     EXPECT_EQ(answer[6], "option name Ponder type check default false");
-    EXPECT_EQ(answer[7], "uciok");
+    EXPECT_EQ(answer[7], "option name Clear Hash type button");
+    EXPECT_EQ(answer[8], "uciok");
 }
 
 TEST(Uci, EndOfInputEndsTheSessionWithStatusZero) {
@@ -507,6 +508,37 @@ TEST(Uci, StopEndsPonderingAndTheMovePlayedInsteadIsSearched) {
     std::optional<std::string> best = uci.waitFor("bestmove ");
     ASSERT_TRUE(best);
     EXPECT_TRUE(isLegalLine(MIDDLEGAME, {"c4d5", "f6d5", bestMoveOf(best)})) << *best;
+}
+
+// The lines of a search to depth 5 of the middlegame, without the times that vary.
+std::vector<std::string> searchLines(UciSession& uci) {
+    uci.send(std::string("position fen ") + MIDDLEGAME);
+    uci.send("go depth 5");
+    std::vector<std::string> lines;
+    for (const std::string& line : uci.untilBestMove()) {
+        std::string kept;
+        bool timed = false;  // the word before was nps or time
+        for (const std::string& word : wordsOf(line)) {
+            kept += timed ? std::string("- ") : word + " ";
+            timed = word == "nps" || word == "time";
+        }
+        lines.push_back(kept);
+    }
+    return lines;
+}
+
+// After Clear Hash a search is that of an engine that has seen nothing, while a search on the
+// table the last one filled differs. Under both searches.
+TEST(Uci, ClearHashEmptiesTheTableOfTheSearchInUse) {
+    for (const char* kind : {"classic", "full"}) {
+        UciSession uci;
+        ASSERT_TRUE(uci.entered());
+        uci.send(std::string("setoption name Search value ") + kind);
+        const std::vector<std::string> fresh = searchLines(uci);
+        ASSERT_NE(searchLines(uci), fresh) << kind << ": the table is in use";
+        uci.send("setoption name Clear Hash");
+        EXPECT_EQ(searchLines(uci), fresh) << kind;
+    }
 }
 
 }  // namespace

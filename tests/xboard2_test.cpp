@@ -27,7 +27,8 @@ constexpr auto ANSWER = 30s;  // generous: sanitizer builds on a busy machine ar
 
 const std::string FEATURES_1 = "feature myname=\"KorVALEN 0.2b\" sigint=0 sigterm=0 analyze=0";
 // Options come before the line that ends with done=1.
-const std::string OPTION_FEATURES = "feature option=\"BookFile -file data/book\"";
+const std::string OPTION_FEATURES =
+    "feature option=\"BookFile -file data/book\"\nfeature option=\"Clear Hash -button\"";
 const std::string FEATURES_2 =
     "feature ping=1 setboard=1 playother=1 usermove=1 time=1 draw=0 sigint=0 sigterm=0 reuse=1 "
     "analyze=0 colors=0 san=0 done=1";
@@ -721,6 +722,31 @@ TEST(XBoard2, EasyEndsPonderingAndTheEngineThinksOnlyOnItsOwnTime) {
     // A ponder search would post its first lines at once.
     std::this_thread::sleep_for(500ms);
     EXPECT_EQ(xboard.untilPong(), std::vector<std::string>{});
+}
+
+// The thinking lines of a search of the middlegame to three plies, without their times.
+std::vector<std::string> searchLines(XBoardSession& xboard) {
+    xboard.sendAll({"force", std::string("setboard ") + MIDDLEGAME, "go"});
+    Answer answer = answerOf(xboard);
+    for (std::string& line : answer.thinking) {
+        std::vector<std::string> fields = fieldsOf(line);
+        fields[2] = "-";
+        line.clear();
+        for (const std::string& field : fields)
+            line += field + " ";
+    }
+    return answer.thinking;
+}
+
+TEST(XBoard2, TheClearHashButtonEmptiesTheTable) {
+    XBoardSession xboard;
+    ASSERT_TRUE(xboard.entered());
+    xboard.sendAll({"new", "post"});
+    const std::vector<std::string> fresh = searchLines(xboard);
+    ASSERT_NE(searchLines(xboard), fresh) << "the table is in use";
+    xboard.send("option Clear Hash");
+    EXPECT_EQ(withoutThinking(xboard.untilPong()), std::vector<std::string>{});
+    EXPECT_EQ(searchLines(xboard), fresh);
 }
 
 }  // namespace

@@ -131,6 +131,13 @@ std::vector<EngineOption> EngineSession::declareOptions() {
         // The front end says whether it lets the engine ponder; it ponders only when told to
         // (go ponder) and plans its time the same either way, so the setting changes nothing.
         {"Ponder", OptionType::Check, "false", 0, 0, {}, [](const OptionValue&) {}},
+        {"Clear Hash",
+         OptionType::Button,
+         "",
+         0,
+         0,
+         {},
+         [this](const OptionValue&) { engine_->clearTable(); }},
     };
 }
 

@@ -96,14 +96,18 @@ XBoard2Driver::XBoard2Driver(InputReader& input, std::ostream& out, const Search
     });
 }
 
-// feature option="BookFile -file data/book": the options a front end can offer in a file
-// dialog. The rest stay with UCI, whose front ends set engine options by name and type.
+// feature option="BookFile -file data/book", feature option="Clear Hash -button": the options
+// a front end offers as a file dialog or a button. The rest stay with UCI, whose front ends set
+// engine options by name and type.
 std::vector<std::string> optionFeatures(const std::vector<EngineOption>& options) {
     std::vector<std::string> lines;
-    for (const EngineOption& option : options)
+    for (const EngineOption& option : options) {
         if (option.type == OptionType::File)
             lines.push_back("feature option=\"" + option.name + " -file " + option.defaultValue +
                             "\"");
+        if (option.type == OptionType::Button)
+            lines.push_back("feature option=\"" + option.name + " -button\"");
+    }
     return lines;
 }
 
