@@ -80,7 +80,7 @@ private:
     std::size_t pendingClassicMegabytes_ = 0;
     std::function<void(const SearchReport&)> reporter_;
     std::function<bool()> stopPoll_;
-    SearchKind kind_ = SearchKind::Classic;
+    SearchKind kind_ = SearchKind::Full;
     Timer timer_;
     int maxDepth_;
     bool useBook_ = true;

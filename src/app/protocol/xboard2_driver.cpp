@@ -25,7 +25,7 @@ namespace {
 
 const char* const FEATURES =
     "feature ping=1 setboard=1 playother=1 usermove=1 time=1 draw=0 sigint=0 sigterm=0 reuse=1 "
-    "analyze=0 colors=0 san=0 done=1";
+    "analyze=0 colors=0 san=0 memory=1 done=1";
 
 class XBoard2Driver {
 public:
@@ -92,22 +92,39 @@ private:
 XBoard2Driver::XBoard2Driver(InputReader& input, std::ostream& out, const SearchCaps& caps)
     : session_(input, out, caps) {
     session_.setReporter([this](const engine::SearchReport& report) {
-        if (post_) session_.say(xboardPostLine(report));
+        // XBoard has no way to mark a score as a bound: only exact iterations are posted.
+        if (post_ && !report.lowerBound && !report.upperBound) session_.say(xboardPostLine(report));
     });
 }
 
-// feature option="BookFile -file data/book", feature option="Clear Hash -button": the options
-// a front end offers as a file dialog or a button. The rest stay with UCI, whose front ends set
-// engine options by name and type.
+// The options a front end can offer in a dialog: feature option="BookFile -file data/book",
+// feature option="Search -combo *full /// classic" (the default marked) and feature
+// option="Clear Hash -button". The rest stay with UCI, whose front ends set engine options by
+// name and type, or have a command of their own.
+std::string optionFeature(const EngineOption& option) {
+    std::string text = option.name;
+    if (option.type == OptionType::File) {
+        text += " -file " + option.defaultValue;
+    } else if (option.type == OptionType::Button) {
+        text += " -button";
+    } else {
+        text += " -combo";
+        for (std::size_t i = 0; i < option.choices.size(); ++i) {
+            const std::string& choice = option.choices[i];
+            text += i == 0 ? " " : " /// ";
+            if (choice == option.defaultValue) text += "*";
+            text += choice;
+        }
+    }
+    return "feature option=\"" + text + "\"";
+}
+
 std::vector<std::string> optionFeatures(const std::vector<EngineOption>& options) {
     std::vector<std::string> lines;
-    for (const EngineOption& option : options) {
-        if (option.type == OptionType::File)
-            lines.push_back("feature option=\"" + option.name + " -file " + option.defaultValue +
-                            "\"");
-        if (option.type == OptionType::Button)
-            lines.push_back("feature option=\"" + option.name + " -button\"");
-    }
+    for (const EngineOption& option : options)
+        if (option.type == OptionType::File || option.type == OptionType::Combo ||
+            option.type == OptionType::Button)
+            lines.push_back(optionFeature(option));
     return lines;
 }
 
@@ -150,6 +167,10 @@ bool XBoard2Driver::carryOut(const xboard::Command& command) {
             [this](const MoveTime& time) { clock_.setMoveTime(time.millis); },
             [this](const Depth& depth) { depthLimit_ = depth.plies; },
             [this](const EngineTime& time) { clock_.setRemaining(time.millis); },
+            // The table's size, held within the range of the engine's option for it.
+            [this](const Memory& memory) {
+                session_.setOption("Hash", std::to_string(memory.megabytes));
+            },
             // Every earlier command is done by now: those read while thinking wait for the move.
             [this](const Ping& ping) { session_.say("pong " + ping.number); },
             [this](const SetBoard& board) { setBoard(board.fen); },
