@@ -17,8 +17,8 @@ namespace korvalen::app::xboard {
 namespace {
 
 // Commands of the protocol that this engine has nothing to do for.
-const char* const NO_ACTIONS[] = {"random", "computer", "name", "rating", "ics",
-                                  "cores",  "egtpath",  "draw", "hint",   "bk",
+const char* const NO_ACTIONS[] = {"random",   "computer", "name", "rating", "ics",
+                                  "cores",    "egtpath",  "draw", "hint",   "bk",
                                   "accepted", "rejected", "otim"};
 
 // The command word of a line and the rest of it, without the blanks around them.
