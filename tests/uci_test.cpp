@@ -72,6 +72,11 @@ public:
         return std::any_of(lines.begin(), lines.end(),
                            [](const std::string& line) { return line.rfind("bestmove", 0) == 0; });
     }
+    // Whether, once every line sent has been read, no bestmove has come.
+    bool stillWithoutAnswer() {
+        send("isready");
+        return waitFor("readyok") && !answered();
+    }
     ProgramSession& program() { return program_; }
 
 private:
@@ -489,9 +494,7 @@ TEST(Uci, PonderhitTurnsThePonderSearchIntoTheSearchOfTheMove) {
     uci.send("go ponder wtime 3000 btime 3000");  // the move may take a fraction of a second
     ASSERT_TRUE(uci.waitFor("info depth"));
     std::this_thread::sleep_for(1s);
-    uci.send("isready");
-    ASSERT_TRUE(uci.waitFor("readyok"));
-    EXPECT_FALSE(uci.answered());
+    EXPECT_TRUE(uci.stillWithoutAnswer());
     uci.send("ponderhit");
     std::optional<std::string> best = uci.waitFor("bestmove ");
     ASSERT_TRUE(best);
@@ -507,9 +510,7 @@ TEST(Uci, APonderSearchThatHasEndedWaitsForPonderhitOrStop) {
         uci.send(std::string("position fen ") + MIDDLEGAME);
         uci.send("go ponder wtime 3000 btime 3000");
         ASSERT_TRUE(uci.waitFor("info depth 3 ")) << command;  // its last iteration
-        uci.send("isready");
-        ASSERT_TRUE(uci.waitFor("readyok"));
-        EXPECT_FALSE(uci.answered()) << command;
+        EXPECT_TRUE(uci.stillWithoutAnswer()) << command;
         uci.send(command);
         std::optional<std::string> best = uci.waitFor("bestmove ");
         ASSERT_TRUE(best) << command;
