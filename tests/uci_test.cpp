@@ -509,7 +509,6 @@ TEST(Uci, ASingleLegalMoveIsPlayedAtOnceUnderAClock) {
     EXPECT_EQ(uci.untilBestMove(), std::vector<std::string>{"bestmove h1g2"});
 }
 
-
 // The reply the engine expects comes with its move: the second move of the last iteration's
 // line, legal after the first. Under both searches.
 TEST(Uci, BestmoveNamesTheSecondMoveOfTheLineAsThePonderMove) {
