@@ -149,6 +149,40 @@ TEST_F(CPUPlayerTest, TimeRunningOutKeepsTheLastCompletedIterationsMove) {
     EXPECT_EQ(game.board->lastMove()->toProtocolString(), reports.back().pv.front());
 }
 
+class CPUPlayerPonderTest : public korvalen::test::FrozenClocks {};
+
+// A ponder search runs as infinite until the stop poll reports the hit; from then on it keeps to
+// the budget of the move, counted from the hit, and ends by itself. Each poll lets 10 ms pass.
+TEST_F(CPUPlayerPonderTest, AfterAHitTheSearchEndsByTheBudgetCountedFromTheHit) {
+    constexpr int HIT_AT_POLL = 100;       // a second of pondering
+    constexpr int GIVE_UP_AT_POLL = 2000;  // a search that never ends is stopped here
+    constexpr std::int64_t MOVE_MILLIS = 1000;
+    for (logic::SearchKind kind : {logic::SearchKind::Classic, logic::SearchKind::Full}) {
+        EngineGame game("r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP2BPPP/R2QKB1R w KQ - 0 8", 30);
+        CPUPlayer& engine = game.white;
+        engine.setSearchKind(kind);
+        logic::SearchLimits moveLimits;
+        moveLimits.softMillis = MOVE_MILLIS;
+        moveLimits.hardMillis = MOVE_MILLIS;
+        int polls = 0;
+        engine.setStopPoll([&] {
+            fakeMillis += 10;
+            if (++polls == HIT_AT_POLL) engine.ponderHit(moveLimits);
+            return polls >= GIVE_UP_AT_POLL;
+        });
+        logic::SearchLimits pondering;
+        pondering.infinite = true;
+        std::unique_ptr<logic::Move> move(engine.think(pondering));
+        ASSERT_TRUE(move);
+        EXPECT_TRUE(contains(legalMoveTexts(*game.board), move->toString()));
+        const int pollsAfterHit = polls - HIT_AT_POLL;
+        // Counted from the start, the budget would have been spent at the hit, and the search
+        // would end at the next poll; from the hit, it has a good part of its second.
+        EXPECT_GE(pollsAfterHit, 10) << static_cast<int>(kind);
+        EXPECT_LT(polls, GIVE_UP_AT_POLL) << static_cast<int>(kind);
+    }
+}
+
 // A book of its own for each test: one record for the initial position is loaded from a file,
 // so that the book counts as loaded, and further entries are inserted directly.
 class CPUPlayerBookTest : public CPUPlayerTest {

@@ -1,11 +1,13 @@
 // The UCI front end of the real program, driven through its standard input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <thread>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -44,7 +46,7 @@ std::vector<std::string> linesOf(const std::string& text) {
 // A session that has entered UCI mode and read the answer to uci.
 class UciSession {
 public:
-    UciSession() : program_(KORVALEN_BINARY) {
+    explicit UciSession(const char* binary = KORVALEN_BINARY) : program_(binary) {
         program_.send("uci\n");
         entered_ = program_.waitForLine("uciok", ANSWER).has_value();
     }
@@ -73,6 +75,11 @@ public:
         const std::vector<std::string>& lines = program_.lines();
         return std::any_of(lines.begin(), lines.end(),
                            [](const std::string& line) { return line.rfind("bestmove", 0) == 0; });
+    }
+    // Whether, once every line sent has been read, no bestmove has come.
+    bool stillWithoutAnswer() {
+        send("isready");
+        return waitFor("readyok") && !answered();
     }
     ProgramSession& program() { return program_; }
 
@@ -131,12 +138,38 @@ std::optional<std::pair<int, std::string>> parseInfoLine(const std::string& line
     return std::make_pair(std::stoi(words[2]), words[at + 1]);
 }
 
-bool isLegalMove(const std::string& fen, const std::string& moveText) {
+// Whether the moves are legal one after the other from the position.
+bool isLegalLine(const std::string& fen, const std::vector<std::string>& moves) {
     std::string error;
     std::unique_ptr<logic::Board> board(logic::Board::fromFen(fen, nullptr, nullptr, &error));
     if (!board) return false;
-    std::unique_ptr<logic::Move> move(board->findMoveByText(moveText));
-    return move != nullptr;
+    for (const std::string& text : moves) {
+        std::unique_ptr<logic::Move> move(board->findMoveByText(text));
+        if (!move) return false;
+        move->execute(*board);
+        board->pushMove(move.release());
+    }
+    return true;
+}
+
+bool isLegalMove(const std::string& fen, const std::string& moveText) {
+    return isLegalLine(fen, {moveText});
+}
+
+std::vector<std::string> wordsOf(const std::string& line) {
+    std::istringstream in(line);
+    std::vector<std::string> words;
+    for (std::string word; in >> word;)
+        words.push_back(word);
+    return words;
+}
+
+// The move of "bestmove X" or "bestmove X ponder Y"; "" for another line.
+std::string bestMoveOf(const std::optional<std::string>& line) {
+    std::vector<std::string> words = wordsOf(line.value_or(""));
+    bool shaped = (words.size() == 2 || (words.size() == 4 && words[2] == "ponder")) &&
+                  words[0] == "bestmove";
+    return shaped ? words[1] : "";
 }
 
 TEST(Uci, EntryAnswersAsToUciAndEndsWithStatusZero) {
@@ -148,7 +181,7 @@ TEST(Uci, EntryAnswersAsToUciAndEndsWithStatusZero) {
     auto prompt = std::find(lines.begin(), lines.end(), PROMPT_LINE);
     ASSERT_NE(prompt, lines.end()) << result.out;
     std::vector<std::string> answer(prompt + 1, lines.end());
-    ASSERT_EQ(answer.size(), 10u) << result.out;
+    ASSERT_EQ(answer.size(), 12u) << result.out;
     EXPECT_EQ(answer[0], "id name KorVALEN 0.2b");
     EXPECT_EQ(answer[1], "id author the KorVALEN developers");
     EXPECT_EQ(answer[2], "option name OwnBook type check default true");
@@ -158,7 +191,9 @@ TEST(Uci, EntryAnswersAsToUciAndEndsWithStatusZero) {
     EXPECT_EQ(answer[6], "option name BookFile type string default data/book");
     EXPECT_EQ(answer[7], "option name BookRandom type check default false");
     EXPECT_EQ(answer[8], "option name Search type combo default full var full var classic");
-    EXPECT_EQ(answer[9], "uciok");
+    EXPECT_EQ(answer[9], "option name Ponder type check default false");
+    EXPECT_EQ(answer[10], "option name Clear Hash type button");
+    EXPECT_EQ(answer[11], "uciok");
 }
 
 TEST(Uci, EndOfInputEndsTheSessionWithStatusZero) {
@@ -197,7 +232,7 @@ TEST(Uci, OwnBookAnswersFromTheBookOrLeavesItToTheSearch) {
     uci.send("go depth 3");
     std::vector<std::string> fromBook = uci.untilBestMove();
     ASSERT_EQ(fromBook.size(), 1u) << fromBook.front();
-    EXPECT_TRUE(isLegalMove(START_FEN, fromBook.back().substr(9))) << fromBook.back();
+    EXPECT_TRUE(isLegalMove(START_FEN, bestMoveOf(fromBook.back()))) << fromBook.back();
 
     uci.send("setoption name OwnBook value false");
     uci.send("setoption name Hash value 16");
@@ -207,7 +242,7 @@ TEST(Uci, OwnBookAnswersFromTheBookOrLeavesItToTheSearch) {
     std::vector<std::string> searched = uci.untilBestMove();
     ASSERT_GE(searched.size(), 2u);
     EXPECT_EQ(searched[searched.size() - 2].rfind("info depth 3 ", 0), 0u);
-    EXPECT_TRUE(isLegalMove(START_FEN, searched.back().substr(9))) << searched.back();
+    EXPECT_TRUE(isLegalMove(START_FEN, bestMoveOf(searched.back()))) << searched.back();
 }
 
 TEST(Uci, BookFileNamesTheBookAndItsDefaultLooksEverywhere) {
@@ -236,7 +271,7 @@ TEST(Uci, BookFileNamesTheBookAndItsDefaultLooksEverywhere) {
         ASSERT_FALSE(answer.empty()) << c.file;
         // A book move comes alone; a search writes its iterations first.
         EXPECT_EQ(answer.size() == 1, c.fromBook) << c.file << ": " << answer.front();
-        EXPECT_TRUE(isLegalMove(START_FEN, answer.back().substr(9))) << answer.back();
+        EXPECT_TRUE(isLegalMove(START_FEN, bestMoveOf(answer.back()))) << answer.back();
     }
 }
 
@@ -265,7 +300,7 @@ TEST(Uci, APolyglotBookAnswersByItsWeights) {
         uci.send("go depth 3");
         std::vector<std::string> answer = uci.untilBestMove();
         ASSERT_EQ(answer.size(), 1u) << answer.front();
-        EXPECT_TRUE(isLegalMove(START_FEN, answer.back().substr(9))) << answer.back();
+        EXPECT_TRUE(isLegalMove(START_FEN, bestMoveOf(answer.back()))) << answer.back();
     }
 }
 
@@ -293,7 +328,7 @@ TEST(Uci, ADamagedPolyglotBookIsToldOnceAndTheEngineSearches) {
     ASSERT_EQ(answer.size(), 4u);  // depths 1 to 3, then the move
     for (std::size_t i = 0; i + 1 < answer.size(); ++i)
         EXPECT_TRUE(parseInfoLine(answer[i])) << answer[i];
-    EXPECT_TRUE(isLegalMove(START_FEN, answer.back().substr(9))) << answer.back();
+    EXPECT_TRUE(isLegalMove(START_FEN, bestMoveOf(answer.back()))) << answer.back();
     EXPECT_EQ(uci.program().errors(), "");
 }
 
@@ -362,7 +397,7 @@ TEST(Uci, GoDepthGivesInfoLinesAndALegalMove) {
         EXPECT_NE(lines[i].find(" hashfull "), std::string::npos) << lines[i];
     }
     EXPECT_EQ(lastDepth, 3);
-    std::string best = lines.back().substr(9);
+    std::string best = bestMoveOf(lines.back());
     EXPECT_TRUE(isLegalMove(MIDDLEGAME, best)) << lines.back();
     EXPECT_EQ(best, lastPvMove) << "the pv starts with the move played";
 }
@@ -393,7 +428,7 @@ TEST(Uci, GoWithClocksAnswersWithALegalMove) {
     uci.send("go wtime 10000.25 btime 10000 winc 100 binc 100");
     std::optional<std::string> best = uci.waitFor("bestmove ");
     ASSERT_TRUE(best);
-    EXPECT_TRUE(isLegalMove(MIDDLEGAME, best->substr(9))) << *best;
+    EXPECT_TRUE(isLegalMove(MIDDLEGAME, bestMoveOf(best))) << *best;
 }
 
 TEST(Uci, GoMovetimeAnswersInTime) {
@@ -405,7 +440,7 @@ TEST(Uci, GoMovetimeAnswersInTime) {
     std::optional<std::string> best = uci.waitFor("bestmove ");
     auto took = std::chrono::steady_clock::now() - start;
     ASSERT_TRUE(best);
-    EXPECT_TRUE(isLegalMove(MIDDLEGAME, best->substr(9))) << *best;
+    EXPECT_TRUE(isLegalMove(MIDDLEGAME, bestMoveOf(best))) << *best;
     // Only a generous bound: the point is that the engine stops by itself.
     EXPECT_LT(took, 5s);
 }
@@ -423,7 +458,7 @@ TEST(Uci, GoInfiniteAnswersOnlyAfterStop) {
     uci.send("stop");
     std::optional<std::string> best = uci.waitFor("bestmove ");
     ASSERT_TRUE(best);
-    EXPECT_TRUE(isLegalMove(MIDDLEGAME, best->substr(9))) << *best;
+    EXPECT_TRUE(isLegalMove(MIDDLEGAME, bestMoveOf(best))) << *best;
     // And it is ready for the next search.
     uci.send("isready");
     EXPECT_TRUE(uci.waitFor("readyok"));
@@ -503,7 +538,7 @@ TEST(Uci, FourThreadsFindTheMatesOneThreadFinds) {
             ASSERT_GE(lines.size(), 2u) << threads << " threads, " << fen;
             EXPECT_NE(lines[lines.size() - 2].find(score), std::string::npos)
                 << threads << " threads: " << lines[lines.size() - 2];
-            EXPECT_EQ(lines.back(), std::string("bestmove ") + move) << threads << " threads";
+            EXPECT_EQ(bestMoveOf(lines.back()), move) << threads << " threads: " << lines.back();
         }
         EXPECT_EQ(uci.program().errors(), "");
     }
@@ -567,7 +602,7 @@ TEST(Uci, StopQuitAndEndOfInputEndEvenTheFirstIteration) {
         if (ending == "stop") {
             std::optional<std::string> best = uci.waitFor("bestmove ");
             ASSERT_TRUE(best);
-            EXPECT_TRUE(isLegalMove(QUEENS, best->substr(9))) << *best;
+            EXPECT_TRUE(isLegalMove(QUEENS, bestMoveOf(best))) << *best;
             uci.send("quit");
         }
         EXPECT_EQ(uci.program().wait(ANSWER), 0) << ending;
@@ -590,6 +625,108 @@ TEST(Uci, ASingleLegalMoveIsPlayedAtOnceUnderAClock) {
     uci.send("go wtime 60000 btime 60000");
     // No iteration: the move comes without thinking output.
     EXPECT_EQ(uci.untilBestMove(), std::vector<std::string>{"bestmove h1g2"});
+}
+
+// The reply the engine expects comes with its move: the second move of the last iteration's
+// line, legal after the first. Under both searches.
+TEST(Uci, BestmoveNamesTheSecondMoveOfTheLineAsThePonderMove) {
+    for (const char* kind : {"classic", "full"}) {
+        UciSession uci;
+        ASSERT_TRUE(uci.entered());
+        uci.send(std::string("setoption name Search value ") + kind);
+        uci.send(std::string("position fen ") + MIDDLEGAME);
+        uci.send("go depth 5");
+        std::vector<std::string> lines = uci.untilBestMove();
+        ASSERT_GE(lines.size(), 2u) << kind;
+        std::vector<std::string> info = wordsOf(lines[lines.size() - 2]);
+        auto pv = std::find(info.begin(), info.end(), "pv");
+        ASSERT_GE(info.end() - pv, 3) << lines[lines.size() - 2];
+        EXPECT_EQ(lines.back(), "bestmove " + pv[1] + " ponder " + pv[2]) << kind;
+        EXPECT_TRUE(isLegalLine(MIDDLEGAME, {pv[1], pv[2]})) << lines.back();
+    }
+}
+
+// Pondering has no time limit and gives no answer before ponderhit, however long it lasts; after
+// it the clocks of go ponder apply, and the answer comes by itself.
+TEST(Uci, PonderhitTurnsThePonderSearchIntoTheSearchOfTheMove) {
+    UciSession uci;
+    ASSERT_TRUE(uci.entered());
+    uci.send(std::string("position fen ") + MIDDLEGAME);
+    uci.send("go ponder wtime 3000 btime 3000");  // the move may take a fraction of a second
+    ASSERT_TRUE(uci.waitFor("info depth"));
+    std::this_thread::sleep_for(1s);
+    EXPECT_TRUE(uci.stillWithoutAnswer());
+    uci.send("ponderhit");
+    std::optional<std::string> best = uci.waitFor("bestmove ");
+    ASSERT_TRUE(best);
+    EXPECT_TRUE(isLegalMove(MIDDLEGAME, bestMoveOf(best))) << *best;
+}
+
+// A ponder search that ends by itself (the test program's depth cap) keeps its answer for
+// ponderhit or stop.
+TEST(Uci, APonderSearchThatHasEndedWaitsForPonderhitOrStop) {
+    for (const char* command : {"ponderhit", "stop"}) {
+        UciSession uci(KORVALEN_QUICK_BINARY);
+        ASSERT_TRUE(uci.entered());
+        uci.send(std::string("position fen ") + MIDDLEGAME);
+        uci.send("go ponder wtime 3000 btime 3000");
+        ASSERT_TRUE(uci.waitFor("info depth 3 ")) << command;  // its last iteration
+        EXPECT_TRUE(uci.stillWithoutAnswer()) << command;
+        uci.send(command);
+        std::optional<std::string> best = uci.waitFor("bestmove ");
+        ASSERT_TRUE(best) << command;
+        EXPECT_TRUE(isLegalMove(MIDDLEGAME, bestMoveOf(best))) << *best;
+    }
+}
+
+// A miss: the opponent played another move. The front end stops the ponder search, which answers
+// at once, and has the move played searched.
+TEST(Uci, StopEndsPonderingAndTheMovePlayedInsteadIsSearched) {
+    UciSession uci;
+    ASSERT_TRUE(uci.entered());
+    uci.send(std::string("position fen ") + MIDDLEGAME + " moves c4d5 e6d5");
+    uci.send("go ponder wtime 60000 btime 60000");  // the move would have seconds
+    ASSERT_TRUE(uci.waitFor("info depth"));
+    uci.send("stop");
+    std::optional<std::string> pondered = uci.waitFor("bestmove ");
+    ASSERT_TRUE(pondered);
+    EXPECT_TRUE(isLegalLine(MIDDLEGAME, {"c4d5", "e6d5", bestMoveOf(pondered)})) << *pondered;
+    uci.send(std::string("position fen ") + MIDDLEGAME + " moves c4d5 f6d5");
+    uci.send("go wtime 3000 btime 3000");
+    std::optional<std::string> best = uci.waitFor("bestmove ");
+    ASSERT_TRUE(best);
+    EXPECT_TRUE(isLegalLine(MIDDLEGAME, {"c4d5", "f6d5", bestMoveOf(best)})) << *best;
+}
+
+// The lines of a search to depth 5 of the middlegame, without the times that vary.
+std::vector<std::string> searchLines(UciSession& uci) {
+    uci.send(std::string("position fen ") + MIDDLEGAME);
+    uci.send("go depth 5");
+    std::vector<std::string> lines;
+    for (const std::string& line : uci.untilBestMove()) {
+        std::string kept;
+        bool timed = false;  // the word before was nps or time
+        for (const std::string& word : wordsOf(line)) {
+            kept += timed ? std::string("- ") : word + " ";
+            timed = word == "nps" || word == "time";
+        }
+        lines.push_back(kept);
+    }
+    return lines;
+}
+
+// After Clear Hash a search is that of an engine that has seen nothing, while a search on the
+// table the last one filled differs. Under both searches.
+TEST(Uci, ClearHashEmptiesTheTableOfTheSearchInUse) {
+    for (const char* kind : {"classic", "full"}) {
+        UciSession uci;
+        ASSERT_TRUE(uci.entered());
+        uci.send(std::string("setoption name Search value ") + kind);
+        const std::vector<std::string> fresh = searchLines(uci);
+        ASSERT_NE(searchLines(uci), fresh) << kind << ": the table is in use";
+        uci.send("setoption name Clear Hash");
+        EXPECT_EQ(searchLines(uci), fresh) << kind;
+    }
 }
 
 }  // namespace

@@ -2,12 +2,15 @@
 // "xboard" at the mode prompt, driven line by line as a front end drives it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "logic/board.h"
@@ -30,7 +33,8 @@ const std::string FEATURES_1 = "feature myname=\"KorVALEN 0.2b\" sigint=0 sigter
 const std::string OPTION_FEATURES =
     "feature option=\"BookFile -file data/book\"\n"
     "feature option=\"BookRandom -check 0\"\n"
-    "feature option=\"Search -combo *full /// classic\"";
+    "feature option=\"Search -combo *full /// classic\"\n"
+    "feature option=\"Clear Hash -button\"";
 const std::string FEATURES_2 =
     "feature ping=1 setboard=1 playother=1 usermove=1 time=1 draw=0 sigint=0 sigterm=0 reuse=1 "
     "analyze=1 colors=0 san=0 memory=1 smp=1 done=1";
@@ -63,6 +67,18 @@ public:
         std::string text = moves.empty() ? "" : moves.front()->toProtocolString();
         for (logic::Move* move : moves)
             delete move;
+        return text;
+    }
+    // A legal move other than `except`.
+    std::string otherMove(const std::string& except) {
+        if (!board_) return "";
+        logic::MoveList moves;
+        board_->generateLegalMoves(moves, false);
+        std::string text;
+        for (logic::Move* move : moves) {
+            if (text.empty() && move->toProtocolString() != except) text = move->toProtocolString();
+            delete move;
+        }
         return text;
     }
     std::string fen() const { return board_ ? board_->toFen() : "<no position>"; }
@@ -621,11 +637,14 @@ std::vector<std::string> analysisLines(XBoardSession& xboard) {
     return lines;
 }
 
-// The first move of a thinking line's PV, which follows the tab.
-std::string firstPvMove(const std::string& line) {
+// The moves of a thinking line "DEPTH SCORE TIME NODES SELDEPTH NPS<tab>PV...".
+std::vector<std::string> pvOf(const std::string& line) {
     const std::size_t tab = line.find('\t');
-    if (tab == std::string::npos) return "";
-    const std::vector<std::string> pv = fieldsOf(line.substr(tab + 1));
+    return tab == std::string::npos ? std::vector<std::string>{} : fieldsOf(line.substr(tab + 1));
+}
+
+std::string firstPvMove(const std::string& line) {
+    const std::vector<std::string> pv = pvOf(line);
     return pv.empty() ? "" : pv.front();
 }
 
@@ -728,6 +747,201 @@ TEST(XBoard2, AnalysisAnswersStatusHintPingAndQuit) {
     for (const std::string& written : xboard.program().lines())
         EXPECT_EQ(movedText(written), "") << written;
     EXPECT_EQ(xboard.program().errors(), "");
+}
+
+std::vector<std::string> withoutThinking(const std::vector<std::string>& lines) {
+    std::vector<std::string> kept;
+    std::copy_if(lines.begin(), lines.end(), std::back_inserter(kept),
+                 [](const std::string& line) { return !isThinkingLine(line); });
+    return kept;
+}
+
+// The engine's move after the thinking lines before it.
+struct Answer {
+    std::vector<std::string> thinking;
+    std::string move;
+};
+
+Answer answerOf(XBoardSession& xboard) {
+    Answer answer;
+    std::optional<std::string> line = xboard.next();
+    for (; line && isThinkingLine(*line); line = xboard.next())
+        answer.thinking.push_back(*line);
+    answer.move = movedText(line);
+    EXPECT_NE(answer.move, "") << line.value_or("<nothing>");
+    return answer;
+}
+
+// The engine, White under hard and post, plays its move in the middlegame and ponders on the
+// reply that its line expects.
+struct Pondering {
+    std::string move;
+    std::string reply;  // empty when the line had no second move
+};
+
+Pondering startPondering(XBoardSession& xboard, const std::vector<std::string>& clock) {
+    xboard.send("new");
+    xboard.sendAll(clock);
+    xboard.sendAll({"hard", "post", "force", std::string("setboard ") + MIDDLEGAME, "go"});
+    Answer first = answerOf(xboard);
+    EXPECT_FALSE(first.thinking.empty());
+    if (first.thinking.empty()) return {first.move, ""};
+    std::vector<std::string> pv = pvOf(first.thinking.back());
+    EXPECT_TRUE(!pv.empty() && pv[0] == first.move) << first.thinking.back();
+    return {first.move, pv.size() > 1 ? pv[1] : ""};
+}
+
+// The test program's ponder search ends at its third iteration: the move of that line.
+std::string pondersToTheEnd(XBoardSession& xboard) {
+    std::optional<std::string> line = xboard.next();
+    for (; line && isThinkingLine(*line) && !line->starts_with("3 "); line = xboard.next()) {
+    }
+    EXPECT_TRUE(line && line->starts_with("3 ")) << line.value_or("<nothing>");
+    std::vector<std::string> pv = pvOf(line.value_or(""));
+    return pv.empty() ? "" : pv[0];
+}
+
+TEST(XBoard2, UnderHardAHitPlaysTheMoveOfThePonderSearch) {
+    XBoardSession xboard;
+    ASSERT_TRUE(xboard.entered());
+    Pondering pondering = startPondering(xboard, {});
+    ASSERT_NE(pondering.reply, "");
+    const std::string found = pondersToTheEnd(xboard);
+    xboard.send("usermove " + pondering.reply);
+    // At once, without a search of its own.
+    EXPECT_EQ(xboard.next(), "move " + found);
+    Referee referee(MIDDLEGAME);
+    for (const std::string& move : {pondering.move, pondering.reply, found})
+        EXPECT_TRUE(referee.play(move)) << move << " in " << referee.fen();
+    xboard.staysInStep(referee, 2);
+}
+
+TEST(XBoard2, UnderHardAMissTakesThePonderMoveBackAndSearchesTheMovePlayed) {
+    XBoardSession xboard;
+    ASSERT_TRUE(xboard.entered());
+    Pondering pondering = startPondering(xboard, {});
+    ASSERT_NE(pondering.reply, "");
+    pondersToTheEnd(xboard);
+    Referee referee(MIDDLEGAME);
+    ASSERT_TRUE(referee.play(pondering.move));
+    const std::string other = referee.otherMove(pondering.reply);
+    ASSERT_TRUE(referee.play(other));
+    xboard.send("usermove " + other);
+    Answer answer = answerOf(xboard);
+    EXPECT_FALSE(answer.thinking.empty()) << "a search of the move played";
+    EXPECT_TRUE(referee.play(answer.move)) << answer.move << " in " << referee.fen();
+    xboard.staysInStep(referee, 2);
+}
+
+// While the ponder search runs, the opponent's clock time is its own: after the hit the engine
+// thinks under the budget of its move, counted from the hit, and answers by itself.
+TEST(XBoard2, AHitWhileThePonderSearchRunsGoesOnUnderTheEnginesClock) {
+    XBoardSession xboard(KORVALEN_BINARY);
+    ASSERT_TRUE(xboard.entered());
+    Pondering pondering = startPondering(xboard, {"level 40 0:30 0", "time 3000", "otim 3000"});
+    ASSERT_NE(pondering.reply, "");
+    // Ping is answered at once while pondering.
+    EXPECT_EQ(withoutThinking(xboard.untilPong()), std::vector<std::string>{});
+    xboard.sendAll({"time 2950", "otim 2900", "usermove " + pondering.reply});
+    Answer answer = answerOf(xboard);
+    Referee referee(MIDDLEGAME);
+    for (const std::string& move : {pondering.move, pondering.reply, answer.move})
+        EXPECT_TRUE(referee.play(move)) << move << " in " << referee.fen();
+    EXPECT_EQ(xboard.program().errors(), "");
+}
+
+TEST(XBoard2, CommandsWhilePonderingEndItWithoutAMove) {
+    const char* const AFTER_E4 = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1";
+    // What the engine's position is after the command: the one before the expected reply, the
+    // middlegame again, or another game.
+    enum class Then { Pondered, Middlegame, StartAfterE4, Exit };
+    struct Case {
+        std::string command;
+        Then then;
+    };
+    const Case cases[] = {
+        {"force", Then::Pondered},   {"result 1/2-1/2 {Draw}", Then::Pondered},
+        {"new", Then::StartAfterE4}, {std::string("setboard ") + AFTER_E4, Then::StartAfterE4},
+        {"undo", Then::Middlegame},  {"remove", Then::Middlegame},
+        {"quit", Then::Exit},
+    };
+    for (const Case& c : cases) {
+        XBoardSession xboard(KORVALEN_BINARY);
+        ASSERT_TRUE(xboard.entered());
+        Pondering pondering = startPondering(xboard, {"st 0.5"});
+        ASSERT_NE(pondering.reply, "") << c.command;
+        xboard.send(c.command);
+        if (c.then == Then::Exit) {
+            EXPECT_EQ(xboard.program().wait(ANSWER), 0);
+            EXPECT_EQ(withoutThinking(xboard.program().lines()).back(), "move " + pondering.move);
+            continue;
+        }
+        EXPECT_EQ(withoutThinking(xboard.untilPong()), std::vector<std::string>{}) << c.command;
+        // A move legal only in the position the command leaves; after new and setboard the
+        // engine, Black and White, answers it, in the others it is not its turn or its game.
+        switch (c.then) {
+            case Then::Pondered:
+                xboard.send("usermove " + pondering.reply);
+                break;
+            case Then::Middlegame:
+                xboard.send("usermove " + pondering.move);
+                break;
+            default:
+                xboard.send(c.command == "new" ? "usermove e2e4" : "usermove e7e5");
+                Referee referee;
+                ASSERT_TRUE(referee.play("e2e4"));
+                if (c.command != "new") {
+                    ASSERT_TRUE(referee.play("e7e5"));
+                }
+                EXPECT_TRUE(xboard.engineMoves(referee)) << c.command;
+                continue;
+        }
+        EXPECT_EQ(withoutThinking(xboard.untilPong()), std::vector<std::string>{}) << c.command;
+    }
+}
+
+TEST(XBoard2, EasyEndsPonderingAndTheEngineThinksOnlyOnItsOwnTime) {
+    XBoardSession xboard(KORVALEN_BINARY);
+    ASSERT_TRUE(xboard.entered());
+    Pondering pondering = startPondering(xboard, {"st 0.5"});
+    ASSERT_NE(pondering.reply, "");
+    xboard.send("easy");
+    EXPECT_EQ(withoutThinking(xboard.untilPong()), std::vector<std::string>{});
+    Referee referee(MIDDLEGAME);
+    ASSERT_TRUE(referee.play(pondering.move));
+    ASSERT_TRUE(referee.play(pondering.reply));
+    xboard.send("usermove " + pondering.reply);
+    ASSERT_TRUE(xboard.engineMoves(referee));
+    // A ponder search would post its first lines at once.
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(xboard.untilPong(), std::vector<std::string>{});
+}
+
+// The thinking lines of a search of the middlegame to three plies, without the time and the
+// speed, which vary.
+std::vector<std::string> searchLines(XBoardSession& xboard) {
+    xboard.sendAll({"force", std::string("setboard ") + MIDDLEGAME, "go"});
+    Answer answer = answerOf(xboard);
+    std::vector<std::string> lines;
+    for (const std::string& line : answer.thinking) {
+        std::vector<std::string> fields = fieldsOf(line);
+        std::string kept;
+        for (std::size_t i = 0; i < fields.size(); ++i)
+            kept += (i == 2 || i == 5 ? std::string("-") : fields[i]) + " ";
+        lines.push_back(kept);
+    }
+    return lines;
+}
+
+TEST(XBoard2, TheClearHashButtonEmptiesTheTable) {
+    XBoardSession xboard;
+    ASSERT_TRUE(xboard.entered());
+    xboard.sendAll({"new", "post"});
+    const std::vector<std::string> fresh = searchLines(xboard);
+    ASSERT_NE(searchLines(xboard), fresh) << "the table is in use";
+    xboard.send("option Clear Hash");
+    EXPECT_EQ(withoutThinking(xboard.untilPong()), std::vector<std::string>{});
+    EXPECT_EQ(searchLines(xboard), fresh);
 }
 
 }  // namespace

@@ -73,6 +73,8 @@ TEST(XBoardCommand, WordsAndBareMoves) {
     EXPECT_EQ(as<TakeBack>(parseCommand("remove"))->moves, 2);
     EXPECT_TRUE(as<Post>(parseCommand("post"))->on);
     EXPECT_FALSE(as<Post>(parseCommand("nopost"))->on);
+    EXPECT_TRUE(as<Ponder>(parseCommand("hard"))->on);
+    EXPECT_FALSE(as<Ponder>(parseCommand("easy"))->on);
     EXPECT_TRUE(as<Result>(parseCommand("result 1-0 {White mates}")));
     EXPECT_TRUE(as<Analyze>(parseCommand("analyze")));
     EXPECT_TRUE(as<ExitAnalysis>(parseCommand("exit")));

@@ -63,6 +63,7 @@ logic::Move* FullSearch::run(logic::Board& board, const SearchLimits& limits,
     shared_.limits = limits;
     shared_.time.start(limits, deadline);
     shared_.stop.store(false);
+    shared_.infinite.store(limits.infinite);
     shared_.claimedNodes.store(0);
     lastReport_ = SearchReport{};
     root_->setFromBoard(board);
@@ -87,6 +88,15 @@ logic::Move* FullSearch::run(logic::Board& board, const SearchLimits& limits,
     // The front end's last line shows the move that is played.
     if (chosen.bestMove() != main.bestMove()) shared_.reporter(chosen.completedReport());
     return toBoardMove(board, chosen.bestMove());
+}
+
+// Called on the main worker's thread, from the stop poll; the helpers keep their node limit.
+void FullSearch::ponderHit(const SearchLimits& limits) {
+    shared_.limits.softMillis = limits.softMillis;
+    shared_.limits.hardMillis = limits.hardMillis;
+    shared_.limits.infinite = limits.infinite;
+    shared_.infinite.store(limits.infinite, std::memory_order_relaxed);
+    shared_.time.restartBudget(limits);
 }
 
 const RootProgress& FullSearch::progress() const {

@@ -40,6 +40,10 @@ public:
     // together. The board is not changed.
     logic::Move* run(logic::Board& board, const SearchLimits& limits, const logic::Timer* deadline);
 
+    // From the stop poll of a search run as infinite: the search goes on under these limits,
+    // their times counted from now. The search of the engine's move after a ponder hit.
+    void ponderHit(const SearchLimits& limits);
+
     // Called on the calling thread after every completed iteration, once per line, and after
     // every aspiration failure at the root.
     void setReporter(std::function<void(const SearchReport&)> reporter) {

@@ -81,6 +81,7 @@ Move* Search::run(Board& board, const SearchLimits& limits, const logic::Timer* 
     limits_ = limits;
     deadline_ = deadline;
     startMillis_ = logic::monotonicMillis();
+    budgetStartMillis_ = startMillis_;
     nodes_ = 0;
     nextPoll_ = pollInterval;
     mayStop_ = false;
@@ -99,7 +100,7 @@ Move* Search::run(Board& board, const SearchLimits& limits, const logic::Timer* 
         mayStop_ = true;
         if (!iterationComplete_ || shouldStop()) break;
         const std::int64_t duration = elapsedMillis() - began;
-        if (!limits.infinite && !nextIterationCanFinish(duration, previousDuration)) break;
+        if (!limits_.infinite && !nextIterationCanFinish(duration, previousDuration)) break;
         previousDuration = duration;
     }
     Move* chosen = best_;
@@ -107,8 +108,13 @@ Move* Search::run(Board& board, const SearchLimits& limits, const logic::Timer* 
     return chosen;
 }
 
+void Search::ponderHit(const SearchLimits& limits) {
+    limits_ = limits;
+    budgetStartMillis_ = logic::monotonicMillis();
+}
+
 bool Search::nextIterationCanFinish(std::int64_t duration, std::int64_t previousDuration) const {
-    const std::int64_t elapsed = elapsedMillis();
+    const std::int64_t elapsed = budgetElapsedMillis();
     // Over half the planned time is gone, and the next iteration takes several times as long as
     // all the ones before it together.
     if (limits_.softMillis >= 0 && elapsed * 2 > limits_.softMillis) return false;
@@ -273,11 +279,15 @@ bool Search::shouldStop() {
     if (limits_.infinite) return false;
     if (deadline_ != nullptr && deadline_->expired()) return true;
     if (limits_.maxNodes != 0 && nodes_ >= limits_.maxNodes) return true;
-    return limits_.hardMillis >= 0 && elapsedMillis() >= limits_.hardMillis;
+    return limits_.hardMillis >= 0 && budgetElapsedMillis() >= limits_.hardMillis;
 }
 
 std::int64_t Search::elapsedMillis() const {
     return logic::monotonicMillis() - startMillis_;
+}
+
+std::int64_t Search::budgetElapsedMillis() const {
+    return logic::monotonicMillis() - budgetStartMillis_;
 }
 
 void Search::report(int depth, int score) {

@@ -47,6 +47,10 @@ public:
     // The board is as before when it returns.
     logic::Move* run(logic::Board& board, const SearchLimits& limits, const logic::Timer* deadline);
 
+    // From the stop poll of a search run as infinite: the search goes on under these limits,
+    // their times counted from now. The search of the engine's move after a ponder hit.
+    void ponderHit(const SearchLimits& limits);
+
     // Called after every completed iteration.
     void setReporter(std::function<void(const SearchReport&)> reporter) {
         reporter_ = std::move(reporter);
@@ -93,6 +97,8 @@ private:
     // how long the last ones took.
     bool nextIterationCanFinish(std::int64_t duration, std::int64_t previousDuration) const;
     std::int64_t elapsedMillis() const;
+    // Since the time limits began to count: the start, or the ponder hit.
+    std::int64_t budgetElapsedMillis() const;
     void report(int depth, int score);
 
     logic::Board* board_ = nullptr;
@@ -103,6 +109,7 @@ private:
     SearchLimits limits_;
     const logic::Timer* deadline_ = nullptr;
     std::int64_t startMillis_ = 0;
+    std::int64_t budgetStartMillis_ = 0;
     // Set before every iteration; cleared by the first node that finds the search must stop.
     bool iterationComplete_ = true;
     // The first iteration is never cut, so that there always is a move.

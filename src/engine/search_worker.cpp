@@ -544,7 +544,7 @@ bool SearchWorker::checkStop() {
         stopped_ = true;
     } else if (isMain() && shared_.stopPoll && shared_.stopPoll()) {
         stopped_ = true;
-    } else if (!shared_.limits.infinite) {
+    } else if (!shared_.infinite.load(std::memory_order_relaxed)) {
         stopped_ = exhausted || (isMain() && shared_.time.mustStop());
     }
     if (stopped_) shared_.stop.store(true, std::memory_order_relaxed);

@@ -33,7 +33,8 @@ class SearchWorker;
 int mateInMoves(int score);
 
 // What the workers of one search share. Written by the thread that starts the search before
-// the helpers start; afterwards only the atomics change.
+// the helpers start; afterwards only the atomics change, and a ponder hit, which the main
+// worker takes, changes the times of `limits` that only the main worker reads.
 struct SearchShared {
     explicit SearchShared(HashTable& table) : table(table) {}
 
@@ -46,6 +47,8 @@ struct SearchShared {
     std::function<bool()> stopPoll;
 
     std::atomic<bool> stop{false};
+    // `limits.infinite` as every worker reads it: a ponder hit ends an endless search.
+    std::atomic<bool> infinite{false};
     // Nodes the workers have taken of the node limit, a slice at a time, so that their sum
     // never passes the limit.
     std::atomic<std::uint64_t> claimedNodes{0};

@@ -16,6 +16,12 @@ constexpr std::int64_t HARD_SHARE_PERCENT = 250;
 
 void TimePlan::start(const SearchLimits& limits, const logic::Timer* deadline) {
     startMillis_ = logic::monotonicMillis();
+    restartBudget(limits);
+    deadline_ = limits.infinite ? nullptr : deadline;
+}
+
+void TimePlan::restartBudget(const SearchLimits& limits) {
+    budgetStartMillis_ = logic::monotonicMillis();
     softMillis_ = limits.infinite ? -1 : limits.softMillis;
     hardMillis_ = limits.infinite ? -1 : limits.hardMillis;
     fixedMoveTime_ = hardMillis_ >= 0 && softMillis_ >= hardMillis_;
@@ -23,11 +29,14 @@ void TimePlan::start(const SearchLimits& limits, const logic::Timer* deadline) {
     // is: the clock must last the game.
     if (!fixedMoveTime_ && softMillis_ >= 0 && hardMillis_ >= 0)
         hardMillis_ = std::min(hardMillis_, softMillis_ * HARD_SHARE_PERCENT / 100);
-    deadline_ = limits.infinite ? nullptr : deadline;
 }
 
 std::int64_t TimePlan::elapsedMillis() const {
     return logic::monotonicMillis() - startMillis_;
+}
+
+std::int64_t TimePlan::budgetElapsedMillis() const {
+    return logic::monotonicMillis() - budgetStartMillis_;
 }
 
 bool TimePlan::limited() const {
@@ -36,7 +45,7 @@ bool TimePlan::limited() const {
 
 bool TimePlan::mustStop() const {
     if (deadline_ != nullptr && deadline_->expired()) return true;
-    return hardMillis_ >= 0 && elapsedMillis() >= hardMillis_;
+    return hardMillis_ >= 0 && budgetElapsedMillis() >= hardMillis_;
 }
 
 bool TimePlan::beginNextIteration(int stableIterations) const {
@@ -48,7 +57,7 @@ bool TimePlan::beginNextIteration(int stableIterations) const {
     constexpr int MOST_STABLE = sizeof(SHARE_BY_STABILITY) / sizeof(int) - 1;
     const int share =
         SHARE_BY_STABILITY[stableIterations < MOST_STABLE ? stableIterations : MOST_STABLE];
-    return elapsedMillis() * 100 < softMillis_ * share;
+    return budgetElapsedMillis() * 100 < softMillis_ * share;
 }
 
 }  // namespace korvalen::engine

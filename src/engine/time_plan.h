@@ -17,7 +17,11 @@ namespace korvalen::engine {
 class TimePlan {
 public:
     void start(const SearchLimits& limits, const logic::Timer* deadline);
+    // The search goes on under these limits, their times counted from now: a ponder search
+    // whose expected move was played becomes the search of the engine's own move.
+    void restartBudget(const SearchLimits& limits);
 
+    // Since the search began, for its reports.
     std::int64_t elapsedMillis() const;
     // Whether a time limit applies at all.
     bool limited() const;
@@ -28,7 +32,11 @@ public:
     bool beginNextIteration(int stableIterations) const;
 
 private:
+    // Since the limits began to count.
+    std::int64_t budgetElapsedMillis() const;
+
     std::int64_t startMillis_ = 0;
+    std::int64_t budgetStartMillis_ = 0;
     std::int64_t softMillis_ = -1;
     std::int64_t hardMillis_ = -1;
     bool fixedMoveTime_ = false;

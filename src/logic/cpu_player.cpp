@@ -88,6 +88,14 @@ Move* CPUPlayer::runSearch(Board& board, const SearchLimits& limits, const Timer
     return search_->run(board, limits, deadline);
 }
 
+void CPUPlayer::ponderHit(const SearchLimits& limits) {
+    if (kind_ == SearchKind::Full) {
+        fullSearch().ponderHit(limits);
+    } else {
+        search_->ponderHit(limits);
+    }
+}
+
 engine::FullSearch& CPUPlayer::fullSearch() {
     if (!fullSearch_) {
         fullSearch_ = std::make_unique<engine::FullSearch>(fullTableMegabytes_);

@@ -42,6 +42,9 @@ public:
     // protocol: searches the side to move of the board without playing; returns a new heap
     // move (the caller owns it) or nullptr when that side has no legal move.
     Move* think(const SearchLimits& limits);
+    // protocol: from the stop poll of a search begun as infinite (a ponder search): it goes on
+    // under these limits, their times counted from now.
+    void ponderHit(const SearchLimits& limits);
     // protocol: called after every completed iteration.
     void setReporter(std::function<void(const SearchReport&)> reporter);
     // protocol: asked where the search looks at the clock; true stops the search at once.

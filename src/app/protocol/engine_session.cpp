@@ -74,6 +74,10 @@ EngineSession::EngineSession(InputReader& input, std::ostream& out, const Search
     engine::OpeningBook::setRandomChoice(false);
     engine_->setBoard(&position_->board());
     engine_->setStopPoll([this] { return input_.poll(); });
+    engine_->setReporter([this](const engine::SearchReport& report) {
+        if (!report.lowerBound && !report.upperBound) lastPv_ = report.pv;
+        if (reporter_) reporter_(report);
+    });
     options_ = declareOptions();
     loadBook();
 }
@@ -148,6 +152,16 @@ std::vector<EngineOption> EngineSession::declareOptions() {
              engine_->setSearchKind(value.text == "full" ? logic::SearchKind::Full
                                                          : logic::SearchKind::Classic);
          }},
+        // The front end says whether it lets the engine ponder; it ponders only when told to
+        // (go ponder) and plans its time the same either way, so the setting changes nothing.
+        {"Ponder", OptionType::Check, "false", 0, 0, {}, [](const OptionValue&) {}},
+        {"Clear Hash",
+         OptionType::Button,
+         "",
+         0,
+         0,
+         {},
+         [this](const OptionValue&) { engine_->clearTable(); }},
     };
 }
 
@@ -206,7 +220,7 @@ void EngineSession::loadBook(bool tell) {
 }
 
 void EngineSession::setReporter(std::function<void(const engine::SearchReport&)> reporter) {
-    engine_->setReporter(std::move(reporter));
+    reporter_ = std::move(reporter);
 }
 
 std::unique_ptr<logic::Move> EngineSession::think(engine::SearchLimits limits,
@@ -228,6 +242,7 @@ void EngineSession::analyse(SearchInput::Rule rule) {
 
 void EngineSession::beginSearch(SearchInput::Rule rule) {
     input_.beginSearch(std::move(rule));
+    lastPv_.clear();
     searchStart_ = logic::monotonicMillis();
     logic::MoveList moves;
     board().generateLegalMoves(moves, false);
@@ -245,6 +260,18 @@ SearchStatus EngineSession::status() const {
     status.movesTotal = rootMoves_;
     status.movesLeft = std::max(rootMoves_ - progress.movesSearched, 0);
     return status;
+}
+
+void EngineSession::ponderHit(engine::SearchLimits limits) {
+    engine_->ponderHit(caps_.applyTo(limits));
+}
+
+std::string EngineSession::expectedReply(const logic::Move& best) {
+    const std::string bestText = best.toProtocolString();
+    if (lastPv_.size() < 2 || lastPv_[0] != bestText || !play(bestText)) return "";
+    std::unique_ptr<logic::Move> reply(board().findMoveByText(lastPv_[1]));
+    takeBack(1);
+    return reply ? reply->toProtocolString() : "";
 }
 
 }  // namespace korvalen::app

@@ -77,6 +77,9 @@ public:
     // else the best found within the limits and the program's caps. Every line that arrives
     // meanwhile is sorted by `rule`. nullptr when the side to move has no legal move.
     std::unique_ptr<logic::Move> think(engine::SearchLimits limits, SearchInput::Rule rule);
+    // From a rule while a search begun as infinite runs (a ponder search): it goes on under
+    // these limits, timed from now, as the search of the engine's own move.
+    void ponderHit(engine::SearchLimits limits);
     // After a search that must not answer before it is told to: sorts lines, blocking, until
     // one stops the search or the input ends.
     void waitForStop() { input_.waitForStop(); }
@@ -85,6 +88,10 @@ public:
     void analyse(SearchInput::Rule rule);
     // Asked while the engine thinks or analyses, from `rule`.
     SearchStatus status() const;
+    // The reply the last search expects to `best`, its move for the current position: the
+    // second move of its principal variation when that starts with `best` and the reply is
+    // legal after it; empty otherwise (a book move, a line cut short).
+    std::string expectedReply(const logic::Move& best);
 
 private:
     std::vector<EngineOption> declareOptions();
@@ -105,6 +112,9 @@ private:
     std::function<void(const std::string&)> notice_;
     std::int64_t searchStart_ = 0;
     int rootMoves_ = 0;
+    std::function<void(const engine::SearchReport&)> reporter_;
+    // The principal variation of the last exact report of the current search.
+    std::vector<std::string> lastPv_;
 };
 
 }  // namespace korvalen::app

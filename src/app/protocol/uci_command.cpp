@@ -95,8 +95,8 @@ bool readGoParameter(const std::string& word, const std::string& valueText, Go& 
 Go parseGo(const Words& words) {
     Go go;
     for (std::size_t i = 1; i < words.size(); ++i) {
-        if (words[i] == "infinite") {
-            go.infinite = true;
+        if (words[i] == "infinite" || words[i] == "ponder") {
+            (words[i] == "infinite" ? go.infinite : go.ponder) = true;
             continue;
         }
         // A parameter without its number, and a word that is none, are passed over.
@@ -119,6 +119,7 @@ Command parseCommand(const std::string& line) {
     if (name == "setoption") return parseSetOption(words);
     if (name == "position") return parsePosition(words);
     if (name == "go") return parseGo(words);
+    if (name == "ponderhit") return PonderHit{};
     if (name == "stop") return Stop{};
     if (name == "quit") return Quit{};
     return NoAction{};

@@ -29,14 +29,18 @@ struct Go {
     int depth = 0;  // 0: the engine's own limit
     std::uint64_t nodes = 0;
     bool infinite = false;
+    // go ponder: think on the opponent's time about the move the engine expects, until
+    // ponderhit (then the clocks above apply, counted from it) or stop.
+    bool ponder = false;
     int perftDepth = 0;  // go perft N: count the tree instead of searching
 };
+struct PonderHit {};
 struct Stop {};
 struct Quit {};
-struct NoAction {};  // debug, register, ponderhit, or no command at all
+struct NoAction {};  // debug, register, or no command at all
 
-using Command =
-    std::variant<NoAction, Identify, IsReady, NewGame, SetOption, Position, Go, Stop, Quit>;
+using Command = std::variant<NoAction, Identify, IsReady, NewGame, SetOption, Position, Go,
+                             PonderHit, Stop, Quit>;
 
 Command parseCommand(const std::string& line);
 

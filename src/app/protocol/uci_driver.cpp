@@ -103,9 +103,34 @@ void setPosition(EngineSession& session, const uci::Position& request) {
     session.setPosition(std::move(position));
 }
 
-SearchInput::Verdict sortDuringSearch(EngineSession& session, const std::string& line) {
+// What a search under go has heard of the front end so far.
+struct GoState {
+    // The limits of the engine's own move, from the clocks of the go command.
+    engine::SearchLimits moveLimits;
+    bool pondering = false;  // go ponder, and neither ponderhit nor stop yet
+    bool searching = true;   // false once the search has ended and its answer waits
+};
+
+SearchInput::Verdict ponderHit(EngineSession& session, GoState& state) {
+    if (!state.pondering) return SearchInput::Verdict::Handled;
+    state.pondering = false;
+    // A running search now thinks about the engine's move, under its clocks from now on; one
+    // that has ended has its answer ready, unless the move itself is to be thought until stop.
+    if (state.searching) {
+        session.ponderHit(state.moveLimits);
+        return SearchInput::Verdict::Handled;
+    }
+    return state.moveLimits.infinite ? SearchInput::Verdict::Handled : SearchInput::Verdict::Stop;
+}
+
+SearchInput::Verdict sortDuringSearch(EngineSession& session, GoState& state,
+                                      const std::string& line) {
     return std::visit(Overloaded{
-                          [](const uci::Stop&) { return SearchInput::Verdict::Stop; },
+                          [&](const uci::Stop&) {
+                              state.pondering = false;
+                              return SearchInput::Verdict::Stop;
+                          },
+                          [&](const uci::PonderHit&) { return ponderHit(session, state); },
                           [](const uci::Quit&) { return SearchInput::Verdict::DeferAndStop; },
                           [&](const uci::IsReady&) {
                               session.say("readyok");
@@ -119,6 +144,14 @@ SearchInput::Verdict sortDuringSearch(EngineSession& session, const std::string&
                       uci::parseCommand(line));
 }
 
+// "bestmove e2e4 ponder e7e5", the reply the search expects given when it has one.
+std::string bestMoveLine(EngineSession& session, const logic::Move& best) {
+    std::string line = "bestmove " + best.toProtocolString();
+    std::string reply = session.expectedReply(best);
+    if (!reply.empty()) line += " ponder " + reply;
+    return line;
+}
+
 void go(EngineSession& session, const uci::Go& go) {
     logic::Board& board = session.board();
     if (go.perftDepth > 0) {
@@ -127,18 +160,25 @@ void go(EngineSession& session, const uci::Go& go) {
         session.out() << std::flush;
         return;
     }
-    engine::SearchLimits limits = searchLimits(go, board.sideToMove);
+    GoState state;
+    state.moveLimits = searchLimits(go, board.sideToMove);
+    state.pondering = go.ponder;
+    engine::SearchLimits limits = state.moveLimits;
+    // A ponder search has no time limit: the time it takes is the opponent's.
+    if (go.ponder) limits.infinite = true;
     std::unique_ptr<logic::Move> best = session.think(
-        limits, [&session](const std::string& line) { return sortDuringSearch(session, line); });
-    // Under infinite the answer waits for stop, even when the search has ended by itself.
-    if (limits.infinite) session.waitForStop();
+        limits, [&](const std::string& line) { return sortDuringSearch(session, state, line); });
+    state.searching = false;
+    // While pondering, and under infinite, the answer waits for ponderhit or stop, even when
+    // the search has ended by itself.
+    if (state.pondering || state.moveLimits.infinite) session.waitForStop();
     if (!best) {
         session.say(board.inCheck(board.sideToMove) ? "info depth 0 score mate 0"
                                                     : "info depth 0 score cp 0");
         session.say("bestmove 0000");
         return;
     }
-    session.say("bestmove " + best->toProtocolString());
+    session.say(bestMoveLine(session, *best));
 }
 
 bool carryOut(EngineSession& session, const uci::Command& command) {
@@ -152,7 +192,7 @@ bool carryOut(EngineSession& session, const uci::Command& command) {
             [&](const uci::SetOption& option) { session.setOption(option.name, option.value); },
             [&](const uci::Position& position) { setPosition(session, position); },
             [&](const uci::Go& request) { go(session, request); },
-            // stop without a search, debug, register and ponderhit: nothing to do.
+            // stop and ponderhit without a search, debug and register: nothing to do.
             [](const auto&) {},
         },
         command);

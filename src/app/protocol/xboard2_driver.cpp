@@ -1,5 +1,6 @@
 #include "app/protocol/xboard2_driver.h"
 
+#include <cctype>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,7 +30,7 @@ const char* const FEATURES =
 // The options an XBoard user sets in the engine's settings dialog, in the order of the
 // session's table. The rest stay with UCI, whose front ends set engine options by name, or have
 // a command of their own here (memory, cores).
-const char* const XBOARD_OPTIONS[] = {"BookFile", "BookRandom", "Search"};
+const char* const XBOARD_OPTIONS[] = {"BookFile", "BookRandom", "Search", "Clear Hash"};
 
 class XBoard2Driver {
 public:
@@ -37,6 +38,19 @@ public:
     int run();
 
 private:
+    // What the engine is thinking about.
+    enum class Phase {
+        Idle,
+        Thinking,   // its own move
+        Pondering,  // the reply it expects, on the opponent's time
+    };
+    // A move found for the engine's side, with what playing it needs.
+    struct Thought {
+        std::unique_ptr<logic::Move> move;
+        int movesMade = 0;             // the moves its side had made before it
+        std::int64_t sinceMillis = 0;  // when the engine's own time began to run
+    };
+
     // False when the command ends the session.
     bool carryOut(const xboard::Command& command);
 
@@ -49,9 +63,23 @@ private:
     void userMove(const std::string& move);
     void setBoard(const std::string& fen);
     void setSideToMove(logic::Color side);
-    // Thinks and plays when the engine's side is on move and the game goes on.
+    // Thinks and plays when the engine's side is on move and the game goes on; then, under
+    // hard, ponders, and plays again on every hit.
     void engineMove();
+    // The moves the side on move has made since the position was set up.
+    int movesMade();
+    engine::SearchLimits moveLimits(int movesMade) const;
+    // Plays the thought's move and, under hard, ponders on the reply expected to it; the next
+    // move to play when the opponent played that reply.
+    std::optional<Thought> playAndPonder(Thought thought);
+    bool playEngineMove(const Thought& thought);
+    // Thinks about the position after the expected reply until the front end's next move or a
+    // command that ends it; the reply is taken back again unless the opponent played it.
+    std::optional<Thought> ponderOn(const std::string& reply);
+    SearchInput::Verdict sortInput(const std::string& line);
     SearchInput::Verdict sortDuringSearch(const std::string& line);
+    SearchInput::Verdict sortWhilePondering(const std::string& line);
+    SearchInput::Verdict ponderHit();
     void reportResult();
 
     EngineSession session_;
@@ -60,11 +88,18 @@ private:
     std::optional<logic::Color> engineSide_ = logic::BLACK;
     int depthLimit_ = 0;  // from sd; 0: the engine's own
     bool post_ = false;
+    bool ponder_ = false;  // hard; easy turns it off
+    Phase phase_ = Phase::Idle;
     // Set while thinking by a command after which the move found must not be played.
     bool moveAbandoned_ = false;
     bool analysing_ = false;
     std::string analysisBest_;  // the best move of the analysis so far; "" before the first line
     bool hintWanted_ = false;   // a hint asked for before the analysis had a move
+    // While pondering: the reply pondered on, whether the search still runs, and when the
+    // opponent played the reply, the moves made before the engine's answer and the time.
+    std::string pondered_;
+    bool searching_ = false;
+    std::optional<Thought> hit_;
 };
 
 XBoard2Driver::XBoard2Driver(InputReader& input, std::ostream& out, const SearchCaps& caps)
@@ -187,6 +222,7 @@ bool XBoard2Driver::carryOut(const xboard::Command& command) {
             [this](const ExitAnalysis&) { analysing_ = false; },
             // Between two runs of the analysis: the next one answers.
             [this](const Hint&) { hintWanted_ = analysing_; },
+            [this](const Ponder& ponder) { ponder_ = ponder.on; },
             // An unknown option, or a value that does not fit it, is passed over.
             [this](const SetOption& option) { session_.setOption(option.name, option.value); },
             [this](const Unknown& unknown) {
@@ -290,6 +326,10 @@ void XBoard2Driver::reportResult() {
     if (!line.empty()) session_.say(line);
 }
 
+SearchInput::Verdict XBoard2Driver::sortInput(const std::string& line) {
+    return phase_ == Phase::Pondering ? sortWhilePondering(line) : sortDuringSearch(line);
+}
+
 SearchInput::Verdict XBoard2Driver::sortDuringSearch(const std::string& line) {
     const xboard::Command command = xboard::parseCommand(line);
     if (std::holds_alternative<xboard::MoveNow>(command)) return SearchInput::Verdict::Stop;
@@ -305,31 +345,137 @@ SearchInput::Verdict XBoard2Driver::sortDuringSearch(const std::string& line) {
     return SearchInput::Verdict::Defer;
 }
 
-void XBoard2Driver::engineMove() {
-    logic::Board& board = session_.board();
-    if (analysing_ || engineSide_ != board.sideToMove || board.isGameOver()) return;
+// The front end writes a promotion's letter in either case, and may leave out a queen's.
+bool namesMove(std::string text, const std::string& move) {
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text == move || (move.size() == 5 && move[4] == 'q' && text == move.substr(0, 4));
+}
+
+SearchInput::Verdict XBoard2Driver::sortWhilePondering(const std::string& line) {
+    using namespace xboard;
+    using Verdict = SearchInput::Verdict;
+    const Command command = parseCommand(line);
+    return std::visit(
+        Overloaded{
+            [this](const UserMove& move) {
+                // On a miss the ponder move is taken back and the front end's is played then.
+                return namesMove(move.move, pondered_) ? ponderHit() : Verdict::DeferAndStop;
+            },
+            // Pondering is no thinking on the engine's move: these are answered at once.
+            [this](const Ping& ping) {
+                session_.say("pong " + ping.number);
+                return Verdict::Handled;
+            },
+            [this](const EngineTime& time) {
+                clock_.setRemaining(time.millis);
+                return Verdict::Handled;
+            },
+            [this](const Post& post) {
+                post_ = post.on;
+                return Verdict::Handled;
+            },
+            [this](const Ponder& ponder) {
+                ponder_ = ponder.on;
+                return ponder.on ? Verdict::Handled : Verdict::Stop;
+            },
+            [](const NoAction&) { return Verdict::Handled; },
+            [](const MoveNow&) { return Verdict::Handled; },
+            // Anything else is for the position before the expected reply: the ponder search
+            // ends, and the command is carried out after it.
+            [](const auto&) { return Verdict::DeferAndStop; },
+        },
+        command);
+}
+
+SearchInput::Verdict XBoard2Driver::ponderHit() {
+    // From now on the engine thinks about its own move, on its own clock.
+    phase_ = Phase::Thinking;
+    const int made = movesMade();
+    hit_ = Thought{nullptr, made, logic::monotonicMillis()};
+    if (!searching_) return SearchInput::Verdict::Stop;  // its answer is ready
+    session_.ponderHit(moveLimits(made));
+    return SearchInput::Verdict::Handled;
+}
+
+int XBoard2Driver::movesMade() {
     // Each side has made half of the moves since the position was set up, rounded down, when
     // it is on move.
-    const int movesMade = static_cast<int>(board.history().size() / 2);
+    return static_cast<int>(session_.board().history().size() / 2);
+}
+
+engine::SearchLimits XBoard2Driver::moveLimits(int movesMade) const {
     TimeBudget budget = clock_.budget(movesMade);
     engine::SearchLimits limits;
     if (depthLimit_ > 0) limits.maxDepth = depthLimit_;
     limits.softMillis = budget.softMillis;
     limits.hardMillis = budget.hardMillis;
+    return limits;
+}
 
+void XBoard2Driver::engineMove() {
+    logic::Board& board = session_.board();
+    if (analysing_ || engineSide_ != board.sideToMove || board.isGameOver()) return;
+    Thought thought{nullptr, movesMade(), logic::monotonicMillis()};
     moveAbandoned_ = false;
-    const std::int64_t start = logic::monotonicMillis();
-    std::unique_ptr<logic::Move> best =
-        session_.think(limits, [this](const std::string& line) { return sortDuringSearch(line); });
-    if (!best || moveAbandoned_) return;
-    const std::string text = best->toProtocolString();
+    phase_ = Phase::Thinking;
+    thought.move = session_.think(moveLimits(thought.movesMade),
+                                  [this](const std::string& line) { return sortInput(line); });
+    phase_ = Phase::Idle;
+    std::optional<Thought> next = std::move(thought);
+    while (next)
+        next = playAndPonder(std::move(*next));
+}
+
+std::optional<XBoard2Driver::Thought> XBoard2Driver::playAndPonder(Thought thought) {
+    if (!thought.move || moveAbandoned_) return std::nullopt;
+    // Asked before the move is played: the reply is the search's for this position.
+    const std::string reply = ponder_ ? session_.expectedReply(*thought.move) : "";
+    if (!playEngineMove(thought) || reply.empty()) return std::nullopt;
+    return ponderOn(reply);
+}
+
+bool XBoard2Driver::playEngineMove(const Thought& thought) {
+    const std::string text = thought.move->toProtocolString();
     if (!session_.play(text)) {
         logic::logError("korvalen: the engine chose a move its own board refuses: " + text);
-        return;
+        return false;
     }
-    clock_.engineMoved(movesMade + 1, logic::monotonicMillis() - start);
+    clock_.engineMoved(thought.movesMade + 1, logic::monotonicMillis() - thought.sinceMillis);
     session_.say("move " + text);
     reportResult();
+    return true;
+}
+
+std::optional<XBoard2Driver::Thought> XBoard2Driver::ponderOn(const std::string& reply) {
+    logic::Board& board = session_.board();
+    if (board.isGameOver() || !session_.play(reply)) return std::nullopt;
+    if (board.isGameOver() || engineSide_ != board.sideToMove) {
+        session_.takeBack(1);
+        return std::nullopt;
+    }
+    engine::SearchLimits limits;
+    if (depthLimit_ > 0) limits.maxDepth = depthLimit_;
+    limits.infinite = true;  // the opponent's time: only its move or a command ends it
+    pondered_ = reply;
+    hit_.reset();
+    moveAbandoned_ = false;
+    phase_ = Phase::Pondering;
+    searching_ = true;
+    std::unique_ptr<logic::Move> best =
+        session_.think(limits, [this](const std::string& line) { return sortInput(line); });
+    searching_ = false;
+    // A ponder search that has ended by itself waits for the opponent's move all the same.
+    if (phase_ == Phase::Pondering) session_.waitForStop();
+    phase_ = Phase::Idle;
+    if (!hit_) {
+        session_.takeBack(1);
+        return std::nullopt;
+    }
+    std::optional<Thought> next = std::move(hit_);
+    hit_.reset();
+    next->move = std::move(best);
+    return next;
 }
 
 }  // namespace

@@ -48,6 +48,9 @@ struct Result {};
 struct Post {  // post, nopost
     bool on;
 };
+struct Ponder {  // hard, easy
+    bool on;
+};
 struct SetOption {  // option NAME=VALUE
     std::string name;
     std::string value;
@@ -67,8 +70,8 @@ struct BadArguments {
 
 using Command = std::variant<NoAction, NewGame, Force, Go, PlayOther, White, Black, UserMove, Level,
                              MoveTime, Depth, EngineTime, Memory, MoveNow, Ping, SetBoard, TakeBack,
-                             Result, Post, SetOption, Analyze, ExitAnalysis, StatusRequest, Hint,
-                             Quit, Unknown, BadArguments>;
+                             Result, Post, Ponder, SetOption, Analyze, ExitAnalysis, StatusRequest,
+                             Hint, Quit, Unknown, BadArguments>;
 
 Command parseCommand(const std::string& line);
 
