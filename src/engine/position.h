@@ -36,7 +36,8 @@ public:
     Bitboard pieces(PieceType type) const { return byType_[type]; }
     Bitboard pieces(Side side) const { return bySide_[side]; }
     Bitboard occupied() const { return bySide_[WHITE_SIDE] | bySide_[BLACK_SIDE]; }
-    int kingSquare(Side side) const { return lowestSquare(pieces(side, KING)); }
+    // Every position has both kings; the mask tells the compiler that the square is a board's.
+    int kingSquare(Side side) const { return lowestSquare(pieces(side, KING)) & 63; }
 
     Side sideToMove() const { return side_; }
     int castlingRights() const { return state().castling; }
