@@ -12,6 +12,7 @@
 #include "logic/log.h"
 #include "logic/move.h"
 #include "logic/number_text.h"
+#include "logic/perft.h"
 
 namespace korvalen::app {
 
@@ -155,6 +156,12 @@ std::unique_ptr<logic::Move> EngineSession::think(engine::SearchLimits limits,
                                                   SearchInput::Rule rule) {
     input_.beginSearch(std::move(rule));
     return std::unique_ptr<logic::Move>(engine_->think(caps_.applyTo(limits)));
+}
+
+bool EngineSession::perft(int depth, SearchInput::Rule rule) {
+    input_.beginSearch(std::move(rule));
+    return logic::printPerft(board(), depth, true, out_, [this] { return input_.poll(); })
+        .has_value();
 }
 
 }  // namespace korvalen::app

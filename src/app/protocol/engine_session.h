@@ -65,6 +65,10 @@ public:
     // else the best found within the limits and the program's caps. Every line that arrives
     // meanwhile is sorted by `rule`. nullptr when the side to move has no legal move.
     std::unique_ptr<logic::Move> think(engine::SearchLimits limits, SearchInput::Rule rule);
+    // Writes the perft count of the position to `depth`, divided by root move as other engines
+    // answer go perft, so that counts compare line by line. Lines that arrive meanwhile are
+    // sorted by `rule`; false when one of them (or the end of input) stopped the count.
+    bool perft(int depth, SearchInput::Rule rule);
     // After a search that must not answer before it is told to: sorts lines, blocking, until
     // one stops the search or the input ends.
     void waitForStop() { input_.waitForStop(); }

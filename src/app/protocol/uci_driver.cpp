@@ -12,7 +12,6 @@
 #include "app/protocol/uci_command.h"
 #include "logic/board.h"
 #include "logic/move.h"
-#include "logic/perft.h"
 
 namespace korvalen::app {
 
@@ -120,15 +119,17 @@ SearchInput::Verdict sortDuringSearch(EngineSession& session, const std::string&
 
 void go(EngineSession& session, const uci::Go& go) {
     logic::Board& board = session.board();
-    if (go.perftDepth > 0) {
-        // Divided by root move, as other engines answer go perft, so counts compare line by line.
-        logic::printPerft(board, go.perftDepth, true, session.out());
-        session.out() << std::flush;
+    auto sort = [&session](const std::string& line) { return sortDuringSearch(session, line); };
+    if (go.perftDepth) {
+        if (*go.perftDepth < 0) {
+            session.say("info string go perft needs a depth");
+        } else if (!session.perft(*go.perftDepth, sort)) {
+            session.say("info string perft stopped");
+        }
         return;
     }
     engine::SearchLimits limits = searchLimits(go, board.sideToMove);
-    std::unique_ptr<logic::Move> best = session.think(
-        limits, [&session](const std::string& line) { return sortDuringSearch(session, line); });
+    std::unique_ptr<logic::Move> best = session.think(limits, sort);
     // Under infinite the answer waits for stop, even when the search has ended by itself.
     if (limits.infinite) session.waitForStop();
     if (!best) {
