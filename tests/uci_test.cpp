@@ -26,6 +26,8 @@ const char* const STALEMATED = "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1";      // black h
 const char* const CHECKMATED = "R5k1/5ppp/8/8/8/8/8/6K1 b - - 0 1";   // black is mated
 const char* const START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 const char* const MIDDLEGAME = "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP2BPPP/R2QKB1R w KQ - 0 8";
+// Sixteen queens: the first iteration alone would take minutes.
+const char* const QUEENS = "rnbqkbnr/qqqqqqqq/8/8/8/8/QQQQQQQQ/RNBQKBNR w - - 0 1";
 
 std::vector<std::string> linesOf(const std::string& text) {
     std::vector<std::string> lines;
@@ -348,6 +350,89 @@ TEST(Uci, GoPerftCountsTheTree) {
     // Perft is no search: no bestmove follows, and the next command is answered.
     uci.send("isready");
     EXPECT_EQ(uci.program().readLine(ANSWER), "readyok");
+}
+
+// Every way a search is ended, by a command, the end of input or its own limits, ends even a
+// first iteration that would take minutes, with a legal move.
+TEST(Uci, EveryEndOfASearchEndsEvenTheFirstIteration) {
+    enum class End { Stop, Quit, EndOfInput, ByItself };
+    struct Case {
+        const char* go;
+        End end;
+    };
+    const Case cases[] = {
+        {"go infinite", End::Stop},
+        {"go depth 1", End::Stop},
+        {"go movetime 100000", End::Stop},
+        {"go nodes 100000000", End::Stop},
+        {"go infinite", End::Quit},
+        {"go depth 1", End::EndOfInput},
+        {"go movetime 1000", End::ByItself},
+        {"go nodes 100000", End::ByItself},
+        {"go wtime 2000 btime 2000", End::ByItself},
+    };
+    for (const Case& c : cases) {
+        UciSession uci;
+        ASSERT_TRUE(uci.entered());
+        uci.send(std::string("position fen ") + QUEENS);
+        uci.send(c.go);
+        if (c.end == End::Stop) uci.send("stop");
+        if (c.end == End::Quit) uci.send("quit");
+        if (c.end == End::EndOfInput) uci.program().closeInput();
+        std::optional<std::string> best = uci.waitFor("bestmove ");
+        ASSERT_TRUE(best) << c.go;
+        EXPECT_TRUE(isLegalMove(QUEENS, best->substr(9))) << c.go << ": " << *best;
+        if (c.end == End::Quit || c.end == End::EndOfInput) {
+            EXPECT_EQ(uci.program().wait(ANSWER), 0) << c.go;
+        }
+    }
+}
+
+TEST(Uci, GoPerftBelowOneCountsOneAndAnyPerftCanBeStopped) {
+    UciSession uci;
+    ASSERT_TRUE(uci.entered());
+    uci.send(std::string("position fen ") + QUEENS);
+    for (const char* go : {"go perft 0", "go perft -3", "go perft -99999999999999999999"}) {
+        uci.send(go);
+        EXPECT_EQ(uci.program().readLine(ANSWER), "Nodes searched: 1") << go;
+    }
+    uci.send("go perft");
+    EXPECT_EQ(uci.program().readLine(ANSWER), "info string go perft needs a depth");
+    // Neither is a search: no bestmove follows.
+    uci.send("isready");
+    EXPECT_EQ(uci.program().readLine(ANSWER), "readyok");
+
+    // Far too deep to end by itself; stop ends it, and the next command is answered.
+    uci.send("position startpos");
+    uci.send("go perft 99999");
+    uci.send("isready");
+    EXPECT_EQ(uci.waitFor("readyok"), "readyok");
+    uci.send("stop");
+    EXPECT_EQ(uci.waitFor("info string"), "info string perft stopped");
+    uci.send("isready");
+    EXPECT_EQ(uci.program().readLine(ANSWER), "readyok");
+    uci.send("go perft 7");
+    uci.send("quit");
+    EXPECT_EQ(uci.program().wait(ANSWER), 0);
+}
+
+TEST(Uci, TheLargestClockNumbersGiveALegalMove) {
+    for (const char* go :
+         {"go wtime 0 winc 9223372036854775807", "go wtime 9223372036854775807 movestogo 1",
+          "go wtime 99999999999999999999999 btime -99999999999999999999 "
+          "winc 9223372036854775807 movestogo 9223372036854775807"}) {
+        UciSession uci;
+        ASSERT_TRUE(uci.entered());
+        uci.send(std::string("position fen ") + MIDDLEGAME);
+        uci.send(go);
+        uci.send("stop");
+        std::optional<std::string> best = uci.waitFor("bestmove ");
+        ASSERT_TRUE(best) << go;
+        EXPECT_TRUE(isLegalMove(MIDDLEGAME, best->substr(9))) << *best;
+        uci.send("quit");
+        EXPECT_EQ(uci.program().wait(ANSWER), 0);
+        EXPECT_EQ(uci.program().errors(), "") << go;
+    }
 }
 
 TEST(Uci, QuitDuringASearchEndsTheProgram) {

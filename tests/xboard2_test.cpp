@@ -409,6 +409,30 @@ TEST(XBoard2, QuestionMarkMovesNow) {
     EXPECT_TRUE(xboard.engineMoves(referee));
 }
 
+// Sixteen queens make a first iteration that alone would take minutes: "?", quit and the end
+// of input end it at once, and "?" still plays a legal move.
+TEST(XBoard2, EveryEndOfAThinkEndsEvenTheFirstIteration) {
+    const std::string queens = "rnbqkbnr/qqqqqqqq/8/8/8/8/QQQQQQQQ/RNBQKBNR w - - 0 1";
+    for (const char* end : {"?", "quit", ""}) {
+        XBoardSession xboard(KORVALEN_BINARY);
+        ASSERT_TRUE(xboard.entered());
+        xboard.sendAll({"new", "level 40 60 0", "time 360000", "force", "setboard " + queens});
+        EXPECT_EQ(xboard.untilPong(), std::vector<std::string>{});
+        xboard.send("go");
+        if (*end != '\0') {
+            xboard.send(end);
+        } else {
+            xboard.program().closeInput();
+        }
+        if (std::string(end) == "?") {
+            Referee referee(queens);
+            EXPECT_TRUE(xboard.engineMoves(referee));
+        } else {
+            EXPECT_EQ(xboard.program().wait(ANSWER), 0) << end;
+        }
+    }
+}
+
 TEST(XBoard2, QuitEndsTheProgramWhileThinking) {
     XBoardSession xboard(KORVALEN_BINARY);
     ASSERT_TRUE(xboard.entered());
