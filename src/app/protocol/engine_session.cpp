@@ -13,6 +13,7 @@
 #include "logic/move.h"
 #include "logic/number_text.h"
 #include "logic/perft.h"
+#include "logic/played_line.h"
 
 namespace korvalen::app {
 
@@ -149,7 +150,15 @@ void EngineSession::forgetGame() {
 }
 
 void EngineSession::setReporter(std::function<void(const engine::SearchReport&)> reporter) {
-    engine_->setReporter(std::move(reporter));
+    // A search may follow a line past a move that is not legal (into the loss of a king, say):
+    // the line is cut there, so that a front end is only ever shown legal moves. The searches
+    // report between iterations, with the board in the position searched.
+    engine_->setReporter(
+        [this, reporter = std::move(reporter)](const engine::SearchReport& report) {
+            engine::SearchReport legal = report;
+            legal.pv.resize(logic::legalLength(board(), report.pv));
+            reporter(legal);
+        });
 }
 
 std::unique_ptr<logic::Move> EngineSession::think(engine::SearchLimits limits,

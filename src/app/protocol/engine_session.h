@@ -59,7 +59,8 @@ public:
     // What the engine learnt is forgotten and the book is read again; the position stays.
     void forgetGame();
 
-    // Called with the report of every completed iteration.
+    // Called with the report of every completed iteration, its line cut before the first move
+    // that is not legal after the ones before it.
     void setReporter(std::function<void(const engine::SearchReport&)> reporter);
     // The engine's move for the side to move: the book's when it is on and knows the position,
     // else the best found within the limits and the program's caps. Every line that arrives
