@@ -217,6 +217,17 @@ TEST(ConsoleTest, RefusedMovesAreAnsweredAndTheBoardIsShownAgain) {
     }
 }
 
+// One token of sixteen million letters, without a blank: refused like any other, and read in
+// time that grows with its length only (it once took minutes).
+TEST(ConsoleTest, AHugeTokenIsRefusedLikeAnyOther) {
+    ProgramResult r = run("hh\n" + std::string(16'000'000, 'x') + "\nquit\n");
+    ASSERT_FALSE(r.timedOut);
+    Grid grid;
+    EXPECT_EQ(r.out, gameStart(r.out, "Human Vs Human") + grid.picture() + movePrompt +
+                         "\nInvalid move.\n" + grid.picture() + movePrompt + "\n");
+    EXPECT_EQ(r.exitCode, 0);
+}
+
 TEST(ConsoleTest, MoveIntoCheckIsRefused) {
     // 1 e4 f5 2 Qh5+: a7a6 would leave the black king in check; g7g6 blocks.
     std::vector<std::string> moves{"e2e4", "f7f5", "d1h5"};

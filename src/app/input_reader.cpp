@@ -38,10 +38,13 @@ bool InputReader::fill(bool wait) {
 }
 
 bool InputReader::readToken(std::string& token) {
+    // How far past the token's start a blank has already been looked for: a token that
+    // arrives in many chunks is scanned once, not once per chunk.
+    std::size_t scanned = 0;
     for (;;) {
         while (start_ < buffer_.size() && isBlank(buffer_[start_]))
             ++start_;
-        std::size_t end = start_;
+        std::size_t end = start_ + scanned;
         while (end < buffer_.size() && !isBlank(buffer_[end]))
             ++end;
         if (end < buffer_.size() || (eof_ && end > start_)) {
@@ -49,13 +52,15 @@ bool InputReader::readToken(std::string& token) {
             start_ = end;
             return true;
         }
+        scanned = end - start_;
         if (!fill(true) && eof_ && start_ == buffer_.size()) return false;
     }
 }
 
 bool InputReader::readLine(std::string& line) {
+    std::size_t scanned = 0;  // as in readToken, for the line end
     for (;;) {
-        std::size_t newline = buffer_.find('\n', start_);
+        std::size_t newline = buffer_.find('\n', start_ + scanned);
         if (newline != std::string::npos) {
             std::size_t end = newline;
             if (end > start_ && buffer_[end - 1] == '\r') --end;
@@ -69,13 +74,16 @@ bool InputReader::readLine(std::string& line) {
             start_ = buffer_.size();
             return true;
         }
+        scanned = buffer_.size() - start_;
         fill(true);
     }
 }
 
 bool InputReader::lineAvailable() {
-    while (buffer_.find('\n', start_) == std::string::npos) {
+    std::size_t scanned = 0;
+    while (buffer_.find('\n', start_ + scanned) == std::string::npos) {
         if (eof_) return true;
+        scanned = buffer_.size() - start_;
         if (!fill(false)) return eof_;
     }
     return true;
