@@ -2,8 +2,10 @@
 # every test, once in a release build and once under AddressSanitizer and UBSan.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE ?= cmake
+# `make install PREFIX=DIR` puts the programs in DIR/bin and the book in DIR/share/korvalen.
+PREFIX ?= /usr/local
 
-.PHONY: all build play test test-release test-sanitize bench format clean
+.PHONY: all build play install test test-release test-sanitize bench format clean
 
 all: build
 
@@ -11,8 +13,16 @@ build:
 	$(CMAKE) -S . -B build -DCMAKE_BUILD_TYPE=Release
 	$(CMAKE) --build build -j $(JOBS)
 
-play: build
+# Only the program: the tests are not needed to play.
+play:
+	$(CMAKE) -S . -B build -DCMAKE_BUILD_TYPE=Release
+	$(CMAKE) --build build -j $(JOBS) --target korvalen
 	./build/korvalen
+
+install:
+	$(CMAKE) -S . -B build -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=$(abspath $(PREFIX))
+	$(CMAKE) --build build -j $(JOBS) --target korvalen korvalen-perft korvalen-book
+	$(CMAKE) --install build --prefix $(abspath $(PREFIX))
 
 test: test-release test-sanitize
 

@@ -188,6 +188,46 @@ TEST_F(TimerTest, EachStartReplacesTheBudget) {
     EXPECT_TRUE(timer.expired());
 }
 
+TEST_F(PlayerClock, ATakenBackMoveNoLongerCountsAndGivesBackItsControlTime) {
+    PlainPlayer player(WHITE);
+    playMoves(player, 40, 1);  // 260 left, 560 with the control's time
+    ASSERT_EQ(player.remainingTime(), 560);
+    player.retractMove();
+    EXPECT_EQ(player.movesMade(), 39);
+    EXPECT_EQ(player.remainingTime(), 260);  // the time taken stays used
+    playMoves(player, 1, 2);                 // the 40th move again earns the control once
+    EXPECT_EQ(player.remainingTime(), 558);
+    player.retractMove();
+    player.retractMove();
+    EXPECT_EQ(player.movesMade(), 38);
+    EXPECT_EQ(player.remainingTime(), 258);
+}
+
+TEST_F(PlayerClock, ATakenBackMoveOfAFallenFlagGivesNothingBack) {
+    PlainPlayer player(WHITE);
+    playMoves(player, 40, 10);  // no time left at the control: nothing was added
+    ASSERT_EQ(player.remainingTime(), -100);
+    player.retractMove();
+    EXPECT_EQ(player.remainingTime(), -100);
+    EXPECT_EQ(player.movesMade(), 39);
+    PlainPlayer fresh(BLACK);
+    fresh.retractMove();  // nothing to take back
+    EXPECT_EQ(fresh.movesMade(), 0);
+}
+
+TEST_F(PlayerClock, HoldingTheClockChargesTheTimeWithoutAMove) {
+    PlainPlayer player(WHITE);
+    player.startClock();
+    fakeSeconds += 4;
+    player.holdClock();
+    EXPECT_FALSE(player.clockRunning());
+    EXPECT_EQ(player.remainingTime(), 296);
+    EXPECT_EQ(player.movesMade(), 0);
+    fakeSeconds += 4;
+    player.holdClock();  // stopped: nothing more
+    EXPECT_EQ(player.remainingTime(), 296);
+}
+
 TEST(ClockSources, RealClocksAreRestored) {
     setWallClock(readFakeSeconds);
     setMonotonicClock(readFakeMillis);

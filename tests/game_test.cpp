@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "logic/log.h"
 #include "logic/move.h"
@@ -96,6 +98,87 @@ TEST(GameTest, TheEngineMovesOnItsTurn) {
     ASSERT_NE(game.lastMove(), nullptr);
     EXPECT_EQ(game.board()->sideToMove, logic::BLACK);
     EXPECT_TRUE(game.isHumanTurn());
+}
+
+TEST(GameTest, ATakenBackTurnGivesThePersonTheMoveAgain) {
+    struct Case {
+        std::int8_t mode;
+        std::vector<const char*> moves;  // the person's; the engine answers each
+        std::size_t left;                // moves in the history after the take-back
+    };
+    for (const Case& c :
+         {Case{Game::humanVsHuman, {"e2e4", "e7e5"}, 1},
+          Case{Game::humanVsEngine, {"e2e4", "d2d4"}, 2}, Case{Game::engineVsHuman, {"e7e5"}, 1}}) {
+        Game game(c.mode, 2);
+        game.init();
+        game.startClock();
+        for (const char* move : c.moves) {
+            if (!game.isHumanTurn()) {
+                ASSERT_TRUE(game.engineTurn());
+            }
+            ASSERT_TRUE(game.gameCommand(move)) << move;
+        }
+        if (!game.isHumanTurn()) {
+            ASSERT_TRUE(game.engineTurn());
+        }
+        // Between people the one who moved last is on move again; against the engine the same.
+        const logic::Color onMove = game.board()->sideToMove;
+        const logic::Color person = c.mode == Game::humanVsHuman ? logic::opposite(onMove) : onMove;
+        ASSERT_TRUE(game.takeBackTurn()) << int(c.mode);
+        EXPECT_EQ(game.board()->history().size(), c.left) << int(c.mode);
+        EXPECT_EQ(game.board()->sideToMove, person) << int(c.mode);
+        EXPECT_TRUE(game.isHumanTurn());
+        // The clock of the side on move runs; each side has as many moves as it has made.
+        EXPECT_TRUE(game.player(person)->clockRunning());
+        EXPECT_FALSE(game.player(logic::opposite(person))->clockRunning());
+        const int white = static_cast<int>((c.left + 1) / 2);
+        EXPECT_EQ(game.player(logic::WHITE)->movesMade(), white) << int(c.mode);
+        EXPECT_EQ(game.player(logic::BLACK)->movesMade(), static_cast<int>(c.left) - white);
+    }
+}
+
+TEST(GameTest, NothingToTakeBackAtTheStart) {
+    for (std::int8_t mode : {Game::humanVsHuman, Game::humanVsEngine}) {
+        Game game(mode);
+        game.init();
+        EXPECT_FALSE(game.takeBackTurn());
+        EXPECT_EQ(game.board()->toFen(),
+                  "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    }
+    // After the engine's first move the person has made none.
+    Game game(Game::engineVsHuman, 2);
+    game.init();
+    ASSERT_TRUE(game.engineTurn());
+    EXPECT_FALSE(game.takeBackTurn());
+    EXPECT_EQ(game.board()->history().size(), 1u);
+}
+
+TEST(GameTest, AHintIsALegalMoveAndIsNotPlayed) {
+    Game game(Game::humanVsHuman, 2);
+    game.init();
+    ASSERT_TRUE(game.gameCommand("h2h4"));
+    const std::string fen = game.board()->toFen();
+    korvalen::engine::SearchLimits limits;
+    limits.maxDepth = 2;
+    std::unique_ptr<logic::Move> hint = game.hint(limits);
+    ASSERT_NE(hint, nullptr);
+    EXPECT_EQ(game.board()->toFen(), fen);
+    std::unique_ptr<logic::Move> legal(game.board()->findMoveByText(hint->toProtocolString()));
+    EXPECT_NE(legal, nullptr) << hint->toProtocolString();
+}
+
+TEST(GameTest, TheRecordNamesThePlayersAndTheResult) {
+    Game game(Game::humanVsEngine);
+    game.init();
+    EXPECT_EQ(game.playerName(logic::WHITE), "Human");
+    EXPECT_EQ(game.playerName(logic::BLACK), "KorVALEN");
+    EXPECT_EQ(game.resultText(), "*");
+    Game mate(Game::humanVsHuman);
+    mate.init();
+    for (const char* move : {"f2f3", "e7e5", "g2g4", "d8h4"})
+        ASSERT_TRUE(mate.gameCommand(move));
+    EXPECT_EQ(mate.resultText(), "0-1");
+    EXPECT_EQ(mate.moveTexts(), (std::vector<std::string>{"f2f3", "e7e5", "g2g4", "d8h4"}));
 }
 
 }  // namespace

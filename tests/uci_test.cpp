@@ -1,6 +1,7 @@
 // The UCI front end of the real program, driven through its standard input.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -11,6 +12,7 @@
 #include "logic/board.h"
 #include "logic/move.h"
 #include "support/program.h"
+#include "support/temp_folder.h"
 
 namespace korvalen {
 namespace {
@@ -131,7 +133,7 @@ TEST(Uci, EntryAnswersAsToUciAndEndsWithStatusZero) {
     auto prompt = std::find(lines.begin(), lines.end(), PROMPT_LINE);
     ASSERT_NE(prompt, lines.end()) << result.out;
     std::vector<std::string> answer(prompt + 1, lines.end());
-    ASSERT_EQ(answer.size(), 5u) << result.out;
+    ASSERT_EQ(answer.size(), 6u) << result.out;
     EXPECT_EQ(answer[0], "id name KorVALEN 0.2b");
     EXPECT_EQ(answer[1], "id author the KorVALEN developers");
     EXPECT_EQ(answer[2], "option name OwnBook type check default true");
@@ -143,7 +145,8 @@ TEST(Uci, EntryAnswersAsToUciAndEndsWithStatusZero) {
     std::string hashDefault = answer[3].substr(
         hashPrefix.size(), answer[3].size() - hashPrefix.size() - hashSuffix.size());
     EXPECT_TRUE(isNumber(hashDefault) && hashDefault[0] != '0') << answer[3];
-    EXPECT_EQ(answer[4], "uciok");
+    EXPECT_EQ(answer[4], "option name BookFile type string default data/book");
+    EXPECT_EQ(answer[5], "uciok");
 }
 
 TEST(Uci, EndOfInputEndsTheSessionWithStatusZero) {
@@ -193,6 +196,36 @@ TEST(Uci, OwnBookAnswersFromTheBookOrLeavesItToTheSearch) {
     ASSERT_GE(searched.size(), 2u);
     EXPECT_EQ(searched[searched.size() - 2].rfind("info depth 3 ", 0), 0u);
     EXPECT_TRUE(isLegalMove(START_FEN, searched.back().substr(9))) << searched.back();
+}
+
+TEST(Uci, BookFileNamesTheBookAndItsDefaultLooksEverywhere) {
+    test::TempFolder folder;
+    ASSERT_FALSE(folder.path().empty());
+    const std::string damaged = folder / "damaged";
+    std::ofstream(damaged) << "not a book";
+    struct Case {
+        std::string file;
+        bool fromBook;
+    };
+    const Case cases[] = {
+        {"/no/such/book", false},
+        {damaged, false},  // not fatal: the engine searches
+        {KORVALEN_SOURCE_DIR "/data/book", true},
+        {"data/book", true},  // the default: found wherever the program looks
+    };
+    UciSession uci;
+    ASSERT_TRUE(uci.entered());
+    for (const Case& c : cases) {
+        uci.send("setoption name BookFile value " + c.file);
+        uci.send("ucinewgame");
+        uci.send("position startpos");
+        uci.send("go depth 3");
+        std::vector<std::string> answer = uci.untilBestMove();
+        ASSERT_FALSE(answer.empty()) << c.file;
+        // A book move comes alone; a search writes its iterations first.
+        EXPECT_EQ(answer.size() == 1, c.fromBook) << c.file << ": " << answer.front();
+        EXPECT_TRUE(isLegalMove(START_FEN, answer.back().substr(9))) << answer.back();
+    }
 }
 
 TEST(Uci, PositionFromStartposOrFenWithMoves) {

@@ -23,6 +23,8 @@ using test::ProgramSession;
 constexpr auto ANSWER = 30s;  // generous: sanitizer builds on a busy machine are slow
 
 const std::string FEATURES_1 = "feature myname=\"KorVALEN 0.2b\" sigint=0 sigterm=0 analyze=0";
+// Options come before the line that ends with done=1.
+const std::string OPTION_FEATURES = "feature option=\"BookFile -file data/book\"";
 const std::string FEATURES_2 =
     "feature ping=1 setboard=1 playother=1 usermove=1 time=1 draw=0 sigint=0 sigterm=0 reuse=1 "
     "analyze=0 colors=0 san=0 done=1";
@@ -136,7 +138,7 @@ TEST(XBoard2, ProtoverIsAnsweredWithTheFeaturesAndDone) {
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.err, "");
     std::string opening = test::expectedBanner(r.out) + test::modePrompt + "\n";
-    EXPECT_EQ(r.out, opening + FEATURES_1 + "\n" + FEATURES_2 + "\n");
+    EXPECT_EQ(r.out, opening + FEATURES_1 + "\n" + OPTION_FEATURES + "\n" + FEATURES_2 + "\n");
 }
 
 TEST(XBoard2, ProtoverSwitchesWhereverItStandsOnALine) {
@@ -147,8 +149,8 @@ TEST(XBoard2, ProtoverSwitchesWhereverItStandsOnALine) {
     ASSERT_FALSE(r.timedOut);
     EXPECT_EQ(r.exitCode, 0);
     std::string opening = test::expectedBanner(r.out) + test::modePrompt + "\n";
-    EXPECT_EQ(r.out, opening + FEATURES_1 + "\nError (unknown command): zzz\n" + FEATURES_2 +
-                         "\npong 7\n");
+    EXPECT_EQ(r.out, opening + FEATURES_1 + "\nError (unknown command): zzz\n" + OPTION_FEATURES +
+                         "\n" + FEATURES_2 + "\npong 7\n");
 }
 
 TEST(XBoard2, EndOfInputEndsTheSession) {
@@ -510,6 +512,20 @@ TEST(XBoard2, CommandsWithNothingToDoAndUnknownOnes) {
                   "Error (bad arguments): level 40 x 0", "Error (bad arguments): level 40",
                   "Error (bad arguments): st", "Error (bad arguments): st -1",
                   "Error (bad arguments): sd zero", "Error (bad arguments): time soon"}));
+}
+
+TEST(XBoard2, TheBookFileOptionNamesTheBook) {
+    XBoardSession xboard;
+    ASSERT_TRUE(xboard.entered());
+    // No book there: the engine thinks, and says so.
+    xboard.sendAll({"new", "post", "option BookFile=/no/such/book", "usermove e2e4"});
+    std::optional<std::string> line = xboard.next();
+    EXPECT_TRUE(line && isThinkingLine(*line)) << line.value_or("<nothing>");
+    xboard.untilPong();
+    // The repository's book answers e2e4 at once.
+    xboard.sendAll(
+        {"new", "post", "option BookFile=" KORVALEN_SOURCE_DIR "/data/book", "usermove e2e4"});
+    EXPECT_EQ(xboard.next(), "move c7c5");
 }
 
 // The same position with the other side on move (and no en-passant square).

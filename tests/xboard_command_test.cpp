@@ -77,8 +77,22 @@ TEST(XBoardCommand, WordsAndBareMoves) {
               "8/8/8/8/8/8/8/8 w - - 0 1");
     EXPECT_EQ(as<UserMove>(parseCommand("usermove e7e8q"))->move, "e7e8q");
     EXPECT_EQ(as<UserMove>(parseCommand("e2e4"))->move, "e2e4");
-    for (const char* line : {"", "   ", "otim 1000", "random", "accepted ping", "option Hash=16"})
+    for (const char* line : {"", "   ", "otim 1000", "random", "accepted ping"})
         EXPECT_TRUE(as<NoAction>(parseCommand(line))) << line;
+    // option NAME=VALUE, the value as it stands; a button has none.
+    const struct {
+        const char* line;
+        const char* name;
+        const char* value;
+    } options[] = {{"option BookFile=/my books/book", "BookFile", "/my books/book"},
+                   {"option Hash=16", "Hash", "16"},
+                   {"option Clear Hash", "Clear Hash", ""}};
+    for (const auto& option : options) {
+        const Command command = parseCommand(option.line);
+        ASSERT_TRUE(as<SetOption>(command)) << option.line;
+        EXPECT_EQ(as<SetOption>(command)->name, option.name);
+        EXPECT_EQ(as<SetOption>(command)->value, option.value);
+    }
     // A move with something after it, and words the protocol does not have, are unknown.
     const struct {
         const char* line;

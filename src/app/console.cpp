@@ -1,10 +1,13 @@
 #include "app/console.h"
 
 #include <iostream>
+#include <optional>
 
+#include "app/console_command.h"
 #include "app/game.h"
 #include "app/protocol/uci_driver.h"
 #include "app/protocol/xboard_driver.h"
+#include "app/quit_watch.h"
 #include "logic/board.h"
 #include "logic/log.h"
 
@@ -102,8 +105,13 @@ bool Console::prompt(std::string_view text, std::string& token) {
 
 int Console::playGame(std::int8_t gameMode) {
     Game game(gameMode, caps_.maxDepth);
+    QuitWatch quit(input_);
+    game.setEngineStopPoll([&quit] { return quit.poll(); });
     game.init();
     game.startClock();
+    // What was typed before the engine's turn is for the next move prompt; between two engines
+    // there is none, so all that follows the mode is looked at for quit.
+    quit.watchFrom(gameMode == Game::engineVsEngine ? input_.position() : input_.received());
     // The engine ignores the text it is handed, so on its turn the last token read will do.
     std::string moveText;
     for (;;) {
@@ -113,18 +121,36 @@ int Console::playGame(std::int8_t gameMode) {
             return 0;
         }
         game.print();
-        bool humanTurn = game.isHumanTurn();
-        if (humanTurn) {
-            if (!prompt("Mossa? > ", moveText) || moveText == "quit") return 0;
+        if (game.isHumanTurn()) {
+            const Turn turn = personsTurn(game, moveText);
+            if (turn == Turn::Quit) return 0;
+            if (turn == Turn::ShowBoard) continue;
+            if (game.gameCommand(moveText))
+                quit.watchFrom(input_.received());
+            else
+                std::cout << "Invalid move.\n";
+            continue;
         }
-        if (game.gameCommand(moveText)) continue;
-        if (!humanTurn) {
+        // Quit ends the game whether it comes before the engine's move or while it thinks.
+        if (quit.check()) return 0;
+        const bool moved = game.gameCommand(moveText);
+        if (quit.check()) return 0;
+        if (!moved) {
             // The engine always moves while the game goes on; asking it again would loop.
             std::cout << std::flush;
             logic::logError("korvalen: the engine found no move although the game is not over");
             return 1;
         }
-        std::cout << "Invalid move.\n";
+    }
+}
+
+Console::Turn Console::personsTurn(Game& game, std::string& moveText) {
+    for (;;) {
+        if (!prompt("Mossa? > ", moveText) || moveText == "quit") return Turn::Quit;
+        std::optional<AfterCommand> after =
+            runConsoleCommand(moveText, CommandContext{game, input_, caps_});
+        if (!after) return Turn::Move;
+        if (*after == AfterCommand::ShowBoard) return Turn::ShowBoard;
     }
 }
 

@@ -10,6 +10,8 @@
 
 namespace korvalen::app {
 
+class Game;
+
 // A token accepted at the game-mode prompt and what it starts.
 struct ConsoleMode {
     std::string_view token;
@@ -29,10 +31,16 @@ public:
     int run();
 
 private:
+    // How a person's turn at the move prompt ends.
+    enum class Turn { Move, ShowBoard, Quit };
+
     void printBanner();
     // Writes the prompt, reads one token and ends the prompt's line; false at the end of input.
     bool prompt(std::string_view text, std::string& token);
     int playGame(std::int8_t gameMode);
+    // Reads at the move prompt, answering every command, until a token is to be played as a
+    // move (then it is in `moveText`), the board is to be shown again, or the program ends.
+    Turn personsTurn(Game& game, std::string& moveText);
 
     InputReader& input_;
     SearchCaps caps_;

@@ -1,9 +1,12 @@
 #include "app/game.h"
 
+#include <algorithm>
+
 #include "engine/opening_book.h"
 #include "logic/cpu_player.h"
 #include "logic/human_player.h"
 #include "logic/log.h"
+#include "logic/move.h"
 #include "logic/move_text.h"
 #include "logic/player.h"
 
@@ -12,11 +15,6 @@ namespace korvalen::app {
 namespace {
 
 using logic::Color;
-
-std::unique_ptr<logic::Player> makePlayer(Color color, bool human, int engineDepth) {
-    if (human) return std::make_unique<logic::HumanPlayer>(color);
-    return std::make_unique<logic::CPUPlayer>(color, engineDepth, true);
-}
 
 bool whiteIsHuman(std::int8_t mode) {
     return mode == Game::humanVsEngine || mode == Game::humanVsHuman;
@@ -41,9 +39,16 @@ void Game::destroyBoard() {
     black_.reset();
 }
 
+std::unique_ptr<logic::Player> Game::makePlayer(Color color, bool human) const {
+    if (human) return std::make_unique<logic::HumanPlayer>(color);
+    auto engine = std::make_unique<logic::CPUPlayer>(color, engineDepth_, true);
+    if (engineStopPoll_) engine->setStopPoll(engineStopPoll_);
+    return engine;
+}
+
 void Game::init() {
-    white_ = makePlayer(logic::WHITE, whiteIsHuman(mode_), engineDepth_);
-    black_ = makePlayer(logic::BLACK, blackIsHuman(mode_), engineDepth_);
+    white_ = makePlayer(logic::WHITE, whiteIsHuman(mode_));
+    black_ = makePlayer(logic::BLACK, blackIsHuman(mode_));
     board_ = std::make_unique<logic::Board>(white_.get(), black_.get());
     initialised_ = true;
     // A missing or unreadable book only means the engine searches from the first move.
@@ -59,6 +64,10 @@ void Game::reinit(std::int8_t mode) {
 
 void Game::startClock() {
     if (initialised_) white_->startClock();
+}
+
+void Game::setEngineStopPoll(std::function<bool()> poll) {
+    engineStopPoll_ = std::move(poll);
 }
 
 logic::Player* Game::player(Color color) const {
@@ -100,6 +109,55 @@ logic::Move* Game::lastMove() const {
 bool Game::isMoveText(const std::string& text) {
     if (text == "O-O" || text == "O-O-O") return true;
     return logic::readSquares(text).has_value();
+}
+
+bool Game::takeBackTurn() {
+    const std::size_t moves = mode_ == humanVsHuman ? 1 : 2;
+    if (!initialised_ || board_->history().size() < moves) return false;
+    for (std::size_t i = 0; i < moves; ++i) {
+        std::unique_ptr<logic::Move> move(board_->popMove());
+        // The take-back has given the move back to the side that made it.
+        player(board_->sideToMove)->retractMove();
+    }
+    player(logic::opposite(board_->sideToMove))->holdClock();
+    player(board_->sideToMove)->startClock();
+    return true;
+}
+
+std::unique_ptr<logic::Move> Game::hint(const engine::SearchLimits& limits) {
+    if (!initialised_) return nullptr;
+    // An engine of its own: the game's engine players keep their clocks and tables as they are,
+    // and a game of two people has none.
+    logic::CPUPlayer adviser(board_->sideToMove, engineDepth_, true);
+    adviser.setBoard(board_.get());
+    engine::SearchLimits held = limits;
+    held.maxDepth = std::min(held.maxDepth, engineDepth_);
+    return std::unique_ptr<logic::Move>(adviser.think(held));
+}
+
+std::vector<std::string> Game::moveTexts() const {
+    std::vector<std::string> texts;
+    if (!board_) return texts;
+    for (const logic::Move* move : board_->history())
+        texts.push_back(move->toProtocolString());
+    return texts;
+}
+
+std::string Game::resultText() {
+    if (!initialised_ || !isGameOver()) return "*";
+    switch (winner()) {
+        case logic::WHITE:
+            return "1-0";
+        case logic::BLACK:
+            return "0-1";
+        default:
+            return "1/2-1/2";
+    }
+}
+
+std::string Game::playerName(Color color) const {
+    const bool human = logic::isWhite(color) ? whiteIsHuman(mode_) : blackIsHuman(mode_);
+    return human ? "Human" : "KorVALEN";
 }
 
 }  // namespace korvalen::app

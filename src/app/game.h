@@ -2,8 +2,10 @@
 // One game: a board bound to its two players. The front ends run every game through this class:
 // they ask whose turn it is, hand move texts to the side to move, and ask how the game ended.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/search.h"
 #include "logic/board.h"
@@ -37,6 +39,9 @@ public:
     // Throws the current game away and starts a new one in `mode`; the clock stays stopped.
     void reinit(std::int8_t mode);
     void startClock();
+    // Asked by the engine's players where their search looks at the clock; true stops the
+    // search, which then plays the best move found so far. Kept for the players of every init.
+    void setEngineStopPoll(std::function<bool()> poll);
 
     bool isHumanTurn() const;
     // Hands the text to the player of the side to move (an engine ignores it); true when a
@@ -51,6 +56,20 @@ public:
     logic::DrawKind drawKind();
     void print() const;
 
+    // Takes back the person's last move and the engine's reply after it, or with two people
+    // the last move, so that the same side is on move as before it; the clocks pass back. False,
+    // with nothing changed, when there are not as many moves.
+    bool takeBackTurn();
+    // The move the engine would play for the side to move, without playing it: the book's, or
+    // the best found within `limits`. nullptr when that side has no legal move.
+    std::unique_ptr<logic::Move> hint(const engine::SearchLimits& limits);
+    // The moves played since the initial position, as move text (e2e4, e7e8n).
+    std::vector<std::string> moveTexts() const;
+    // "1-0", "0-1", "1/2-1/2", or "*" while the game goes on, as a game record writes it.
+    std::string resultText();
+    // Who plays that side: "Human" or the engine's name.
+    std::string playerName(logic::Color color) const;
+
     logic::Move* lastMove() const;
     // The position and the sides, for drivers that need more than turns; nullptr before init.
     logic::Board* board() const { return board_.get(); }
@@ -63,11 +82,13 @@ public:
 
 private:
     void destroyBoard();
+    std::unique_ptr<logic::Player> makePlayer(logic::Color color, bool human) const;
 
     std::unique_ptr<logic::Board> board_;
     bool initialised_ = false;
     std::int8_t mode_;
     int engineDepth_;
+    std::function<bool()> engineStopPoll_;
     std::unique_ptr<logic::Player> white_;
     std::unique_ptr<logic::Player> black_;
 };

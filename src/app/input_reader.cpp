@@ -21,6 +21,7 @@ bool InputReader::fill(bool wait) {
         if (::poll(&pfd, 1, 0) <= 0) return false;
     }
     if (start_ > 0 && start_ == buffer_.size()) {
+        discarded_ += buffer_.size();
         buffer_.clear();
         start_ = 0;
     }
@@ -87,6 +88,49 @@ bool InputReader::lineAvailable() {
         if (!fill(false)) return eof_;
     }
     return true;
+}
+
+std::string InputReader::readRestOfLine() {
+    // readToken stops on the blank after its token, so the line's remainder starts here.
+    while (start_ < buffer_.size() && buffer_[start_] != '\n' && isBlank(buffer_[start_]))
+        ++start_;
+    if (start_ < buffer_.size() && buffer_[start_] == '\n') {
+        ++start_;
+        return "";
+    }
+    std::string rest;
+    if (!readLine(rest)) return "";
+    std::size_t end = rest.size();
+    while (end > 0 && isBlank(rest[end - 1]))
+        --end;
+    rest.resize(end);
+    return rest;
+}
+
+bool InputReader::arrived(std::size_t& from, std::string_view word) {
+    while (fill(false)) {
+    }
+    if (from < position()) from = position();
+    std::size_t at = from - discarded_;
+    // A token that began before `from` is not one of those to look at.
+    if (at > start_ && !isBlank(buffer_[at - 1])) {
+        while (at < buffer_.size() && !isBlank(buffer_[at]))
+            ++at;
+    }
+    for (;;) {
+        while (at < buffer_.size() && isBlank(buffer_[at]))
+            ++at;
+        std::size_t end = at;
+        while (end < buffer_.size() && !isBlank(buffer_[end]))
+            ++end;
+        // A token still being typed is looked at once it is whole.
+        if (at == end || (end == buffer_.size() && !eof_)) break;
+        from = discarded_ + end;
+        if (std::string_view(buffer_).substr(at, end - at) == word) return true;
+        at = end;
+    }
+    from = discarded_ + at;
+    return false;
 }
 
 }  // namespace korvalen::app

@@ -2,7 +2,9 @@
 // Standard input through one buffer of our own, so that the console, the XBoard driver and the
 // UCI driver share what has been read, and a driver can look for input without blocking while
 // the engine thinks.
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace korvalen::app {
@@ -19,6 +21,18 @@ public:
     bool readLine(std::string& line);
     // Whether a whole line can be read without blocking (or the input has ended).
     bool lineAvailable();
+    // What is left of the line of the last token read, without its blanks; empty when that
+    // token ended the line. Takes the line end too.
+    std::string readRestOfLine();
+
+    // Offsets into everything read from the input: where the next token or line starts, and
+    // where the bytes received so far end.
+    std::size_t position() const { return discarded_ + start_; }
+    std::size_t received() const { return discarded_ + buffer_.size(); }
+    // Takes in what has arrived, without blocking, and says whether `word` is one of the whole
+    // tokens that begin at or after the offset `from`, which moves past the tokens looked at.
+    // Nothing is taken from the input: the tokens are still there for readToken.
+    bool arrived(std::size_t& from, std::string_view word);
 
 private:
     // Reads more bytes; with `wait` false it returns at once when nothing is there.
@@ -26,6 +40,8 @@ private:
     int fd_;
     std::string buffer_;
     std::size_t start_ = 0;
+    // Bytes dropped from the front of the buffer once they were all read.
+    std::size_t discarded_ = 0;
     bool eof_ = false;
 };
 

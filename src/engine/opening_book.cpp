@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/book_location.h"
 #include "engine/book_record.h"
 #include "engine/position_key.h"
 #include "logic/move.h"
@@ -80,6 +81,10 @@ bool OpeningBook::load(const std::string& path) {
     if (!wholeFile || inserted == 0) return false;
     bookLoaded = true;
     return true;
+}
+
+bool OpeningBook::loadDefault() {
+    return load(findBook());
 }
 
 void OpeningBook::insert(PositionKey* key, logic::Move* move) {

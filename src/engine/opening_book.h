@@ -27,7 +27,8 @@ public:
     // or origin equal to destination) is skipped. On a partial last record the records before
     // it stay in the book, but false is returned and the book does not count as loaded.
     static bool load(const std::string& path);
-    static bool loadDefault() { return load(defaultPath); }
+    // Loads the book found where book_location.h looks.
+    static bool loadDefault();
     // Adds the entry in front of the others of its bucket; takes ownership of both.
     static void insert(PositionKey* key, logic::Move* move);
     // The book move for a probe built with bucketCount buckets, or nullptr; the book keeps it.

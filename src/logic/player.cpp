@@ -13,11 +13,29 @@ void Player::startClock() {
 // The move's time is charged before the control test, so a move that uses up the last second
 // earns no addition.
 void Player::stopClock() {
+    holdClock();
+    ++movesMade_;
+    if (remainingTime_ > 0 && movesMade_ % movesPerControl_ == 0) {
+        remainingTime_ += controlTime_;
+        ++controlsAdded_;
+    }
+}
+
+void Player::holdClock() {
     const int now = static_cast<int>(wallSeconds());
     if (clockRunning_) remainingTime_ -= now - clockStart_;
     clockRunning_ = false;
-    ++movesMade_;
-    if (remainingTime_ > 0 && movesMade_ % movesPerControl_ == 0) remainingTime_ += controlTime_;
+}
+
+// Once a control has gone without its addition the time is gone, and no later control earns
+// one; so the move that completed control n earned it exactly when n additions were made.
+void Player::retractMove() {
+    if (movesMade_ == 0) return;
+    if (movesMade_ % movesPerControl_ == 0 && controlsAdded_ == movesMade_ / movesPerControl_) {
+        remainingTime_ -= controlTime_;
+        --controlsAdded_;
+    }
+    --movesMade_;
 }
 
 }  // namespace korvalen::logic

@@ -29,7 +29,14 @@ public:
     void setBoard(Board* board) { board_ = board; }
 
     void startClock();
+    // Charges the time used and counts the move; after every control's last move the control's
+    // time is added, while time remains.
     void stopClock();
+    // Charges the time used without counting a move: the turn passes back after a take-back.
+    void holdClock();
+    // A move of this side was taken back: it no longer counts, and the time its control earned
+    // goes with it. The time it took stays used.
+    void retractMove();
     bool clockRunning() const { return clockRunning_; }
     int remainingTime() const { return remainingTime_; }
     void setRemainingTime(int seconds) { remainingTime_ = seconds; }
@@ -46,6 +53,8 @@ private:
     bool clockRunning_ = false;
     int movesPerControl_ = CONTROL_MOVES;
     int movesMade_ = 0;
+    // How many controls have earned their addition so far.
+    int controlsAdded_ = 0;
 };
 
 }  // namespace korvalen::logic

@@ -110,7 +110,8 @@ public:
     Played(Board& board, std::string_view texts) : board_(board) {
         std::istringstream in{std::string(texts)};
         for (std::string text; in >> text;) {
-            moves_.push_back(std::make_unique<Move>(sq(text.substr(2, 2)), sq(text.substr(0, 2)), 0));
+            moves_.push_back(
+                std::make_unique<Move>(sq(text.substr(2, 2)), sq(text.substr(0, 2)), 0));
             moves_.back()->execute(board);
         }
     }

@@ -7,6 +7,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <stdexcept>
 
 #ifndef KORVALEN_SOURCE_DIR
@@ -120,6 +123,19 @@ ProgramResult runProgram(const std::string& path, const std::string& input,
     waitpid(pid, &status, 0);
     result.exitCode = exitStatus(status);
     return result;
+}
+
+std::vector<std::string> outputLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+std::string fileContent(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 ProgramSession::ProgramSession(const std::string& path, const std::string& workingDirectory) {

@@ -23,6 +23,11 @@ ProgramResult runProgram(const std::string& path, const std::string& input,
                          std::chrono::milliseconds timeout = std::chrono::seconds(60),
                          const std::string& workingDirectory = "");
 
+// The lines of a program's output, without their line ends.
+std::vector<std::string> outputLines(const std::string& text);
+// The whole content of a file; empty when it cannot be read.
+std::string fileContent(const std::string& path);
+
 class ProgramSession {
 public:
     explicit ProgramSession(const std::string& path, const std::string& workingDirectory = "");

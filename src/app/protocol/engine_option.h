@@ -9,10 +9,12 @@
 
 namespace korvalen::app {
 
-enum class OptionType { Check, Spin, Combo, String, Button };
+// A file is a string that names a file: XBoard front ends offer a file dialog for it, UCI ones
+// take it as a string.
+enum class OptionType { Check, Spin, Combo, String, File, Button };
 
 // A value read for an option: `check` for a check, `spin` for a spin, `text` for a combo (the
-// choice as declared) and a string.
+// choice as declared), a string and a file.
 struct OptionValue {
     bool check = false;
     std::int64_t spin = 0;

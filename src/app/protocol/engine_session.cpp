@@ -60,6 +60,7 @@ std::optional<OptionValue> readValue(const EngineOption& option, std::string_vie
             break;
         }
         case OptionType::String:
+        case OptionType::File:
             value.text = text;
             break;
         case OptionType::Button:
@@ -80,7 +81,7 @@ EngineSession::EngineSession(InputReader& input, std::ostream& out, const Search
     engine_->setBoard(&position_->board());
     engine_->setStopPoll([this] { return input_.poll(); });
     options_ = declareOptions();
-    engine::OpeningBook::loadDefault();
+    loadBook();
 }
 
 EngineSession::~EngineSession() = default;
@@ -102,6 +103,18 @@ std::vector<EngineOption> EngineSession::declareOptions() {
          {},
          [this](const OptionValue& value) {
              engine_->resizeTable(static_cast<std::size_t>(value.spin));
+         }},
+        // The default names the book that is looked for everywhere (book_location.h); a front
+        // end that sends every option with its default keeps that search.
+        {"BookFile",
+         OptionType::File,
+         engine::OpeningBook::defaultPath,
+         0,
+         0,
+         {},
+         [this](const OptionValue& value) {
+             bookFile_ = value.text == engine::OpeningBook::defaultPath ? "" : value.text;
+             loadBook();
          }},
     };
 }
@@ -146,7 +159,15 @@ void EngineSession::takeBack(int moves) {
 
 void EngineSession::forgetGame() {
     engine_->clearTable();
-    engine::OpeningBook::loadDefault();
+    loadBook();
+}
+
+void EngineSession::loadBook() {
+    // A missing or damaged book only means the engine searches from the first move.
+    if (bookFile_.empty())
+        engine::OpeningBook::loadDefault();
+    else
+        engine::OpeningBook::load(bookFile_);
 }
 
 void EngineSession::setReporter(std::function<void(const engine::SearchReport&)> reporter) {

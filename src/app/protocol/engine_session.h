@@ -76,6 +76,8 @@ public:
 
 private:
     std::vector<EngineOption> declareOptions();
+    // The book the BookFile option names, or the one found where the program looks.
+    void loadBook();
 
     SearchInput input_;
     std::ostream& out_;
@@ -83,6 +85,7 @@ private:
     std::unique_ptr<logic::CPUPlayer> engine_;
     std::unique_ptr<ProtocolPosition> position_;
     std::vector<EngineOption> options_;
+    std::string bookFile_;  // empty: the book found where the program looks
 };
 
 }  // namespace korvalen::app

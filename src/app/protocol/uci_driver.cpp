@@ -28,6 +28,7 @@ std::string typeWord(OptionType type) {
         case OptionType::Combo:
             return "combo";
         case OptionType::String:
+        case OptionType::File:
             return "string";
         default:
             return "button";

@@ -61,7 +61,21 @@ XBoard2Driver::XBoard2Driver(InputReader& input, std::ostream& out, const Search
     });
 }
 
+// feature option="BookFile -file data/book": the options a front end can offer in a file
+// dialog. The rest stay with UCI, whose front ends set engine options by name and type.
+std::vector<std::string> optionFeatures(const std::vector<EngineOption>& options) {
+    std::vector<std::string> lines;
+    for (const EngineOption& option : options)
+        if (option.type == OptionType::File)
+            lines.push_back("feature option=\"" + option.name + " -file " + option.defaultValue +
+                            "\"");
+    return lines;
+}
+
 int XBoard2Driver::run() {
+    // Options are announced before the line that ends with done=1.
+    for (const std::string& line : optionFeatures(session_.options()))
+        session_.say(line);
     session_.say(FEATURES);
     std::string line;
     while (session_.nextLine(line))
@@ -103,6 +117,8 @@ bool XBoard2Driver::carryOut(const xboard::Command& command) {
             [this](const TakeBack& takeBack) { session_.takeBack(takeBack.moves); },
             [this](const Result&) { engineSide_.reset(); },
             [this](const Post& post) { post_ = post.on; },
+            // An unknown option, or a value that does not fit it, is passed over.
+            [this](const SetOption& option) { session_.setOption(option.name, option.value); },
             [this](const Unknown& unknown) {
                 session_.say("Error (unknown command): " + unknown.command);
             },

@@ -17,9 +17,9 @@ namespace korvalen::app::xboard {
 namespace {
 
 // Commands of the protocol that this engine has nothing to do for.
-const char* const NO_ACTIONS[] = {"random", "hard",   "easy",     "computer", "name",    "rating",
-                                  "ics",    "option", "memory",   "cores",    "egtpath", "draw",
-                                  "hint",   "bk",     "accepted", "rejected", "otim"};
+const char* const NO_ACTIONS[] = {"random", "hard",     "easy",     "computer", "name", "rating",
+                                  "ics",    "memory",   "cores",    "egtpath",  "draw", "hint",
+                                  "bk",     "accepted", "rejected", "otim"};
 
 // The command word of a line and the rest of it, without the blanks around them.
 std::pair<std::string, std::string> splitCommand(const std::string& line) {
@@ -70,6 +70,12 @@ std::optional<Command> withArguments(const std::string& word, const std::string&
     if (word == "usermove") return UserMove{arguments};
     if (word == "ping") return Ping{arguments};
     if (word == "setboard") return SetBoard{arguments};
+    if (word == "option") {
+        // A button has no value: "option NAME".
+        std::size_t equals = arguments.find('=');
+        if (equals == std::string::npos) return SetOption{arguments, ""};
+        return SetOption{arguments.substr(0, equals), arguments.substr(equals + 1)};
+    }
     if (word == "level") {
         if (std::optional<Level> level = readLevel(arguments)) return *level;
         return std::nullopt;
@@ -109,7 +115,7 @@ bool isNoAction(const std::string& word) {
 }
 
 bool takesArguments(const std::string& word) {
-    for (const char* name : {"usermove", "ping", "setboard", "level", "st", "sd", "time"})
+    for (const char* name : {"usermove", "ping", "setboard", "option", "level", "st", "sd", "time"})
         if (word == name) return true;
     return false;
 }

@@ -45,6 +45,10 @@ struct Result {};
 struct Post {  // post, nopost
     bool on;
 };
+struct SetOption {  // option NAME=VALUE
+    std::string name;
+    std::string value;
+};
 struct Quit {};
 struct NoAction {};  // an empty line, otim, and the commands this engine has nothing to do for
 struct Unknown {
@@ -56,7 +60,7 @@ struct BadArguments {
 
 using Command = std::variant<NoAction, NewGame, Force, Go, PlayOther, White, Black, UserMove, Level,
                              MoveTime, Depth, EngineTime, MoveNow, Ping, SetBoard, TakeBack, Result,
-                             Post, Quit, Unknown, BadArguments>;
+                             Post, SetOption, Quit, Unknown, BadArguments>;
 
 Command parseCommand(const std::string& line);
 
