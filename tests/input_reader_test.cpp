@@ -82,6 +82,53 @@ TEST(InputReader, TokensAndLinesComeWholeWhateverTheChunks) {
     }
 }
 
+// What has been read is dropped from the buffer as reading goes on; the offsets into the whole
+// input stay right across it.
+TEST(InputReader, OffsetsCountEveryByteThroughTheDroppedOnes) {
+    std::string text;
+    std::vector<std::size_t> ends;  // where each token ends in the input
+    for (int i = 0; i < 20000; ++i) {
+        text += (i % 1000 == 0 ? std::string(50'000, 'k') : "e2e4") + (i % 7 == 0 ? "\n" : " ");
+        ends.push_back(text.size() - 1);
+    }
+    ChunkedPipe pipe(text, 3000);
+    InputReader input(pipe.readEnd());
+    std::string token;
+    for (std::size_t i = 0; i < ends.size(); ++i) {
+        ASSERT_TRUE(input.readToken(token)) << i;
+        ASSERT_EQ(input.position(), ends[i]) << i;
+        ASSERT_LE(input.position(), input.received()) << i;
+    }
+    EXPECT_FALSE(input.readToken(token));
+    EXPECT_EQ(input.received(), text.size());
+}
+
+// A word is found among the tokens that arrived whatever pieces they came in, and a token being
+// typed that is already longer than the word is passed over without being taken for it.
+TEST(InputReader, ArrivedFindsAWordThatCameInPieces) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    InputReader input(fds[0]);
+    std::size_t from = 0;
+    // Each piece is smaller than a pipe holds, and each call takes in all that arrived.
+    const std::string pieces[] = {"e2e4 qu", "it", "x " + std::string(30'000, 'q'), "quit",
+                                  " quit\n"};
+    const bool found[] = {false, false, false, false, true};
+    for (std::size_t i = 0; i < std::size(pieces); ++i) {
+        ASSERT_EQ(write(fds[1], pieces[i].data(), pieces[i].size()),
+                  static_cast<ssize_t>(pieces[i].size()));
+        EXPECT_EQ(input.arrived(from, "quit"), found[i]) << i;
+    }
+    // Nothing was taken: the tokens are all still there.
+    std::string token;
+    ASSERT_TRUE(input.readToken(token));
+    EXPECT_EQ(token, "e2e4");
+    ASSERT_TRUE(input.readToken(token));
+    EXPECT_EQ(token, "quitx");
+    close(fds[1]);
+    close(fds[0]);
+}
+
 TEST(InputReader, TokensAndLinesMixAndLineEndsAreDropped) {
     InputReader input(std::string("  xboard \r\nprotover 2\r\n\n\tlast line"));
     std::string text;
