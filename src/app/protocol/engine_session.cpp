@@ -102,7 +102,10 @@ std::vector<EngineOption> EngineSession::declareOptions() {
          HASH_MAX_MEGABYTES,
          {},
          [this](const OptionValue& value) {
-             engine_->resizeTable(static_cast<std::size_t>(value.spin));
+             std::int64_t megabytes = value.spin;
+             if (caps_.maxTableMegabytes > 0)
+                 megabytes = std::min(megabytes, caps_.maxTableMegabytes);
+             engine_->resizeTable(static_cast<std::size_t>(megabytes));
          }},
         // The default names the book that is looked for everywhere (book_location.h); a front
         // end that sends every option with its default keeps that search.
