@@ -228,6 +228,47 @@ TEST(ConsoleTest, AHugeTokenIsRefusedLikeAnyOther) {
     EXPECT_EQ(r.exitCode, 0);
 }
 
+// The lines of the output from the first that starts with `from` to the first after it that
+// starts with `to`, both included; empty when there are none.
+std::vector<std::string> linesBetween(const std::string& out, const std::string& from,
+                                      const std::string& to) {
+    std::vector<std::string> kept;
+    for (const std::string& line : korvalen::test::outputLines(out)) {
+        if (kept.empty() && !line.starts_with(from)) continue;
+        kept.push_back(line);
+        if (kept.size() > 1 && line.starts_with(to)) break;
+    }
+    return kept;
+}
+
+// Refused moves and a game that cannot be written change nothing: the position with its
+// counters (fen) and the history (pgn) read as without them.
+TEST(ConsoleTest, RefusedInputLeavesThePositionAndTheHistory) {
+    const std::string moves[] = {"g1f3", "g8f6", "f3g1", "f6g8", "e2e4"};
+    const std::string refusedEach[] = {"e2e5", "a8a1", "xyz", "e1g1", "pgn /nonexistent/x.pgn"};
+    std::string plain = "hh\n";
+    std::string noisy = "hh\n";
+    for (const std::string& move : moves) {
+        plain += move + "\n";
+        for (const std::string& token : refusedEach)
+            noisy += token + "\n";
+        noisy += move + "\n";
+    }
+    const std::string shown = "fen\npgn\nquit\n";
+    const ProgramResult unrefused = run(plain + shown);
+    const ProgramResult refused = run(noisy + shown);
+    const std::vector<std::string> fen = linesBetween(unrefused.out, "rnbqkbnr/", "");
+    ASSERT_FALSE(fen.empty()) << unrefused.out;
+    EXPECT_EQ(fen[0], "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 3");
+    EXPECT_EQ(linesBetween(refused.out, "rnbqkbnr/", ""), fen);
+    const std::vector<std::string> history = linesBetween(unrefused.out, "[Event", "1. ");
+    ASSERT_FALSE(history.empty()) << unrefused.out;
+    EXPECT_EQ(history.back(), "1. Nf3 Nf6 2. Ng1 Ng8 3. e4 *");
+    EXPECT_EQ(linesBetween(refused.out, "[Event", "1. "), history);
+    const std::vector<std::string> lines = korvalen::test::outputLines(refused.out);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Invalid move."), 20);
+}
+
 TEST(ConsoleTest, MoveIntoCheckIsRefused) {
     // 1 e4 f5 2 Qh5+: a7a6 would leave the black king in check; g7g6 blocks.
     std::vector<std::string> moves{"e2e4", "f7f5", "d1h5"};

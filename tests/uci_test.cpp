@@ -468,6 +468,71 @@ TEST(Uci, TheLargestClockNumbersGiveALegalMove) {
     }
 }
 
+// A line of the engine's answer without what depends on the machine's speed.
+std::string withoutTimes(const std::string& line) {
+    std::istringstream in(line);
+    std::string word;
+    std::string result;
+    while (in >> word) {
+        if (word == "time" || word == "nps") {
+            in >> word;
+            continue;
+        }
+        result += (result.empty() ? "" : " ") + word;
+    }
+    return result;
+}
+
+// What the engine answers to a search and a count after the set-up: every line up to the
+// bestmove and up to the perft total, without their times.
+std::vector<std::string> answersAfter(const std::string& setUp) {
+    UciSession uci;
+    if (!uci.entered()) return {"no uciok"};
+    uci.send(setUp + "isready");
+    std::vector<std::string> answers;
+    while (std::optional<std::string> line = uci.program().readLine(ANSWER)) {
+        if (*line == "readyok") break;
+        answers.push_back(*line);  // the refusals
+    }
+    uci.send("go depth 4");
+    for (const std::string& line : uci.untilBestMove())
+        answers.push_back(withoutTimes(line));
+    uci.send("go perft 2");
+    while (std::optional<std::string> line = uci.program().readLine(ANSWER)) {
+        answers.push_back(*line);
+        if (line->starts_with("Nodes searched")) break;
+    }
+    return answers;
+}
+
+// A refused command changes nothing: the position and its history (a repetition that the
+// search sees) give the same search and the same count as without it.
+TEST(Uci, RefusedCommandsLeaveThePositionAndItsHistory) {
+    const std::string setUp =
+        "setoption name OwnBook value false\n"
+        "position startpos moves g1f3 g8f6 f3g1 f6g8 g1f3 g8f6 f3g1\n";
+    const std::string refused =
+        "position startpos moves e2e4 e7e5 e1e8\n"
+        "position fen garbage\n"
+        "position fen 8/8/8/8/8/8/8/8 w - - 0 1\n"
+        "position startpos moves e2e4 e2e4\n"
+        "setoption name Hash value many\n"
+        "setoption name NoSuchOption value 1\n"
+        "setoption name OwnBook value maybe\n";
+    std::vector<std::string> expected = {
+        "info string illegal move e1e8 (move 3 of the list); position unchanged",
+        "info string bad FEN \"garbage\" (invalid FEN: FEN needs 4 to 6 fields (placement, side, "
+        "castling, en passant, clocks)); position unchanged",
+        "info string bad FEN \"8/8/8/8/8/8/8/8 w - - 0 1\" (invalid FEN: each side needs exactly "
+        "one king); position unchanged",
+        "info string illegal move e2e4 (move 2 of the list); position unchanged",
+    };
+    const std::vector<std::string> unrefused = answersAfter(setUp);
+    ASSERT_GT(unrefused.size(), 20u);
+    expected.insert(expected.end(), unrefused.begin(), unrefused.end());
+    EXPECT_EQ(answersAfter(setUp + refused), expected);
+}
+
 TEST(Uci, QuitDuringASearchEndsTheProgram) {
     UciSession uci;
     ASSERT_TRUE(uci.entered());

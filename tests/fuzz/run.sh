@@ -2,6 +2,7 @@
 # Runs every fuzz harness of a fuzz build for a while, from its committed seeds, and fails when
 # one of them finds a crash, a sanitizer report, a leak or an input that hangs.
 #   tests/fuzz/run.sh BUILD_DIR SECONDS_PER_HARNESS [HARNESSES AT ONCE]
+# FUZZ_HARNESSES may name the harnesses to run (all by default).
 # Each harness keeps what it finds in BUILD_DIR/fuzz-runs/NAME: corpus/ (grown from the seeds,
 # so that a later run goes on from there), artifacts/ (the inputs of findings) and log.
 set -uo pipefail
@@ -9,7 +10,7 @@ build=$(cd "$1" && pwd)
 seconds=$2
 parallel=${3:-1}
 seeds=$(cd "$(dirname "$0")" && pwd)/corpus
-harnesses=(fen move_text uci xboard2 xboard1 console book polyglot)
+read -ra harnesses <<<"${FUZZ_HARNESSES:-fen move_text uci xboard2 xboard1 console book polyglot}"
 
 run_one() {
     local name=$1 dir="$build/fuzz-runs/$1"
