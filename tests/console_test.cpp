@@ -2,12 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "support/console_text.h"
 #include "support/program.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -267,6 +270,33 @@ TEST(ConsoleTest, RefusedInputLeavesThePositionAndTheHistory) {
     EXPECT_EQ(linesBetween(refused.out, "[Event", "1. "), history);
     const std::vector<std::string> lines = korvalen::test::outputLines(refused.out);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "Invalid move."), 20);
+}
+
+// A damaged book (the program's own, cut in the middle of a record) is not used: one line says
+// so, and the engine searches its moves instead.
+TEST(ConsoleTest, ADamagedBookIsSkippedWithOneLineAndTheEngineSearches) {
+    korvalen::test::TempFolder folder;
+    ASSERT_FALSE(folder.path().empty());
+    std::filesystem::create_directories(folder / "data");
+    const std::string book =
+        korvalen::test::fileContent(std::string(KORVALEN_SOURCE_DIR) + "/data/book");
+    ASSERT_GT(book.size(), 1000u);
+    std::ofstream(folder / "data/book", std::ios::binary) << book.substr(0, book.size() - 30);
+    const ProgramResult r = korvalen::test::runProgram(KORVALEN_QUICK_BINARY, "ch\nquit\n", {},
+                                                       std::chrono::seconds(60), folder.path());
+    EXPECT_EQ(r.exitCode, 0);
+    const std::vector<std::string> errors = korvalen::test::outputLines(r.err);
+    EXPECT_EQ(std::count_if(errors.begin(), errors.end(),
+                            [](const std::string& line) { return line.starts_with("[error]"); }),
+              1)
+        << r.err;
+    EXPECT_EQ(errors.front(),
+              "[error] the opening book data/book is not used: it does not end "
+              "with a whole record");
+    // The engine played its first move, and the person was asked for theirs.
+    EXPECT_NE(r.err.find("[info] move "), std::string::npos) << r.err;
+    const std::vector<std::string> lines = korvalen::test::outputLines(r.out);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), movePrompt), 1) << r.out;
 }
 
 TEST(ConsoleTest, MoveIntoCheckIsRefused) {

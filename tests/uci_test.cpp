@@ -203,6 +203,10 @@ TEST(Uci, BookFileNamesTheBookAndItsDefaultLooksEverywhere) {
     ASSERT_FALSE(folder.path().empty());
     const std::string damaged = folder / "damaged";
     std::ofstream(damaged) << "not a book";
+    // The program's own book cut in the middle of its last record: all of it is skipped.
+    const std::string cut = folder / "cut";
+    const std::string book = test::fileContent(KORVALEN_SOURCE_DIR "/data/book");
+    std::ofstream(cut, std::ios::binary) << book.substr(0, book.size() - 30);
     struct Case {
         std::string file;
         bool fromBook;
@@ -212,6 +216,7 @@ TEST(Uci, BookFileNamesTheBookAndItsDefaultLooksEverywhere) {
         {damaged, false},  // not fatal: the engine searches
         {KORVALEN_SOURCE_DIR "/data/book", true},
         {"data/book", true},  // the default: found wherever the program looks
+        {cut, false},         // after a good book too
     };
     UciSession uci;
     ASSERT_TRUE(uci.entered());

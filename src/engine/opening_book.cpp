@@ -8,6 +8,7 @@
 #include "engine/book_location.h"
 #include "engine/book_record.h"
 #include "engine/position_key.h"
+#include "logic/log.h"
 #include "logic/move.h"
 
 namespace korvalen::engine {
@@ -58,27 +59,36 @@ bool OpeningBook::load(const std::string& path) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) return false;
 
+    std::size_t records = 0;
     int inserted = 0;
-    bool wholeFile = false;
+    const char* damage = nullptr;
     BookRecord::Bytes bytes;
-    while (true) {
+    while (damage == nullptr) {
         std::size_t read = std::fread(bytes.data(), 1, bytes.size(), file);
         if (read < bytes.size()) {
             // A clean end lies exactly between two records; anything else (a partial record,
-            // a read error such as a directory) is a failed load.
-            wholeFile = read == 0 && std::feof(file) && !std::ferror(file);
+            // a read error such as a directory) is damage.
+            if (read != 0 || !std::feof(file) || std::ferror(file))
+                damage = "it does not end with a whole record";
             break;
         }
+        if (++records > mostRecords) damage = "it is larger than any book";
         BookRecord record = BookRecord::decode(bytes.data());
         // Squares off the board would make every later use of the move undefined; such a
         // record cannot come from our own tool, so it is dropped rather than mended.
-        if (!record.namesBoardMove()) continue;
+        if (damage != nullptr || !record.namesBoardMove()) continue;
         insertRecord(record);
         ++inserted;
     }
     std::fclose(file);
 
-    if (!wholeFile || inserted == 0) return false;
+    if (damage != nullptr) {
+        // What a damaged file holds is not to be trusted: the engine searches instead.
+        discardEntries();
+        logic::logError("the opening book " + path + " is not used: " + damage);
+        return false;
+    }
+    if (inserted == 0) return false;
     bookLoaded = true;
     return true;
 }

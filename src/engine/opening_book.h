@@ -22,10 +22,15 @@ public:
     // every entry with the probe's placement answers it.
     static constexpr std::int8_t loadedTag = 99;
 
+    // Far more records than a book made from any opening collection holds; a file with more
+    // (a device that never ends, say) is no book.
+    static constexpr std::size_t mostRecords = 4'000'000;
+
     // Replaces the book by the records of the file; true when the whole file was read and held
     // at least one record. A record whose squares name no move on the board (off the board,
-    // or origin equal to destination) is skipped. On a partial last record the records before
-    // it stay in the book, but false is returned and the book does not count as loaded.
+    // or origin equal to destination) is skipped. A damaged file (a partial last record, a
+    // read error, more than mostRecords records) leaves the book empty and is reported by one
+    // diagnostic line; a missing one leaves it empty without a word.
     static bool load(const std::string& path);
     // Loads the book found where book_location.h looks.
     static bool loadDefault();
