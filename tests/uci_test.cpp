@@ -412,6 +412,9 @@ TEST(Uci, EveryEndOfASearchEndsEvenTheFirstIteration) {
     for (const Case& c : cases) {
         UciSession uci;
         ASSERT_TRUE(uci.entered());
+        // The classic search where the program has more than one; an unknown option is
+        // passed over.
+        uci.send("setoption name Search value classic");
         uci.send(std::string("position fen ") + QUEENS);
         uci.send(c.go);
         if (c.end == End::Stop) uci.send("stop");

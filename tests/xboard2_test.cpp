@@ -418,7 +418,10 @@ TEST(XBoard2, EveryEndOfAThinkEndsEvenTheFirstIteration) {
     for (const char* end : {"?", "quit", ""}) {
         XBoardSession xboard(KORVALEN_BINARY);
         ASSERT_TRUE(xboard.entered());
-        xboard.sendAll({"new", "level 40 60 0", "time 360000", "force", "setboard " + queens});
+        // The classic search where the program has more than one; an unknown option is
+        // passed over.
+        xboard.sendAll({"option Search=classic", "new", "level 40 60 0", "time 360000", "force",
+                        "setboard " + queens});
         EXPECT_EQ(xboard.untilPong(), std::vector<std::string>{});
         xboard.send("go");
         if (*end != '\0') {
