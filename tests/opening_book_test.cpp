@@ -161,6 +161,16 @@ TEST_F(OpeningBookTest, ADamagedFileFailsTheLoadAndLeavesTheBookEmpty) {
     logic::logEnabled = logWas;
 }
 
+// A file that never ends (a device named as the book) is read only up to the most records a
+// book may have, and then skipped like any damaged one.
+TEST_F(OpeningBookTest, AFileThatNeverEndsIsNoBook) {
+    if (!fs::exists("/dev/zero")) GTEST_SKIP() << "no /dev/zero";
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(OpeningBook::load("/dev/zero"));
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(OpeningBook::entryCount(), 0u);
+}
+
 TEST_F(OpeningBookTest, LaterRecordOfTheSamePositionWins) {
     ASSERT_TRUE(OpeningBook::load(writeFile(
         "dup", {record(start_, 12, 28), record(afterE4_, 52, 36), record(start_, 11, 27)})));
