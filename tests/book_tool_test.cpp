@@ -19,12 +19,14 @@
 #include "engine/position_key.h"
 #include "logic/board.h"
 #include "logic/move.h"
+#include "support/polyglot_writer.h"
 #include "support/program.h"
 
 namespace korvalen::engine {
 namespace {
 
 namespace fs = std::filesystem;
+using test::PolyglotWriter;
 using test::runProgram;
 
 const std::string committedBook = KORVALEN_SOURCE_DIR "/data/book";
@@ -196,53 +198,6 @@ TEST_F(BookToolTest, DumpShowsDamagedRecordsAndReportsTrailingBytes) {
     EXPECT_EQ(result.out, "7k/8/8/8/8/8/8/K?6 w a1(70)\n");
     EXPECT_NE(result.err.find("3 bytes left over"), std::string::npos) << result.err;
 }
-
-// A Polyglot book made in the test: entries keyed by the model's Polyglot key.
-class PolyglotWriter {
-public:
-    // Adds a book move for the position reached by `line` from the initial position.
-    void add(const std::vector<std::string>& line, const std::string& move, int weight) {
-        logic::Board board(nullptr, nullptr);
-        std::vector<std::unique_ptr<logic::Move>> played;
-        for (const std::string& text : line) {
-            played.emplace_back(board.findMoveByText(text));
-            ASSERT_NE(played.back(), nullptr) << text;
-            played.back()->execute(board);
-        }
-        entries_.push_back({board.key(), encode(move), weight});
-        for (auto each = played.rbegin(); each != played.rend(); ++each)
-            (*each)->undo(board);
-    }
-
-    void write(const fs::path& path) {
-        std::stable_sort(entries_.begin(), entries_.end(),
-                         [](const Entry& a, const Entry& b) { return a.key < b.key; });
-        std::ofstream out(path, std::ios::binary);
-        for (const Entry& entry : entries_) {
-            unsigned char bytes[16] = {};
-            for (int i = 0; i < 8; ++i)
-                bytes[i] = static_cast<unsigned char>(entry.key >> (56 - 8 * i));
-            bytes[8] = static_cast<unsigned char>(entry.move >> 8);
-            bytes[9] = static_cast<unsigned char>(entry.move);
-            bytes[10] = static_cast<unsigned char>(entry.weight >> 8);
-            bytes[11] = static_cast<unsigned char>(entry.weight);
-            out.write(reinterpret_cast<const char*>(bytes), sizeof bytes);
-        }
-    }
-
-private:
-    struct Entry {
-        std::uint64_t key;
-        int move;
-        int weight;
-    };
-    static int encode(const std::string& text) {
-        const int from = (text[0] - 'a') + 8 * (text[1] - '1');
-        const int to = (text[2] - 'a') + 8 * (text[3] - '1');
-        return to | (from << 6);
-    }
-    std::vector<Entry> entries_;
-};
 
 TEST_F(BookToolTest, ImportFollowsStrongMovesMapsCastlingAndStopsAtTheDepth) {
     using Line = std::vector<std::string>;

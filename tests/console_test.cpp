@@ -291,8 +291,8 @@ TEST(ConsoleTest, ADamagedBookIsSkippedWithOneLineAndTheEngineSearches) {
               1)
         << r.err;
     EXPECT_EQ(errors.front(),
-              "[error] the opening book data/book is not used: it does not end "
-              "with a whole record");
+              "[error] the book data/book ends in a partial record; the engine searches "
+              "instead");
     // The engine played its first move, and the person was asked for theirs.
     EXPECT_NE(r.err.find("[info] move "), std::string::npos) << r.err;
     const std::vector<std::string> lines = korvalen::test::outputLines(r.out);

@@ -152,7 +152,7 @@ TEST_F(OpeningBookTest, ADamagedFileFailsTheLoadAndLeavesTheBookEmpty) {
         EXPECT_EQ(OpeningBook::entryCount(), 0u);
         EXPECT_EQ(OpeningBook::lookup(probe(start_)), nullptr);
         EXPECT_EQ(std::count(diagnostics.begin(), diagnostics.end(), '\n'), 1) << diagnostics;
-        EXPECT_TRUE(diagnostics.starts_with("[error] the opening book ")) << diagnostics;
+        EXPECT_TRUE(diagnostics.starts_with("[error] the book ")) << diagnostics;
     }
     // A missing file is no damage: the book is empty without a word.
     ::testing::internal::CaptureStderr();
@@ -165,9 +165,9 @@ TEST_F(OpeningBookTest, ADamagedFileFailsTheLoadAndLeavesTheBookEmpty) {
 // book may have, and then skipped like any damaged one.
 TEST_F(OpeningBookTest, AFileThatNeverEndsIsNoBook) {
     if (!fs::exists("/dev/zero")) GTEST_SKIP() << "no /dev/zero";
-    ::testing::internal::CaptureStderr();
-    EXPECT_FALSE(OpeningBook::load("/dev/zero"));
-    ::testing::internal::GetCapturedStderr();
+    std::string problem;
+    EXPECT_FALSE(OpeningBook::load("/dev/zero", &problem));
+    EXPECT_NE(problem.find("is larger than any"), std::string::npos) << problem;
     EXPECT_EQ(OpeningBook::entryCount(), 0u);
 }
 

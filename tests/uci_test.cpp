@@ -1,6 +1,7 @@
 // The UCI front end of the real program, driven through its standard input.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -11,6 +12,7 @@
 
 #include "logic/board.h"
 #include "logic/move.h"
+#include "support/polyglot_writer.h"
 #include "support/program.h"
 #include "support/temp_folder.h"
 
@@ -133,7 +135,7 @@ TEST(Uci, EntryAnswersAsToUciAndEndsWithStatusZero) {
     auto prompt = std::find(lines.begin(), lines.end(), PROMPT_LINE);
     ASSERT_NE(prompt, lines.end()) << result.out;
     std::vector<std::string> answer(prompt + 1, lines.end());
-    ASSERT_EQ(answer.size(), 6u) << result.out;
+    ASSERT_EQ(answer.size(), 7u) << result.out;
     EXPECT_EQ(answer[0], "id name KorVALEN 0.2b");
     EXPECT_EQ(answer[1], "id author the KorVALEN developers");
     EXPECT_EQ(answer[2], "option name OwnBook type check default true");
@@ -146,7 +148,8 @@ TEST(Uci, EntryAnswersAsToUciAndEndsWithStatusZero) {
         hashPrefix.size(), answer[3].size() - hashPrefix.size() - hashSuffix.size());
     EXPECT_TRUE(isNumber(hashDefault) && hashDefault[0] != '0') << answer[3];
     EXPECT_EQ(answer[4], "option name BookFile type string default data/book");
-    EXPECT_EQ(answer[5], "uciok");
+    EXPECT_EQ(answer[5], "option name BookRandom type check default false");
+    EXPECT_EQ(answer[6], "uciok");
 }
 
 TEST(Uci, EndOfInputEndsTheSessionWithStatusZero) {
@@ -231,6 +234,62 @@ TEST(Uci, BookFileNamesTheBookAndItsDefaultLooksEverywhere) {
         EXPECT_EQ(answer.size() == 1, c.fromBook) << c.file << ": " << answer.front();
         EXPECT_TRUE(isLegalMove(START_FEN, answer.back().substr(9))) << answer.back();
     }
+}
+
+const char* const POLYGLOT_BOOK = KORVALEN_SHARED_DIR "/polyglot/gnuchess-book.bin";
+
+// A book move comes alone, without the lines of a search.
+TEST(Uci, APolyglotBookAnswersByItsWeights) {
+    if (!std::filesystem::exists(POLYGLOT_BOOK))
+        GTEST_SKIP() << "no Polyglot book at " << POLYGLOT_BOOK;
+    UciSession uci;
+    ASSERT_TRUE(uci.entered());
+    uci.send(std::string("setoption name BookFile value ") + POLYGLOT_BOOK);
+    // The heaviest move of each position: e2e4 at the start, d7d5 after 1. a3, a position our
+    // own book does not hold.
+    const std::pair<const char*, const char*> answers[] = {
+        {"startpos", "bestmove e2e4"}, {"startpos moves a2a3", "bestmove d7d5"}};
+    for (const auto& [position, bestmove] : answers) {
+        uci.send(std::string("position ") + position);
+        uci.send("go depth 3");
+        EXPECT_EQ(uci.untilBestMove(), std::vector<std::string>{bestmove}) << position;
+    }
+    // At random, every answer is still one of the book's moves for the position.
+    uci.send("setoption name BookRandom value true");
+    uci.send("position startpos");
+    for (int i = 0; i < 10; ++i) {
+        uci.send("go depth 3");
+        std::vector<std::string> answer = uci.untilBestMove();
+        ASSERT_EQ(answer.size(), 1u) << answer.front();
+        EXPECT_TRUE(isLegalMove(START_FEN, answer.back().substr(9))) << answer.back();
+    }
+}
+
+TEST(Uci, ADamagedPolyglotBookIsToldOnceAndTheEngineSearches) {
+    test::TempFolder folder;
+    ASSERT_FALSE(folder.path().empty());
+    test::PolyglotWriter book;
+    book.add({}, "e2e4", 1);
+    const std::string damaged = folder / "damaged.bin";
+    book.write(damaged, "cut");  // an entry and three bytes of the next
+    UciSession uci;
+    ASSERT_TRUE(uci.entered());
+    uci.send("setoption name BookFile value " + damaged);
+    uci.send("isready");
+    EXPECT_EQ(uci.program().readLine(ANSWER),
+              "info string " + damaged +
+                  " is not a Polyglot book: its length is not a multiple of 16; the engine "
+                  "searches instead");
+    EXPECT_EQ(uci.program().readLine(ANSWER), "readyok");
+    // A new game reads the book again, without a word.
+    uci.send("ucinewgame");
+    uci.send("position startpos");
+    uci.send("go depth 3");
+    std::vector<std::string> answer = uci.untilBestMove();
+    ASSERT_EQ(answer.size(), 3u);
+    EXPECT_TRUE(parseInfoLine(answer[0])) << answer[0];
+    EXPECT_TRUE(isLegalMove(START_FEN, answer.back().substr(9))) << answer.back();
+    EXPECT_EQ(uci.program().errors(), "");
 }
 
 TEST(Uci, PositionFromStartposOrFenWithMoves) {

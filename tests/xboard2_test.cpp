@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -12,7 +13,9 @@
 #include "logic/board.h"
 #include "logic/move.h"
 #include "support/console_text.h"
+#include "support/polyglot_writer.h"
 #include "support/program.h"
+#include "support/temp_folder.h"
 
 namespace korvalen {
 namespace {
@@ -24,10 +27,11 @@ constexpr auto ANSWER = 30s;  // generous: sanitizer builds on a busy machine ar
 
 const std::string FEATURES_1 = "feature myname=\"KorVALEN 0.2b\" sigint=0 sigterm=0 analyze=0";
 // Options come before the line that ends with done=1.
-const std::string OPTION_FEATURES = "feature option=\"BookFile -file data/book\"";
+const std::string OPTION_FEATURES =
+    "feature option=\"BookFile -file data/book\"\nfeature option=\"BookRandom -check 0\"";
 const std::string FEATURES_2 =
     "feature ping=1 setboard=1 playother=1 usermove=1 time=1 draw=0 sigint=0 sigterm=0 reuse=1 "
-    "analyze=0 colors=0 san=0 done=1";
+    "analyze=1 colors=0 san=0 done=1";
 const char* const START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 const char* const MATE_IN_ONE = "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1";  // Ra8#
 // Out of the book, with plenty to think about.
@@ -621,6 +625,156 @@ TEST(XBoard2, WhiteAndBlackSetTheSideOnMoveWithoutANewGame) {
     ASSERT_TRUE(afterE4.play("e2e4"));
     Referee turned(otherSideOnMove(afterE4.fen()));
     xboard.staysInStep(turned, 2);
+}
+
+TEST(XBoard2, APolyglotBookAnswersAndBookRandomIsAnOption) {
+    const char* const polyglot = KORVALEN_SHARED_DIR "/polyglot/gnuchess-book.bin";
+    if (!std::filesystem::exists(polyglot)) GTEST_SKIP() << "no Polyglot book at " << polyglot;
+    XBoardSession xboard;
+    ASSERT_TRUE(xboard.entered());
+    // After 1. a3 the heaviest answer is d7d5; our own book does not hold the position.
+    xboard.sendAll({std::string("option BookFile=") + polyglot, "new", "post", "usermove a2a3"});
+    EXPECT_EQ(xboard.next(), "move d7d5");
+    // At random the answer is still a book move: it comes without thinking lines.
+    xboard.sendAll({"option BookRandom=1", "new", "post", "usermove a2a3"});
+    Referee referee;
+    ASSERT_TRUE(referee.play("a2a3"));
+    std::optional<std::string> line = xboard.next();
+    EXPECT_TRUE(line && referee.play(movedText(line))) << line.value_or("<nothing>");
+}
+
+TEST(XBoard2, ADamagedBookIsToldToTheUserOnce) {
+    test::TempFolder folder;
+    ASSERT_FALSE(folder.path().empty());
+    test::PolyglotWriter book;
+    book.add({}, "e2e4", 1);
+    const std::string damaged = folder / "damaged.bin";
+    book.write(damaged, "cut");
+    XBoardSession xboard;
+    ASSERT_TRUE(xboard.entered());
+    xboard.sendAll({"option BookFile=" + damaged, "new"});
+    EXPECT_EQ(xboard.untilPong(),
+              std::vector<std::string>{"telluser " + damaged +
+                                       " is not a Polyglot book: its length is not a multiple of "
+                                       "16; the engine searches instead"});
+    xboard.send("usermove e2e4");
+    Referee referee;
+    ASSERT_TRUE(referee.play("e2e4"));
+    EXPECT_TRUE(xboard.engineMoves(referee));
+}
+
+// The analysis lines of one position: the quick program's search ends at three plies, so each
+// run of the analysis writes its iterations 2 and 3 and then waits.
+std::vector<std::string> analysisLines(XBoardSession& xboard) {
+    std::vector<std::string> lines;
+    while (std::optional<std::string> line = xboard.next()) {
+        lines.push_back(*line);
+        if (line->starts_with("3 ")) break;
+    }
+    return lines;
+}
+
+// Each line is a thinking line whose first move is legal in the referee's position.
+void expectAnalysisOf(const std::vector<std::string>& lines, const Referee& referee,
+                      const std::string& what) {
+    ASSERT_EQ(lines.size(), 2u) << what;
+    for (const std::string& line : lines) {
+        std::vector<std::string> fields = fieldsOf(line);
+        ASSERT_GE(fields.size(), 5u) << what << ": " << line;
+        EXPECT_TRUE(Referee(referee.fen()).play(fields[4])) << what << ": " << line;
+    }
+}
+
+TEST(XBoard2, AnalysisFollowsThePositionAndNeverMoves) {
+    XBoardSession xboard;
+    ASSERT_TRUE(xboard.entered());
+    // Not even post: analysis writes its lines anyway, and from the book's position it searches.
+    xboard.sendAll({"new", "analyze"});
+    Referee start;
+    expectAnalysisOf(analysisLines(xboard), start, "start");
+    Referee afterE4;
+    ASSERT_TRUE(afterE4.play("e2e4"));
+    Referee mate(MATE_IN_ONE);
+    const struct {
+        std::string command;
+        const Referee* position;  // the one analysed afterwards
+        const char* refusal;      // the line before the analysis, if any
+    } steps[] = {
+        {"usermove e2e4", &afterE4, nullptr},
+        {"undo", &start, nullptr},
+        {"e2e4", &afterE4, nullptr},  // a bare move
+        {"usermove e7e4", &afterE4, "Illegal move: e7e4"},
+        {std::string("setboard ") + MATE_IN_ONE, &mate, nullptr},
+        {"new", &start, nullptr},
+    };
+    for (const auto& step : steps) {
+        xboard.send(step.command);
+        std::vector<std::string> lines = analysisLines(xboard);
+        if (step.refusal != nullptr) {
+            ASSERT_FALSE(lines.empty());
+            EXPECT_EQ(lines.front(), step.refusal);
+            lines.erase(lines.begin());
+        }
+        expectAnalysisOf(lines, *step.position, step.command);
+        // The mate in one is seen at the third ply.
+        if (step.position == &mate && !lines.empty()) {
+            EXPECT_EQ(fieldsOf(lines.back())[1], "100001") << lines.back();
+        }
+    }
+    xboard.send("exit");
+    EXPECT_EQ(xboard.untilPong(), std::vector<std::string>{});
+    for (const std::string& line : xboard.program().lines())
+        EXPECT_EQ(movedText(line), "") << line;
+    // Out of analysis the engine plays again when told to.
+    xboard.send("go");
+    ASSERT_TRUE(xboard.engineMoves(start));
+}
+
+TEST(XBoard2, AnalysisAnswersStatusHintPingAndQuit) {
+    XBoardSession xboard(KORVALEN_BINARY);
+    ASSERT_TRUE(xboard.entered());
+    xboard.sendAll({"new", "force", std::string("setboard ") + MIDDLEGAME, "analyze"});
+    std::optional<std::string> line = xboard.next();
+    ASSERT_TRUE(line && isThinkingLine(*line)) << line.value_or("<nothing>");
+    std::string lastLine = *line;
+
+    // stat01: TIME NODES DEPTH MOVESLEFT TOTALMOVES
+    xboard.send(".");
+    while ((line = xboard.next()) && isThinkingLine(*line))
+        lastLine = *line;
+    ASSERT_TRUE(line);
+    std::vector<std::string> fields = fieldsOf(*line);
+    ASSERT_EQ(fields.size(), 6u) << *line;
+    EXPECT_EQ(fields[0], "stat01:");
+    for (std::size_t f = 1; f < fields.size(); ++f)
+        EXPECT_TRUE(isNumber(fields[f])) << *line;
+    EXPECT_GE(std::stoi(fields[3]), 2) << *line;
+    EXPECT_LE(std::stoi(fields[4]), std::stoi(fields[5])) << *line;
+    logic::MoveList moves;
+    std::string error;
+    std::unique_ptr<logic::Board> board(
+        logic::Board::fromFen(MIDDLEGAME, nullptr, nullptr, &error));
+    ASSERT_TRUE(board);
+    board->generateLegalMoves(moves, false);
+    EXPECT_EQ(fields[5], std::to_string(moves.size()));
+    for (logic::Move* move : moves)
+        delete move;
+
+    // The hint is the first move of the latest line.
+    xboard.send("hint");
+    while ((line = xboard.next()) && isThinkingLine(*line))
+        lastLine = *line;
+    EXPECT_EQ(line, "Hint: " + fieldsOf(lastLine)[4]);
+
+    xboard.send("ping 5");
+    while ((line = xboard.next()) && isThinkingLine(*line)) {
+    }
+    EXPECT_EQ(line, "pong 5");
+    xboard.send("quit");
+    EXPECT_EQ(xboard.program().wait(ANSWER), 0);
+    for (const std::string& written : xboard.program().lines())
+        EXPECT_EQ(movedText(written), "") << written;
+    EXPECT_EQ(xboard.program().errors(), "");
 }
 
 }  // namespace

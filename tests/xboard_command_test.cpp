@@ -72,6 +72,10 @@ TEST(XBoardCommand, WordsAndBareMoves) {
     EXPECT_TRUE(as<Post>(parseCommand("post"))->on);
     EXPECT_FALSE(as<Post>(parseCommand("nopost"))->on);
     EXPECT_TRUE(as<Result>(parseCommand("result 1-0 {White mates}")));
+    EXPECT_TRUE(as<Analyze>(parseCommand("analyze")));
+    EXPECT_TRUE(as<ExitAnalysis>(parseCommand("exit")));
+    EXPECT_TRUE(as<StatusRequest>(parseCommand(".")));
+    EXPECT_TRUE(as<Hint>(parseCommand("hint")));
     EXPECT_EQ(as<Ping>(parseCommand("ping 7"))->number, "7");
     EXPECT_EQ(as<SetBoard>(parseCommand("setboard 8/8/8/8/8/8/8/8 w - - 0 1"))->fen,
               "8/8/8/8/8/8/8/8 w - - 0 1");

@@ -24,6 +24,15 @@ struct BookRecord {
         return from >= 0 && from < 64 && to >= 0 && to < 64 && from != to;
     }
 
+    // Whether bytes at the start of a file can begin a file of records: each of the first 64
+    // (all of them in a shorter file) is a square code, 0 for an empty square, 1 to 6 or 8 to
+    // 13 for a piece. A Polyglot book begins with a position key, which is not.
+    static bool beginsRecords(const unsigned char* bytes, std::size_t count) {
+        for (std::size_t i = 0; i < count && i < 64; ++i)
+            if (bytes[i] > 13 || bytes[i] == 7) return false;
+        return true;
+    }
+
     Bytes encode() const {
         Bytes bytes{};
         for (std::size_t i = 0; i < codes.size(); ++i)

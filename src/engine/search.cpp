@@ -131,6 +131,7 @@ int Search::searchRoot(int depth) {
     const int beta = rootWindow;
     const Move* best = nullptr;
     const Move* firstLegal = nullptr;
+    progress_ = {depth, 0};
     for (Move* move : moves) {
         queenPromotion(*move);
         const int captured = move->execute(board);
@@ -144,6 +145,7 @@ int Search::searchRoot(int depth) {
         move->undo(board);
         // A move whose search was cut has no score; the moves before it keep theirs.
         if (!iterationComplete_) break;
+        ++progress_.movesSearched;
         if (score > alpha) {
             alpha = score;
             best = move;

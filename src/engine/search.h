@@ -80,6 +80,14 @@ public:
     std::uint64_t nodes() const { return nodes_; }
     TranspositionTable& table() { return table_; }
 
+    // Where the last search stands: the iteration under way (or the last one, once it has
+    // ended) and how many legal root moves that iteration has searched.
+    struct RootProgress {
+        int depth = 0;
+        int movesSearched = 0;
+    };
+    const RootProgress& progress() const { return progress_; }
+
     // Whole moves to mate for a king-loss score (negative when the side is mated), else 0.
     static int mateInMoves(int score);
 
@@ -129,6 +137,7 @@ private:
     bool stopRequested_ = false;
     std::uint64_t nodes_ = 0;
     std::uint64_t nextPoll_ = 0;
+    RootProgress progress_;
 
     std::function<void(const SearchReport&)> reporter_;
     std::function<bool()> stopPoll_;

@@ -4,8 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/opening_book.h"
-#include "engine/position_key.h"
+#include "engine/book_choice.h"
 #include "engine/transposition_table.h"
 #include "logic/board.h"
 #include "logic/log.h"
@@ -15,8 +14,6 @@
 namespace korvalen::logic {
 
 namespace {
-
-constexpr std::int8_t bookProbeTag = 99;
 
 [[noreturn]] void failOnInvalidMove(InvalidMoveException* exception) {
     logError("Errore nella generazione della mossa:");
@@ -83,28 +80,7 @@ Move* CPUPlayer::think(const SearchLimits& limits) {
 }
 
 Move* CPUPlayer::bookMove(Board& board) const {
-    const engine::PositionKey probe(board, bookProbeTag, engine::OpeningBook::bucketCount);
-    const Move* answer = engine::OpeningBook::lookup(probe);
-    if (answer == nullptr) return nullptr;
-
-    // A book entry only names two squares; it is played as the legal move with those squares,
-    // so a castling or en-passant entry plays as castling or en passant, and an entry that does
-    // not fit the position is ignored.
-    MoveList legalMoves;
-    board.generateLegalMoves(legalMoves, false);
-    Move* chosen = nullptr;
-    for (const Move* move : legalMoves) {
-        if (move->from() == answer->from() && move->to() == answer->to()) {
-            chosen = move->clone();
-            break;
-        }
-    }
-    for (Move* move : legalMoves)
-        delete move;
-    if (chosen != nullptr && chosen->promotion() == 0 && chosen->isPromotion()) {
-        chosen->setPromotion(QUEEN);
-    }
-    return chosen;
+    return engine::chooseBookMove(board);
 }
 
 void CPUPlayer::setReporter(std::function<void(const SearchReport&)> reporter) {

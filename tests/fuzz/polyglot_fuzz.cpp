@@ -3,8 +3,8 @@
 #include <string>
 
 #include "book_import.h"
+#include "engine/polyglot_book.h"
 #include "fuzz_input.h"
-#include "polyglot_book.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace korvalen;

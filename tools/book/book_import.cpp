@@ -7,10 +7,10 @@
 #include <string>
 #include <unordered_set>
 
+#include "engine/polyglot_book.h"
 #include "logic/board.h"
 #include "logic/move.h"
 #include "logic/played_line.h"
-#include "polyglot_book.h"
 
 namespace korvalen::engine {
 

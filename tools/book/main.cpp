@@ -8,8 +8,8 @@
 
 #include "book_dump.h"
 #include "book_import.h"
+#include "engine/polyglot_book.h"
 #include "logic/number_text.h"
-#include "polyglot_book.h"
 
 namespace {
 

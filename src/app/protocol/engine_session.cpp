@@ -8,6 +8,7 @@
 #include "engine/opening_book.h"
 #include "engine/transposition_table.h"
 #include "logic/board.h"
+#include "logic/clock.h"
 #include "logic/cpu_player.h"
 #include "logic/log.h"
 #include "logic/move.h"
@@ -41,8 +42,12 @@ std::optional<OptionValue> readValue(const EngineOption& option, std::string_vie
     OptionValue value;
     switch (option.type) {
         case OptionType::Check:
-            if (!sameName(text, "true") && !sameName(text, "false")) return std::nullopt;
-            value.check = sameName(text, "true");
+            // XBoard front ends send 1 and 0.
+            if (sameName(text, "true") || text == "1") {
+                value.check = true;
+            } else if (!sameName(text, "false") && text != "0") {
+                return std::nullopt;
+            }
             break;
         case OptionType::Spin: {
             // Held within the range, as front ends expect of a spin; a fraction is dropped.
@@ -78,6 +83,7 @@ EngineSession::EngineSession(InputReader& input, std::ostream& out, const Search
       engine_(std::make_unique<logic::CPUPlayer>(logic::WHITE, caps.maxDepth, true)),
       position_(std::make_unique<ProtocolPosition>()) {
     logic::logEnabled = false;
+    engine::OpeningBook::setRandomChoice(false);
     engine_->setBoard(&position_->board());
     engine_->setStopPoll([this] { return input_.poll(); });
     options_ = declareOptions();
@@ -94,7 +100,10 @@ std::vector<EngineOption> EngineSession::declareOptions() {
          0,
          0,
          {},
-         [this](const OptionValue& value) { engine_->setUseBook(value.check); }},
+         [this](const OptionValue& value) {
+             useBook_ = value.check;
+             engine_->setUseBook(useBook_);
+         }},
         {"Hash",
          OptionType::Spin,
          std::to_string(builtInTableMegabytes()),
@@ -117,8 +126,17 @@ std::vector<EngineOption> EngineSession::declareOptions() {
          {},
          [this](const OptionValue& value) {
              bookFile_ = value.text == engine::OpeningBook::defaultPath ? "" : value.text;
-             loadBook();
+             loadBook(true);
          }},
+        // Off: the book move of the highest weight, the same every time. On: a choice in
+        // proportion to the weights, for variety.
+        {"BookRandom",
+         OptionType::Check,
+         "false",
+         0,
+         0,
+         {},
+         [](const OptionValue& value) { engine::OpeningBook::setRandomChoice(value.check); }},
     };
 }
 
@@ -165,12 +183,15 @@ void EngineSession::forgetGame() {
     loadBook();
 }
 
-void EngineSession::loadBook() {
+void EngineSession::loadBook(bool tell) {
     // A missing or damaged book only means the engine searches from the first move.
-    if (bookFile_.empty())
+    if (bookFile_.empty()) {
         engine::OpeningBook::loadDefault();
-    else
-        engine::OpeningBook::load(bookFile_);
+        return;
+    }
+    std::string problem;
+    engine::OpeningBook::load(bookFile_, &problem);
+    if (tell && notice_ && !problem.empty()) notice_(problem + "; the engine searches instead");
 }
 
 void EngineSession::setReporter(std::function<void(const engine::SearchReport&)> reporter) {
@@ -187,7 +208,7 @@ void EngineSession::setReporter(std::function<void(const engine::SearchReport&)>
 
 std::unique_ptr<logic::Move> EngineSession::think(engine::SearchLimits limits,
                                                   SearchInput::Rule rule) {
-    input_.beginSearch(std::move(rule));
+    beginSearch(std::move(rule));
     return std::unique_ptr<logic::Move>(engine_->think(caps_.applyTo(limits)));
 }
 
@@ -195,6 +216,38 @@ bool EngineSession::perft(int depth, SearchInput::Rule rule) {
     input_.beginSearch(std::move(rule));
     return logic::printPerft(board(), depth, true, out_, [this] { return input_.poll(); })
         .has_value();
+}
+
+void EngineSession::analyse(SearchInput::Rule rule) {
+    engine::SearchLimits limits;
+    limits.infinite = true;
+    beginSearch(std::move(rule));
+    engine_->setUseBook(false);
+    std::unique_ptr<logic::Move> unplayed(engine_->think(caps_.applyTo(limits)));
+    engine_->setUseBook(useBook_);
+    // The program's caps or a forced line can end the search: the analysis still waits.
+    input_.waitForStop();
+}
+
+void EngineSession::beginSearch(SearchInput::Rule rule) {
+    input_.beginSearch(std::move(rule));
+    searchStart_ = logic::monotonicMillis();
+    logic::MoveList moves;
+    board().generateLegalMoves(moves, false);
+    rootMoves_ = static_cast<int>(moves.size());
+    for (logic::Move* move : moves)
+        delete move;
+}
+
+SearchStatus EngineSession::status() const {
+    const engine::Search::RootProgress& progress = engine_->search().progress();
+    SearchStatus status;
+    status.millis = logic::monotonicMillis() - searchStart_;
+    status.nodes = engine_->nodes();
+    status.depth = progress.depth;
+    status.movesTotal = rootMoves_;
+    status.movesLeft = std::max(rootMoves_ - progress.movesSearched, 0);
+    return status;
 }
 
 }  // namespace korvalen::app

@@ -26,6 +26,15 @@ namespace korvalen::app {
 
 class ProtocolPosition;
 
+// Where the running search stands, for a front end that asks.
+struct SearchStatus {
+    std::int64_t millis = 0;  // since the search began
+    std::uint64_t nodes = 0;
+    int depth = 0;      // the iteration under way, or the last one
+    int movesLeft = 0;  // legal root moves that iteration has still to search
+    int movesTotal = 0;
+};
+
 class EngineSession {
 public:
     // Sets up the initial position and loads the book. Turns the diagnostic log off: a front
@@ -40,6 +49,9 @@ public:
     bool nextLine(std::string& line);
     // Writes the line and flushes it: a front end waits for every line.
     void say(const std::string& line);
+    // Where a sentence for the user goes (a book that cannot be used), in the protocol's
+    // words; by default nowhere.
+    void setNotice(std::function<void(const std::string&)> notice) { notice_ = std::move(notice); }
     std::ostream& out() { return out_; }
 
     const std::vector<EngineOption>& options() const { return options_; }
@@ -73,11 +85,19 @@ public:
     // After a search that must not answer before it is told to: sorts lines, blocking, until
     // one stops the search or the input ends.
     void waitForStop() { input_.waitForStop(); }
+    // Analysis: searches the side to move without the book and without end, reporting as
+    // think does, until a line sorted by `rule` stops it or the input ends; nothing is played.
+    void analyse(SearchInput::Rule rule);
+    // Asked while the engine thinks or analyses, from `rule`.
+    SearchStatus status() const;
 
 private:
     std::vector<EngineOption> declareOptions();
-    // The book the BookFile option names, or the one found where the program looks.
-    void loadBook();
+    // The book the BookFile option names, or the one found where the program looks. With
+    // `tell`, a named file that cannot be used is told to the user.
+    void loadBook(bool tell = false);
+    // Notes where a search begins, for status().
+    void beginSearch(SearchInput::Rule rule);
 
     SearchInput input_;
     std::ostream& out_;
@@ -86,6 +106,10 @@ private:
     std::unique_ptr<ProtocolPosition> position_;
     std::vector<EngineOption> options_;
     std::string bookFile_;  // empty: the book found where the program looks
+    bool useBook_ = true;   // the OwnBook option
+    std::function<void(const std::string&)> notice_;
+    std::int64_t searchStart_ = 0;
+    int rootMoves_ = 0;
 };
 
 }  // namespace korvalen::app

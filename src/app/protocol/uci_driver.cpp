@@ -166,6 +166,7 @@ int runUci(InputReader& input, std::ostream& out, const SearchCaps& caps) {
     EngineSession session(input, out, caps);
     session.setReporter(
         [&session](const engine::SearchReport& report) { session.say(uciInfoLine(report)); });
+    session.setNotice([&session](const std::string& text) { session.say("info string " + text); });
     identify(session);
     std::string line;
     while (session.nextLine(line))

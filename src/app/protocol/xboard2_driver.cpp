@@ -24,7 +24,11 @@ namespace {
 
 const char* const FEATURES =
     "feature ping=1 setboard=1 playother=1 usermove=1 time=1 draw=0 sigint=0 sigterm=0 reuse=1 "
-    "analyze=0 colors=0 san=0 done=1";
+    "analyze=1 colors=0 san=0 done=1";
+
+// The options an XBoard user sets in the engine's settings dialog, in the order of the
+// session's table. The rest stay with UCI, whose front ends set engine options by name.
+const char* const XBOARD_OPTIONS[] = {"BookFile", "BookRandom"};
 
 class XBoard2Driver {
 public:
@@ -36,6 +40,11 @@ private:
     bool carryOut(const xboard::Command& command);
 
     void newGame();
+    // Analysis: searches the position without end until a command changes it or ends the
+    // analysis; the loop then carries the command out and, still analysing, begins again.
+    void analyse();
+    SearchInput::Verdict sortDuringAnalysis(const std::string& line);
+    void hint();
     void userMove(const std::string& move);
     void setBoard(const std::string& fen);
     void setSideToMove(logic::Color side);
@@ -52,24 +61,45 @@ private:
     bool post_ = false;
     // Set while thinking by a command after which the move found must not be played.
     bool moveAbandoned_ = false;
+    bool analysing_ = false;
+    std::string analysisBest_;  // the best move of the analysis so far; "" before the first line
+    bool hintWanted_ = false;   // a hint asked for before the analysis had a move
 };
 
 XBoard2Driver::XBoard2Driver(InputReader& input, std::ostream& out, const SearchCaps& caps)
     : session_(input, out, caps) {
     session_.setReporter([this](const engine::SearchReport& report) {
-        if (post_) session_.say(xboardPostLine(report));
+        if (post_ || analysing_) session_.say(xboardPostLine(report));
+        if (!analysing_ || report.pv.empty()) return;
+        analysisBest_ = report.pv.front();
+        if (hintWanted_) hint();
     });
+    session_.setNotice([this](const std::string& text) { session_.say("telluser " + text); });
 }
 
-// feature option="BookFile -file data/book": the options a front end can offer in a file
-// dialog. The rest stay with UCI, whose front ends set engine options by name and type.
+// feature option="BookFile -file data/book", feature option="BookRandom -check 0".
+std::string optionFeature(const EngineOption& option) {
+    const bool check = option.type == OptionType::Check;
+    // XBoard writes a check as 1 or 0.
+    const std::string value = !check                          ? option.defaultValue
+                              : option.defaultValue == "true" ? "1"
+                                                              : "0";
+    return "feature option=\"" + option.name + (check ? " -check " : " -file ") + value + "\"";
+}
+
 std::vector<std::string> optionFeatures(const std::vector<EngineOption>& options) {
     std::vector<std::string> lines;
     for (const EngineOption& option : options)
-        if (option.type == OptionType::File)
-            lines.push_back("feature option=\"" + option.name + " -file " + option.defaultValue +
-                            "\"");
+        for (const char* name : XBOARD_OPTIONS)
+            if (option.name == name) lines.push_back(optionFeature(option));
     return lines;
+}
+
+// "stat01: TIME NODES DEPTH MOVESLEFT TOTALMOVES", the time in centiseconds.
+std::string statusLine(const SearchStatus& status) {
+    return "stat01: " + std::to_string(status.millis / 10) + ' ' + std::to_string(status.nodes) +
+           ' ' + std::to_string(status.depth) + ' ' + std::to_string(status.movesLeft) + ' ' +
+           std::to_string(status.movesTotal);
 }
 
 int XBoard2Driver::run() {
@@ -78,8 +108,10 @@ int XBoard2Driver::run() {
         session_.say(line);
     session_.say(FEATURES);
     std::string line;
-    while (session_.nextLine(line))
+    while (session_.nextLine(line)) {
         if (!carryOut(xboard::parseCommand(line))) break;
+        if (analysing_) analyse();
+    }
     return 0;
 }
 
@@ -117,6 +149,11 @@ bool XBoard2Driver::carryOut(const xboard::Command& command) {
             [this](const TakeBack& takeBack) { session_.takeBack(takeBack.moves); },
             [this](const Result&) { engineSide_.reset(); },
             [this](const Post& post) { post_ = post.on; },
+            [this](const Analyze&) { analysing_ = true; },
+            // The engine stays in force mode, as it analysed.
+            [this](const ExitAnalysis&) { analysing_ = false; },
+            // Between two runs of the analysis: the next one answers.
+            [this](const Hint&) { hintWanted_ = analysing_; },
             // An unknown option, or a value that does not fit it, is passed over.
             [this](const SetOption& option) { session_.setOption(option.name, option.value); },
             [this](const Unknown& unknown) {
@@ -143,8 +180,51 @@ void XBoard2Driver::userMove(const std::string& move) {
         session_.say("Illegal move: " + move);
         return;
     }
+    // In analysis the front end keeps the game; the engine neither claims a result nor moves.
+    if (analysing_) return;
     reportResult();
     engineMove();
+}
+
+void XBoard2Driver::analyse() {
+    engineSide_.reset();
+    analysisBest_.clear();
+    session_.analyse([this](const std::string& line) { return sortDuringAnalysis(line); });
+}
+
+SearchInput::Verdict XBoard2Driver::sortDuringAnalysis(const std::string& line) {
+    using Verdict = SearchInput::Verdict;
+    return std::visit(Overloaded{
+                          [this](const xboard::StatusRequest&) {
+                              session_.say(statusLine(session_.status()));
+                              return Verdict::Handled;
+                          },
+                          [this](const xboard::Hint&) {
+                              hint();
+                              return Verdict::Handled;
+                          },
+                          // Every earlier command is done: the analysis goes on.
+                          [this](const xboard::Ping& ping) {
+                              session_.say("pong " + ping.number);
+                              return Verdict::Handled;
+                          },
+                          [this](const xboard::Post& post) {
+                              post_ = post.on;
+                              return Verdict::Handled;
+                          },
+                          // There is no move to make now.
+                          [](const xboard::MoveNow&) { return Verdict::Handled; },
+                          [](const xboard::NoAction&) { return Verdict::Handled; },
+                          // The rest changes the position or the mode, or is answered: the
+                          // loop carries it out, and the analysis begins again.
+                          [](const auto&) { return Verdict::DeferAndStop; },
+                      },
+                      xboard::parseCommand(line));
+}
+
+void XBoard2Driver::hint() {
+    hintWanted_ = analysisBest_.empty();
+    if (!hintWanted_) session_.say("Hint: " + analysisBest_);
 }
 
 void XBoard2Driver::setBoard(const std::string& fen) {
@@ -194,7 +274,7 @@ SearchInput::Verdict XBoard2Driver::sortDuringSearch(const std::string& line) {
 
 void XBoard2Driver::engineMove() {
     logic::Board& board = session_.board();
-    if (engineSide_ != board.sideToMove || board.isGameOver()) return;
+    if (analysing_ || engineSide_ != board.sideToMove || board.isGameOver()) return;
     // Each side has made half of the moves since the position was set up, rounded down, when
     // it is on move.
     const int movesMade = static_cast<int>(board.history().size() / 2);

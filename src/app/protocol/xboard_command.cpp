@@ -17,9 +17,9 @@ namespace korvalen::app::xboard {
 namespace {
 
 // Commands of the protocol that this engine has nothing to do for.
-const char* const NO_ACTIONS[] = {"random", "hard",     "easy",     "computer", "name", "rating",
-                                  "ics",    "memory",   "cores",    "egtpath",  "draw", "hint",
-                                  "bk",     "accepted", "rejected", "otim"};
+const char* const NO_ACTIONS[] = {"random", "hard", "easy",     "computer", "name",
+                                  "rating", "ics",  "memory",   "cores",    "egtpath",
+                                  "draw",   "bk",   "accepted", "rejected", "otim"};
 
 // The command word of a line and the rest of it, without the blanks around them.
 std::pair<std::string, std::string> splitCommand(const std::string& line) {
@@ -99,11 +99,12 @@ std::optional<Command> withArguments(const std::string& word, const std::string&
 // The commands whose arguments, if any, do not matter.
 std::optional<Command> withoutArguments(const std::string& word) {
     static const std::pair<const char*, Command> COMMANDS[] = {
-        {"new", NewGame{}},         {"force", Force{}},    {"go", Go{}},
-        {"playother", PlayOther{}}, {"white", White{}},    {"black", Black{}},
-        {"?", MoveNow{}},           {"undo", TakeBack{1}}, {"remove", TakeBack{2}},
-        {"result", Result{}},       {"post", Post{true}},  {"nopost", Post{false}},
-        {"quit", Quit{}},
+        {"new", NewGame{}},         {"force", Force{}},       {"go", Go{}},
+        {"playother", PlayOther{}}, {"white", White{}},       {"black", Black{}},
+        {"?", MoveNow{}},           {"undo", TakeBack{1}},    {"remove", TakeBack{2}},
+        {"result", Result{}},       {"post", Post{true}},     {"nopost", Post{false}},
+        {"analyze", Analyze{}},     {"exit", ExitAnalysis{}}, {".", StatusRequest{}},
+        {"hint", Hint{}},           {"quit", Quit{}},
     };
     for (const auto& [name, command] : COMMANDS)
         if (word == name) return command;

@@ -49,6 +49,10 @@ struct SetOption {  // option NAME=VALUE
     std::string name;
     std::string value;
 };
+struct Analyze {};
+struct ExitAnalysis {};   // exit
+struct StatusRequest {};  // . (in analysis)
+struct Hint {};
 struct Quit {};
 struct NoAction {};  // an empty line, otim, and the commands this engine has nothing to do for
 struct Unknown {
@@ -58,9 +62,10 @@ struct BadArguments {
     std::string line;  // the command and its arguments
 };
 
-using Command = std::variant<NoAction, NewGame, Force, Go, PlayOther, White, Black, UserMove, Level,
-                             MoveTime, Depth, EngineTime, MoveNow, Ping, SetBoard, TakeBack, Result,
-                             Post, SetOption, Quit, Unknown, BadArguments>;
+using Command =
+    std::variant<NoAction, NewGame, Force, Go, PlayOther, White, Black, UserMove, Level, MoveTime,
+                 Depth, EngineTime, MoveNow, Ping, SetBoard, TakeBack, Result, Post, SetOption,
+                 Analyze, ExitAnalysis, StatusRequest, Hint, Quit, Unknown, BadArguments>;
 
 Command parseCommand(const std::string& line);
 

@@ -1,4 +1,4 @@
-#include "polyglot_book.h"
+#include "engine/polyglot_book.h"
 
 #include <algorithm>
 #include <array>
@@ -75,16 +75,21 @@ std::span<const PolyglotEntry> PolyglotBook::entriesFor(std::uint64_t key) const
     return {first, last};
 }
 
-std::string polyglotMoveText(std::uint16_t move, const logic::Board& board) {
+PolyglotMove decodePolyglotMove(std::uint16_t move, const logic::Board& board) {
     const int to = move & 63;
     const int from = (move >> 6) & 63;
     const int promotion = (move >> 12) & 7;
     // Polyglot numbers the promotion pieces from 1: knight, bishop, rook, queen.
     static constexpr std::array<int, 5> promotionKinds = {0, logic::KNIGHT, logic::BISHOP,
                                                           logic::ROOK, logic::QUEEN};
-    return logic::writeMoveText(static_cast<logic::Square>(from),
-                                static_cast<logic::Square>(castlingDestination(from, to, board)),
-                                promotion < 5 ? promotionKinds[promotion] : 0);
+    return {static_cast<logic::Square>(from),
+            static_cast<logic::Square>(castlingDestination(from, to, board)),
+            promotion < 5 ? promotionKinds[promotion] : 0};
+}
+
+std::string polyglotMoveText(std::uint16_t move, const logic::Board& board) {
+    const PolyglotMove decoded = decodePolyglotMove(move, board);
+    return logic::writeMoveText(decoded.from, decoded.to, decoded.promotion);
 }
 
 }  // namespace korvalen::engine
