@@ -161,14 +161,17 @@ TEST_F(OpeningBookTest, ADamagedFileFailsTheLoadAndLeavesTheBookEmpty) {
     logic::logEnabled = logWas;
 }
 
-// A file that never ends (a device named as the book) is read only up to the most records a
-// book may have, and then skipped like any damaged one.
+// A file that never ends (a device named as the book) is read only up to the most records or
+// Polyglot entries a book may have, and then skipped like any damaged one: zeros read as our
+// format, random bytes as Polyglot.
 TEST_F(OpeningBookTest, AFileThatNeverEndsIsNoBook) {
-    if (!fs::exists("/dev/zero")) GTEST_SKIP() << "no /dev/zero";
-    std::string problem;
-    EXPECT_FALSE(OpeningBook::load("/dev/zero", &problem));
-    EXPECT_NE(problem.find("is larger than any"), std::string::npos) << problem;
-    EXPECT_EQ(OpeningBook::entryCount(), 0u);
+    for (const char* device : {"/dev/zero", "/dev/urandom"}) {
+        if (!fs::exists(device)) continue;
+        std::string problem;
+        EXPECT_FALSE(OpeningBook::load(device, &problem)) << device;
+        EXPECT_NE(problem.find("is larger than any"), std::string::npos) << problem;
+        EXPECT_EQ(OpeningBook::entryCount(), 0u) << device;
+    }
 }
 
 TEST_F(OpeningBookTest, LaterRecordOfTheSamePositionWins) {
