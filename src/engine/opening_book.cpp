@@ -118,12 +118,8 @@ bool loadPolyglot(const std::string& path, std::string* problem) {
     return true;
 }
 
-}  // namespace
-
-namespace {
-
-// Reads the file into the book; false, with the reason in `problem` when the file exists, when
-// it cannot be used.
+// Reads the file into the book, in the format its first bytes tell. False when it cannot be
+// used; then `problem` says why, unless the file does not exist.
 bool loadFile(const std::string& path, std::string& problem) {
     discardEntries();
     std::FILE* file = std::fopen(path.c_str(), "rb");
