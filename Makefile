@@ -1,7 +1,11 @@
 # KorVALEN: `make play` builds the release program and starts it; `make test` builds and runs
-# every test, once in a release build and once under AddressSanitizer and UBSan.
+# every test, once in a release build and once under AddressSanitizer and UBSan; `make fuzz`
+# builds the libFuzzer harnesses with clang and runs each for FUZZ_SECONDS.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE ?= cmake
+FUZZ_SECONDS ?= 120
+# Harnesses run at once by `make fuzz`.
+FUZZ_PARALLEL ?= 2
 # `make install PREFIX=DIR` puts the programs in DIR/bin and the book in DIR/share/korvalen.
 PREFIX ?= /usr/local
 
@@ -36,6 +40,14 @@ test-sanitize:
 	$(CMAKE) --build build-sanitize -j $(JOBS)
 	cd build-sanitize && ctest --output-on-failure -j $(JOBS)
 
+fuzz-build:
+	CC=clang CXX=clang++ $(CMAKE) -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DKORVALEN_FUZZ=ON -DKORVALEN_BUILD_TESTS=OFF
+	$(CMAKE) --build build-fuzz -j $(JOBS)
+
+fuzz: fuzz-build
+	tests/fuzz/run.sh build-fuzz $(FUZZ_SECONDS) $(FUZZ_PARALLEL)
+
 bench: build
 	./build/korvalen-perft 6
 	./build/korvalen-perft 5 "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1"
@@ -45,4 +57,4 @@ format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf build build-sanitize
+	rm -rf build build-sanitize build-fuzz

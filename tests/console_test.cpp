@@ -2,12 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "support/console_text.h"
 #include "support/program.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -215,6 +218,85 @@ TEST(ConsoleTest, RefusedMovesAreAnsweredAndTheBoardIsShownAgain) {
         EXPECT_EQ(r.err, refusal.info) << refusal.text;
         EXPECT_EQ(r.exitCode, 0) << refusal.text;
     }
+}
+
+// One token of sixteen million letters, without a blank: refused like any other, and read in
+// time that grows with its length only (it once took minutes).
+TEST(ConsoleTest, AHugeTokenIsRefusedLikeAnyOther) {
+    ProgramResult r = run("hh\n" + std::string(16'000'000, 'x') + "\nquit\n");
+    ASSERT_FALSE(r.timedOut);
+    Grid grid;
+    EXPECT_EQ(r.out, gameStart(r.out, "Human Vs Human") + grid.picture() + movePrompt +
+                         "\nInvalid move.\n" + grid.picture() + movePrompt + "\n");
+    EXPECT_EQ(r.exitCode, 0);
+}
+
+// The lines of the output from the first that starts with `from` to the first after it that
+// starts with `to`, both included; empty when there are none.
+std::vector<std::string> linesBetween(const std::string& out, const std::string& from,
+                                      const std::string& to) {
+    std::vector<std::string> kept;
+    for (const std::string& line : korvalen::test::outputLines(out)) {
+        if (kept.empty() && !line.starts_with(from)) continue;
+        kept.push_back(line);
+        if (kept.size() > 1 && line.starts_with(to)) break;
+    }
+    return kept;
+}
+
+// Refused moves and a game that cannot be written change nothing: the position with its
+// counters (fen) and the history (pgn) read as without them.
+TEST(ConsoleTest, RefusedInputLeavesThePositionAndTheHistory) {
+    const std::string moves[] = {"g1f3", "g8f6", "f3g1", "f6g8", "e2e4"};
+    const std::string refusedEach[] = {"e2e5", "a8a1", "xyz", "e1g1", "pgn /nonexistent/x.pgn"};
+    std::string plain = "hh\n";
+    std::string noisy = "hh\n";
+    for (const std::string& move : moves) {
+        plain += move + "\n";
+        for (const std::string& token : refusedEach)
+            noisy += token + "\n";
+        noisy += move + "\n";
+    }
+    const std::string shown = "fen\npgn\nquit\n";
+    const ProgramResult unrefused = run(plain + shown);
+    const ProgramResult refused = run(noisy + shown);
+    const std::vector<std::string> fen = linesBetween(unrefused.out, "rnbqkbnr/", "");
+    ASSERT_FALSE(fen.empty()) << unrefused.out;
+    EXPECT_EQ(fen[0], "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 3");
+    EXPECT_EQ(linesBetween(refused.out, "rnbqkbnr/", ""), fen);
+    const std::vector<std::string> history = linesBetween(unrefused.out, "[Event", "1. ");
+    ASSERT_FALSE(history.empty()) << unrefused.out;
+    EXPECT_EQ(history.back(), "1. Nf3 Nf6 2. Ng1 Ng8 3. e4 *");
+    EXPECT_EQ(linesBetween(refused.out, "[Event", "1. "), history);
+    const std::vector<std::string> lines = korvalen::test::outputLines(refused.out);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Invalid move."), 20);
+}
+
+// A damaged book (the program's own, cut in the middle of a record) is not used: one line says
+// so, and the engine searches its moves instead.
+TEST(ConsoleTest, ADamagedBookIsSkippedWithOneLineAndTheEngineSearches) {
+    korvalen::test::TempFolder folder;
+    ASSERT_FALSE(folder.path().empty());
+    std::filesystem::create_directories(folder / "data");
+    const std::string book =
+        korvalen::test::fileContent(std::string(KORVALEN_SOURCE_DIR) + "/data/book");
+    ASSERT_GT(book.size(), 1000u);
+    std::ofstream(folder / "data/book", std::ios::binary) << book.substr(0, book.size() - 30);
+    const ProgramResult r = korvalen::test::runProgram(KORVALEN_QUICK_BINARY, "ch\nquit\n", {},
+                                                       std::chrono::seconds(60), folder.path());
+    EXPECT_EQ(r.exitCode, 0);
+    const std::vector<std::string> errors = korvalen::test::outputLines(r.err);
+    EXPECT_EQ(std::count_if(errors.begin(), errors.end(),
+                            [](const std::string& line) { return line.starts_with("[error]"); }),
+              1)
+        << r.err;
+    EXPECT_EQ(errors.front(),
+              "[error] the book data/book ends in a partial record; the engine searches "
+              "instead");
+    // The engine played its first move, and the person was asked for theirs.
+    EXPECT_NE(r.err.find("[info] move "), std::string::npos) << r.err;
+    const std::vector<std::string> lines = korvalen::test::outputLines(r.out);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), movePrompt), 1) << r.out;
 }
 
 TEST(ConsoleTest, MoveIntoCheckIsRefused) {

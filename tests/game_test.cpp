@@ -182,3 +182,43 @@ TEST(GameTest, TheRecordNamesThePlayersAndTheResult) {
 }
 
 }  // namespace
+
+// What a refused text could disturb: the position with its counters, the history and both
+// clocks.
+struct GameState {
+    std::string fen;
+    std::size_t historyLength;
+    int movesMade[2];
+    int remaining[2];
+    bool operator==(const GameState&) const = default;
+};
+
+GameState stateOf(const Game& game) {
+    return {
+        game.board()->toFen(),
+        game.board()->history().size(),
+        {game.player(logic::WHITE)->movesMade(), game.player(logic::BLACK)->movesMade()},
+        {game.player(logic::WHITE)->remainingTime(), game.player(logic::BLACK)->remainingTime()}};
+}
+
+// The console and the first XBoard version hand every text to the game: one it refuses leaves
+// everything as it was, in the middle of a game too.
+TEST(GameTest, ARefusedTextChangesNothing) {
+    Game game(Game::humanVsHuman);
+    game.init();
+    game.startClock();
+    const bool wasLogging = logic::logEnabled;
+    logic::logEnabled = false;
+    for (const std::string move : {"e2e4", "e7e5", "g1f3"}) {
+        // None of them is legal in any of the three positions.
+        for (const std::string& refused :
+             std::vector<std::string>{"", "e2e5", "e8e7", "e1g1", "a1a8", "h2h1", "xyz", "O-O-O",
+                                      "i9i9", std::string(100000, 'x')}) {
+            const GameState before = stateOf(game);
+            EXPECT_FALSE(game.gameCommand(refused)) << refused << " after " << before.fen;
+            EXPECT_TRUE(stateOf(game) == before) << refused.substr(0, 10) << " in " << before.fen;
+        }
+        ASSERT_TRUE(game.gameCommand(move)) << move;
+    }
+    logic::logEnabled = wasLogging;
+}

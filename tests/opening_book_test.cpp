@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include "engine/book_record.h"
 #include "engine/position_key.h"
 #include "logic/board.h"
+#include "logic/log.h"
 #include "logic/move.h"
 
 namespace korvalen::engine {
@@ -137,14 +139,38 @@ TEST_F(OpeningBookTest, LoadedKeysAnswerProbesUpToTag99) {
     EXPECT_EQ(OpeningBook::lookup(probe(start_, 100)), nullptr);
 }
 
-TEST_F(OpeningBookTest, TrailingBytesFailTheLoadButKeepTheWholeRecords) {
-    const bool loadedBefore = OpeningBook::loaded();
-    EXPECT_FALSE(OpeningBook::load(writeFile("tail", threeRecords(), std::string(10, '\1'))));
-    EXPECT_EQ(OpeningBook::entryCount(), 3u);
-    EXPECT_EQ(OpeningBook::loaded(), loadedBefore);
-    // As the first load of a process the book stays unloaded and answers nothing.
-    if (!loadedBefore) {
+// A damaged file is not used at all, even after a good book, and says so in one line: the
+// engine then searches.
+TEST_F(OpeningBookTest, ADamagedFileFailsTheLoadAndLeavesTheBookEmpty) {
+    const bool logWas = logic::logEnabled;
+    logic::logEnabled = true;
+    for (const std::string& tail : {std::string(10, '\1'), std::string(1, '\0')}) {
+        ASSERT_TRUE(OpeningBook::load(writeFile("good", threeRecords())));
+        ::testing::internal::CaptureStderr();
+        EXPECT_FALSE(OpeningBook::load(writeFile("tail", threeRecords(), tail)));
+        const std::string diagnostics = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(OpeningBook::entryCount(), 0u);
         EXPECT_EQ(OpeningBook::lookup(probe(start_)), nullptr);
+        EXPECT_EQ(std::count(diagnostics.begin(), diagnostics.end(), '\n'), 1) << diagnostics;
+        EXPECT_TRUE(diagnostics.starts_with("[error] the book ")) << diagnostics;
+    }
+    // A missing file is no damage: the book is empty without a word.
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(OpeningBook::load((dir_ / "missing").string()));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    logic::logEnabled = logWas;
+}
+
+// A file that never ends (a device named as the book) is read only up to the most records or
+// Polyglot entries a book may have, and then skipped like any damaged one: zeros read as our
+// format, random bytes as Polyglot.
+TEST_F(OpeningBookTest, AFileThatNeverEndsIsNoBook) {
+    for (const char* device : {"/dev/zero", "/dev/urandom"}) {
+        if (!fs::exists(device)) continue;
+        std::string problem;
+        EXPECT_FALSE(OpeningBook::load(device, &problem)) << device;
+        EXPECT_NE(problem.find("is larger than any"), std::string::npos) << problem;
+        EXPECT_EQ(OpeningBook::entryCount(), 0u) << device;
     }
 }
 

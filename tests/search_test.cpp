@@ -224,7 +224,9 @@ TEST_F(SearchTest, ThePrincipalVariationIsPlayable) {
     }
 }
 
-TEST_F(SearchTest, TheFirstIterationAlwaysCompletes) {
+// The first look at the limits and the stop poll comes after a thousand nodes or so: a short
+// first iteration is over by then and always reports.
+TEST_F(SearchTest, AShortFirstIterationCompletesWhateverTheLimits) {
     EngineGame game("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 30, CLASSIC);
     struct Case {
         const char* what;
@@ -250,6 +252,43 @@ TEST_F(SearchTest, TheFirstIterationAlwaysCompletes) {
         if (c.pollStops) {
             EXPECT_GE(polls, 1);
         }
+    }
+    game.white.setStopPoll(nullptr);
+}
+
+// Sixteen queens: the captures at the horizon make the first iteration take minutes. Every way
+// a search is ended cuts it, and the move is still legal.
+TEST_F(SearchTest, AnyStopEndsEvenALongFirstIterationWithALegalMove) {
+    EngineGame game("rnbqkbnr/qqqqqqqq/8/8/8/8/QQQQQQQQ/RNBQKBNR w - - 0 1", 30, CLASSIC);
+    const std::vector<std::string> legal = legalMoveTexts(*game.board);
+    struct Case {
+        const char* what;
+        SearchLimits limits;
+        int pollsBeforeStop;  // -1: the poll never stops
+    };
+    SearchLimits fewNodes;
+    fewNodes.maxNodes = 5000;
+    SearchLimits hardTime;
+    hardTime.hardMillis = 100;
+    SearchLimits infinite;
+    infinite.infinite = true;
+    const Case cases[] = {
+        {"stop at the first look", infinite, 0},
+        {"stop at the tenth look", SearchLimits{}, 10},
+        {"node limit", fewNodes, -1},
+        {"hard time limit", hardTime, -1},
+    };
+    for (const Case& c : cases) {
+        int polls = 0;
+        game.white.setStopPoll([&] {
+            fakeMillis += 1;  // the time it takes to look
+            return c.pollsBeforeStop >= 0 && polls++ >= c.pollsBeforeStop;
+        });
+        const Thought thought = think(game.white, c.limits);
+        ASSERT_TRUE(thought.move) << c.what;
+        EXPECT_TRUE(contains(legal, thought.move->toString())) << c.what;
+        EXPECT_TRUE(thought.reports.empty()) << c.what;
+        EXPECT_LT(game.white.nodes(), 200'000u) << c.what;
     }
     game.white.setStopPoll(nullptr);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 
 namespace korvalen::app {
 namespace {
@@ -37,6 +38,29 @@ TEST(TimeManager, Budgets) {
         EXPECT_EQ(budget.softMillis, c.soft) << c.name;
         EXPECT_EQ(budget.hardMillis, c.hard) << c.name;
     }
+}
+
+// Numbers as large as a front end can write them, and larger than the readers let through: the
+// arithmetic saturates (an overflow fails the sanitizer build), and the budget stays a budget.
+TEST(TimeManager, ExtremeClocksGiveBudgetsWithoutOverflow) {
+    constexpr std::int64_t MOST = std::numeric_limits<std::int64_t>::max();
+    constexpr std::int64_t LEAST = std::numeric_limits<std::int64_t>::min();
+    constexpr int MOST_MOVES = std::numeric_limits<int>::max();
+    constexpr int LEAST_MOVES = std::numeric_limits<int>::min();
+    const ClockState clocks[] = {
+        {0, MOST, 0, -1},  // go wtime 0 winc 9223372036854775807
+        {MOST, 0, 1, -1},  // go wtime 9223372036854775807 movestogo 1
+        {MOST, MOST, 0, -1},   {MOST, MOST, MOST_MOVES, -1},      {MOST, 0, LEAST_MOVES, -1},
+        {MOST, MOST, 0, MOST}, {LEAST, LEAST, LEAST_MOVES, MOST}, {LEAST, 0, 0, 0},
+        {1, LEAST, 1, -1},
+    };
+    for (const ClockState& clock : clocks) {
+        const TimeBudget budget = allocateTime(clock);
+        EXPECT_GE(budget.softMillis, 1) << clock.remainingMillis << " " << clock.incrementMillis;
+        EXPECT_LE(budget.softMillis, budget.hardMillis) << clock.remainingMillis;
+    }
+    // An empty clock gives the smallest budget however large the increment.
+    EXPECT_EQ(allocateTime(clocks[0]).hardMillis, 1);
 }
 
 // A long game in which the engine always thinks to its hard limit and then loses

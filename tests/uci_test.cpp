@@ -32,7 +32,7 @@ const char* const STALEMATED = "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1";      // black h
 const char* const CHECKMATED = "R5k1/5ppp/8/8/8/8/8/6K1 b - - 0 1";   // black is mated
 const char* const START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 const char* const MIDDLEGAME = "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP2BPPP/R2QKB1R w KQ - 0 8";
-// Queens everywhere: the first iteration alone takes the engine many seconds.
+// Sixteen queens: the first iteration alone would take minutes.
 const char* const QUEENS = "rnbqkbnr/qqqqqqqq/8/8/8/8/QQQQQQQQ/RNBQKBNR w - - 0 1";
 
 std::vector<std::string> linesOf(const std::string& text) {
@@ -250,6 +250,10 @@ TEST(Uci, BookFileNamesTheBookAndItsDefaultLooksEverywhere) {
     ASSERT_FALSE(folder.path().empty());
     const std::string damaged = folder / "damaged";
     std::ofstream(damaged) << "not a book";
+    // The program's own book cut in the middle of its last record: all of it is skipped.
+    const std::string cut = folder / "cut";
+    const std::string book = test::fileContent(KORVALEN_SOURCE_DIR "/data/book");
+    std::ofstream(cut, std::ios::binary) << book.substr(0, book.size() - 30);
     struct Case {
         std::string file;
         bool fromBook;
@@ -259,6 +263,7 @@ TEST(Uci, BookFileNamesTheBookAndItsDefaultLooksEverywhere) {
         {damaged, false},  // not fatal: the engine searches
         {KORVALEN_SOURCE_DIR "/data/book", true},
         {"data/book", true},  // the default: found wherever the program looks
+        {cut, false},         // after a good book too
     };
     UciSession uci;
     ASSERT_TRUE(uci.entered());
@@ -563,6 +568,157 @@ TEST(Uci, GoPerftCountsTheTree) {
     // Perft is no search: no bestmove follows, and the next command is answered.
     uci.send("isready");
     EXPECT_EQ(uci.program().readLine(ANSWER), "readyok");
+}
+
+// Every way a search is ended, by a command, the end of input or its own limits, ends even a
+// first iteration that would take minutes, with a legal move.
+TEST(Uci, EveryEndOfASearchEndsEvenTheFirstIteration) {
+    enum class End { Stop, Quit, EndOfInput, ByItself };
+    struct Case {
+        const char* go;
+        End end;
+    };
+    const Case cases[] = {
+        {"go infinite", End::Stop},
+        {"go depth 1", End::Stop},
+        {"go movetime 100000", End::Stop},
+        {"go nodes 100000000", End::Stop},
+        {"go infinite", End::Quit},
+        {"go depth 1", End::EndOfInput},
+        {"go movetime 1000", End::ByItself},
+        {"go nodes 100000", End::ByItself},
+        {"go wtime 2000 btime 2000", End::ByItself},
+    };
+    for (const Case& c : cases) {
+        UciSession uci;
+        ASSERT_TRUE(uci.entered());
+        // The classic search where the program has more than one; an unknown option is
+        // passed over.
+        uci.send("setoption name Search value classic");
+        uci.send(std::string("position fen ") + QUEENS);
+        uci.send(c.go);
+        if (c.end == End::Stop) uci.send("stop");
+        if (c.end == End::Quit) uci.send("quit");
+        if (c.end == End::EndOfInput) uci.program().closeInput();
+        std::optional<std::string> best = uci.waitFor("bestmove ");
+        ASSERT_TRUE(best) << c.go;
+        EXPECT_TRUE(isLegalMove(QUEENS, best->substr(9))) << c.go << ": " << *best;
+        if (c.end == End::Quit || c.end == End::EndOfInput) {
+            EXPECT_EQ(uci.program().wait(ANSWER), 0) << c.go;
+        }
+    }
+}
+
+TEST(Uci, GoPerftBelowOneCountsOneAndAnyPerftCanBeStopped) {
+    UciSession uci;
+    ASSERT_TRUE(uci.entered());
+    uci.send(std::string("position fen ") + QUEENS);
+    for (const char* go : {"go perft 0", "go perft -3", "go perft -99999999999999999999"}) {
+        uci.send(go);
+        EXPECT_EQ(uci.program().readLine(ANSWER), "Nodes searched: 1") << go;
+    }
+    uci.send("go perft");
+    EXPECT_EQ(uci.program().readLine(ANSWER), "info string go perft needs a depth");
+    // Neither is a search: no bestmove follows.
+    uci.send("isready");
+    EXPECT_EQ(uci.program().readLine(ANSWER), "readyok");
+
+    // Far too deep to end by itself; stop ends it, and the next command is answered.
+    uci.send("position startpos");
+    uci.send("go perft 99999");
+    uci.send("isready");
+    EXPECT_EQ(uci.waitFor("readyok"), "readyok");
+    uci.send("stop");
+    EXPECT_EQ(uci.waitFor("info string"), "info string perft stopped");
+    uci.send("isready");
+    EXPECT_EQ(uci.program().readLine(ANSWER), "readyok");
+    uci.send("go perft 7");
+    uci.send("quit");
+    EXPECT_EQ(uci.program().wait(ANSWER), 0);
+}
+
+TEST(Uci, TheLargestClockNumbersGiveALegalMove) {
+    for (const char* go :
+         {"go wtime 0 winc 9223372036854775807", "go wtime 9223372036854775807 movestogo 1",
+          "go wtime 99999999999999999999999 btime -99999999999999999999 "
+          "winc 9223372036854775807 movestogo 9223372036854775807"}) {
+        UciSession uci;
+        ASSERT_TRUE(uci.entered());
+        uci.send(std::string("position fen ") + MIDDLEGAME);
+        uci.send(go);
+        uci.send("stop");
+        std::optional<std::string> best = uci.waitFor("bestmove ");
+        ASSERT_TRUE(best) << go;
+        EXPECT_TRUE(isLegalMove(MIDDLEGAME, best->substr(9))) << *best;
+        uci.send("quit");
+        EXPECT_EQ(uci.program().wait(ANSWER), 0);
+        EXPECT_EQ(uci.program().errors(), "") << go;
+    }
+}
+
+// A line of the engine's answer without what depends on the machine's speed.
+std::string withoutTimes(const std::string& line) {
+    std::istringstream in(line);
+    std::string word;
+    std::string result;
+    while (in >> word) {
+        if (word == "time" || word == "nps") {
+            in >> word;
+            continue;
+        }
+        result += (result.empty() ? "" : " ") + word;
+    }
+    return result;
+}
+
+// What the engine answers to a search and a count after the set-up: every line up to the
+// bestmove and up to the perft total, without their times.
+std::vector<std::string> answersAfter(const std::string& setUp) {
+    UciSession uci;
+    if (!uci.entered()) return {"no uciok"};
+    uci.send(setUp + "isready");
+    std::vector<std::string> answers;
+    while (std::optional<std::string> line = uci.program().readLine(ANSWER)) {
+        if (*line == "readyok") break;
+        answers.push_back(*line);  // the refusals
+    }
+    uci.send("go depth 4");
+    for (const std::string& line : uci.untilBestMove())
+        answers.push_back(withoutTimes(line));
+    uci.send("go perft 2");
+    while (std::optional<std::string> line = uci.program().readLine(ANSWER)) {
+        answers.push_back(*line);
+        if (line->starts_with("Nodes searched")) break;
+    }
+    return answers;
+}
+
+// A refused command changes nothing: the position and its history (a repetition that the
+// search sees) give the same search and the same count as without it.
+TEST(Uci, RefusedCommandsLeaveThePositionAndItsHistory) {
+    const std::string setUp =
+        "setoption name OwnBook value false\n"
+        "position startpos moves g1f3 g8f6 f3g1 f6g8 g1f3 g8f6 f3g1\n";
+    const std::string refused =
+        "position startpos moves e2e4 e7e5 e1e8\n"
+        "position fen garbage\n"
+        "position fen 8/8/8/8/8/8/8/8 w - - 0 1\n"
+        "position startpos moves e2e4 e2e4\n"
+        "setoption name Hash value many\n"
+        "setoption name NoSuchOption value 1\n"
+        "setoption name OwnBook value maybe\n";
+    std::vector<std::string> expected = {
+        "info string illegal move e1e8 (move 3 of the list); position unchanged",
+        "info string bad FEN \"garbage\" (invalid FEN: FEN needs 4 to 6 fields (placement, side, "
+        "castling, en passant, clocks)); position unchanged",
+        "info string bad FEN \"8/8/8/8/8/8/8/8 w - - 0 1\" (invalid FEN: each side needs exactly "
+        "one king); position unchanged",
+        "info string illegal move e2e4 (move 2 of the list); position unchanged",
+    };
+    const std::vector<std::string> unrefused = answersAfter(setUp);
+    ASSERT_GT(unrefused.size(), 20u);
+    expected.insert(expected.end(), unrefused.begin(), unrefused.end());
+    EXPECT_EQ(answersAfter(setUp + refused), expected);
 }
 
 TEST(Uci, QuitDuringASearchEndsTheProgram) {

@@ -440,6 +440,98 @@ TEST(XBoard2, QuestionMarkMovesNow) {
     }
 }
 
+// Sixteen queens make a first iteration that alone would take minutes: "?", quit and the end
+// of input end it at once, and "?" still plays a legal move.
+TEST(XBoard2, EveryEndOfAThinkEndsEvenTheFirstIteration) {
+    const std::string queens = "rnbqkbnr/qqqqqqqq/8/8/8/8/QQQQQQQQ/RNBQKBNR w - - 0 1";
+    for (const char* end : {"?", "quit", ""}) {
+        XBoardSession xboard(KORVALEN_BINARY);
+        ASSERT_TRUE(xboard.entered());
+        // The classic search where the program has more than one; an unknown option is
+        // passed over.
+        xboard.sendAll({"option Search=classic", "new", "level 40 60 0", "time 360000", "force",
+                        "setboard " + queens});
+        EXPECT_EQ(xboard.untilPong(), std::vector<std::string>{});
+        xboard.send("go");
+        if (*end != '\0') {
+            xboard.send(end);
+        } else {
+            xboard.program().closeInput();
+        }
+        if (std::string(end) == "?") {
+            Referee referee(queens);
+            EXPECT_TRUE(xboard.engineMoves(referee));
+        } else {
+            EXPECT_EQ(xboard.program().wait(ANSWER), 0) << end;
+        }
+    }
+}
+
+// What the engine writes when it is told to move after the set-up: the answers to the set-up
+// itself, then its thinking lines without their times, up to its move line.
+std::vector<std::string> answersAfter(const std::vector<std::string>& setUp) {
+    XBoardSession xboard(KORVALEN_BINARY);
+    if (!xboard.entered()) return {"no features"};
+    xboard.sendAll(setUp);
+    std::vector<std::string> answers = xboard.untilPong();
+    xboard.send("go");
+    while (std::optional<std::string> line = xboard.next()) {
+        if (!isThinkingLine(*line)) {
+            answers.push_back(*line);
+            break;
+        }
+        std::vector<std::string> fields = fieldsOf(*line);
+        // The speed and the centiseconds depend on the machine.
+        if (isThinkingLine(*line) && fields.size() > 6) fields.erase(fields.begin() + 5);
+        if (fields.size() > 2) fields.erase(fields.begin() + 2);
+        std::string kept;
+        for (const std::string& field : fields)
+            kept += (kept.empty() ? "" : " ") + field;
+        answers.push_back(kept);
+    }
+    return answers;
+}
+
+// A refused command changes nothing: the position, its history (a repetition that the search
+// sees) and the clock (an empty one would cut the search short) give the same thinking and the
+// same move as without it.
+TEST(XBoard2, RefusedCommandsLeaveThePositionTheHistoryAndTheClock) {
+    // Five plies take a fraction of a second with five minutes on the clock; an empty clock
+    // would stop the search after three.
+    const std::vector<std::string> setUp = {
+        "new",           "post",          "sd 5",          "level 40 5 0",
+        "time 30000",    "otim 30000",    "force",         std::string("setboard ") + MIDDLEGAME,
+        "usermove f3g1", "usermove f6e8", "usermove g1f3", "usermove e8f6",
+        "usermove f3g1",
+    };
+    const std::vector<std::string> refused = {
+        "usermove e2e5", "usermove f6e8e", "setboard xyz", "setboard 8/8/8/8/8/8/8/8 w - - 0 1",
+        "level 40 x 0",  "level -1 5 0",   "time abc",     "time",
+        "st 0",          "sd 0",           "usermove",     "frobnicate",
+    };
+    std::vector<std::string> noisy = setUp;
+    noisy.insert(noisy.end(), refused.begin(), refused.end());
+    std::vector<std::string> expected = {
+        "Illegal move: e2e5",
+        "Illegal move: f6e8e",
+        "tellusererror Illegal position",
+        "tellusererror Illegal position",
+        "Error (bad arguments): level 40 x 0",
+        "Error (bad arguments): level -1 5 0",
+        "Error (bad arguments): time abc",
+        "Error (bad arguments): time",
+        "Error (bad arguments): st 0",
+        "Error (bad arguments): sd 0",
+        "Illegal move: ",
+        "Error (unknown command): frobnicate",
+    };
+    const std::vector<std::string> unrefused = answersAfter(setUp);
+    ASSERT_GE(unrefused.size(), 3u);
+    ASSERT_TRUE(unrefused.back().starts_with("move ")) << unrefused.back();
+    expected.insert(expected.end(), unrefused.begin(), unrefused.end());
+    EXPECT_EQ(answersAfter(noisy), expected);
+}
+
 TEST(XBoard2, QuitEndsTheProgramWhileThinking) {
     XBoardSession xboard(KORVALEN_BINARY);
     ASSERT_TRUE(xboard.entered());

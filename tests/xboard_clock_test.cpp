@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace korvalen::app {
 namespace {
 
@@ -62,6 +64,16 @@ TEST(XBoardClock, WithoutTimeCommandsTheClockRunsOnByItself) {
     EXPECT_EQ(clock.remainingMillis(), 50500 - 500 + 500 + 60000);
     clock.engineMoved(3, 1000000);  // more than was left: empty, then the increment
     EXPECT_EQ(clock.remainingMillis(), 500);
+}
+
+// The clock of a front end that gives the largest times it can write runs on without overflow.
+TEST(XBoardClock, TheLargestTimesSaturate) {
+    constexpr std::int64_t MOST = std::numeric_limits<std::int64_t>::max();
+    XBoardClock clock;
+    clock.setLevel(1, MOST, MOST);
+    clock.engineMoved(1, 0);
+    EXPECT_EQ(clock.remainingMillis(), MOST);
+    EXPECT_GE(clock.budget(1).hardMillis, 1);
 }
 
 TEST(XBoardClock, TheProgramsOwnControlUntilTheFrontEndSetsOne) {

@@ -246,6 +246,35 @@ TEST(XBoardDriverTest, IllegalMoveIsRefusedAndNothingElseHappens) {
     EXPECT_EQ(r.exitCode, 0);
 }
 
+// Refused tokens, moves and commands alike, change nothing: the position and its history give
+// the same engine replies as without them, and only the refusals are written besides.
+TEST(XBoardDriverTest, RefusedTokensLeaveThePositionAndItsHistory) {
+    const std::string moves[] = {"g1f3", "f3g1", "g1f3", "f3g1"};
+    const std::vector<std::string> refusedEach = {"e2e5", "h2h1", "e7e5", "a1a8", "zebra", "fxyz"};
+    std::string plain = "new\n";
+    std::string noisy = "new\n";
+    std::string refusals;
+    for (const std::string& move : moves) {
+        plain += move + "\n";
+        for (const std::string& token : refusedEach) {
+            noisy += token + "\n";
+            refusals += (korvalen::test::isCoordinateMove(token) ? "Illegal move: "
+                                                                 : "Error (unknown command): ") +
+                        token + "\n";
+        }
+        noisy += move + "\n";
+    }
+    const std::string unrefused = replies(runDriver(plain + "quit\n"));
+    ASSERT_EQ(korvalen::test::outputLines(unrefused).size(), 4u) << unrefused;  // one reply a move
+    const std::string replied = replies(runDriver(noisy + "quit\n"));
+    std::string kept;
+    std::string refused;
+    for (const std::string& line : korvalen::test::outputLines(replied))
+        (line.starts_with("move ") ? kept : refused) += line + "\n";
+    EXPECT_EQ(kept, unrefused);
+    EXPECT_EQ(refused, refusals);
+}
+
 TEST(XBoardDriverTest, BlackThenGoLetsTheEnginePlayWhite) {
     // While the engine is to move, a move from the front end is refused.
     ProgramResult r = runDriver("new\nblack\ne2e4\ngo\nquit\n");

@@ -20,9 +20,12 @@ bool InputReader::fill(bool wait) {
         pollfd pfd{fd_, POLLIN, 0};
         if (::poll(&pfd, 1, 0) <= 0) return false;
     }
-    if (start_ > 0 && start_ == buffer_.size()) {
-        discarded_ += buffer_.size();
-        buffer_.clear();
+    // What has been read is dropped once it is at least half the buffer, so that the buffer
+    // holds little more than what is left to read, and every byte is moved at most once or so
+    // on average however the input is cut into chunks.
+    if (start_ > 0 && start_ * 2 >= buffer_.size()) {
+        discarded_ += start_;
+        buffer_.erase(0, start_);
         start_ = 0;
     }
     char chunk[4096];
@@ -39,10 +42,13 @@ bool InputReader::fill(bool wait) {
 }
 
 bool InputReader::readToken(std::string& token) {
+    // How far past the token's start a blank has already been looked for: a token that
+    // arrives in many chunks is scanned once, not once per chunk.
+    std::size_t scanned = 0;
     for (;;) {
         while (start_ < buffer_.size() && isBlank(buffer_[start_]))
             ++start_;
-        std::size_t end = start_;
+        std::size_t end = start_ + scanned;
         while (end < buffer_.size() && !isBlank(buffer_[end]))
             ++end;
         if (end < buffer_.size() || (eof_ && end > start_)) {
@@ -50,13 +56,15 @@ bool InputReader::readToken(std::string& token) {
             start_ = end;
             return true;
         }
+        scanned = end - start_;
         if (!fill(true) && eof_ && start_ == buffer_.size()) return false;
     }
 }
 
 bool InputReader::readLine(std::string& line) {
+    std::size_t scanned = 0;  // as in readToken, for the line end
     for (;;) {
-        std::size_t newline = buffer_.find('\n', start_);
+        std::size_t newline = buffer_.find('\n', start_ + scanned);
         if (newline != std::string::npos) {
             std::size_t end = newline;
             if (end > start_ && buffer_[end - 1] == '\r') --end;
@@ -70,13 +78,16 @@ bool InputReader::readLine(std::string& line) {
             start_ = buffer_.size();
             return true;
         }
+        scanned = buffer_.size() - start_;
         fill(true);
     }
 }
 
 bool InputReader::lineAvailable() {
-    while (buffer_.find('\n', start_) == std::string::npos) {
+    std::size_t scanned = 0;
+    while (buffer_.find('\n', start_ + scanned) == std::string::npos) {
         if (eof_) return true;
+        scanned = buffer_.size() - start_;
         if (!fill(false)) return eof_;
     }
     return true;
@@ -115,8 +126,14 @@ bool InputReader::arrived(std::size_t& from, std::string_view word) {
         std::size_t end = at;
         while (end < buffer_.size() && !isBlank(buffer_[end]))
             ++end;
-        // A token still being typed is looked at once it is whole.
-        if (at == end || (end == buffer_.size() && !eof_)) break;
+        // A token still being typed is looked at once it is whole, unless it is already too long
+        // to be the word: then it is passed over (its rest with it), so that a huge token is
+        // not looked through again at every call.
+        if (at == end) break;
+        if (end == buffer_.size() && !eof_) {
+            if (end - at > word.size()) at = end;
+            break;
+        }
         from = discarded_ + end;
         if (std::string_view(buffer_).substr(at, end - at) == word) return true;
         at = end;

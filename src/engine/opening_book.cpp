@@ -10,6 +10,7 @@
 #include "engine/polyglot_book.h"
 #include "engine/position_key.h"
 #include "logic/board.h"
+#include "logic/log.h"
 #include "logic/move.h"
 
 namespace korvalen::engine {
@@ -70,6 +71,7 @@ void insertRecord(const BookRecord& record) {
 // Reads the records of our own format from the start of the open file. False unless the file
 // ended exactly after a record and at least one record went into the book.
 bool loadRecords(std::FILE* file, const std::string& path, std::string* problem) {
+    std::size_t records = 0;
     int inserted = 0;
     BookRecord::Bytes bytes;
     while (true) {
@@ -86,6 +88,10 @@ bool loadRecords(std::FILE* file, const std::string& path, std::string* problem)
                 return false;
             }
             break;
+        }
+        if (++records > OpeningBook::mostRecords) {
+            tell(problem, "the book " + path + " is larger than any book");
+            return false;
         }
         BookRecord record = BookRecord::decode(bytes.data());
         // Squares off the board would make every later use of the move undefined; such a
@@ -112,9 +118,9 @@ bool loadPolyglot(const std::string& path, std::string* problem) {
     return true;
 }
 
-}  // namespace
-
-bool OpeningBook::load(const std::string& path, std::string* problem) {
+// Reads the file into the book, in the format its first bytes tell. False when it cannot be
+// used; then `problem` says why, unless the file does not exist.
+bool loadFile(const std::string& path, std::string& problem) {
     discardEntries();
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) return false;
@@ -127,11 +133,26 @@ bool OpeningBook::load(const std::string& path, std::string* problem) {
     bool whole = false;
     if (ownFormat) {
         std::rewind(file);
-        whole = loadRecords(file, path, problem);
+        whole = loadRecords(file, path, &problem);
         std::fclose(file);
     } else {
         std::fclose(file);
-        whole = loadPolyglot(path, problem);
+        whole = loadPolyglot(path, &problem);
+    }
+    return whole;
+}
+
+}  // namespace
+
+bool OpeningBook::load(const std::string& path, std::string* problem) {
+    std::string told;
+    const bool whole = loadFile(path, told);
+    // What a damaged file holds is not to be trusted: the engine searches instead.
+    if (!whole) discardEntries();
+    if (problem != nullptr) {
+        *problem = told;
+    } else if (!told.empty()) {
+        logic::logError(told + "; the engine searches instead");
     }
     if (whole) bookLoaded = true;
     return whole;

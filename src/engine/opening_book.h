@@ -38,13 +38,18 @@ public:
     // The tag of the engine's probes of our own format.
     static constexpr std::int8_t probeTag = 99;
 
+    // Far more records than a book made from any opening collection holds; a file with more
+    // (a device that never ends, say) is no book.
+    static constexpr std::size_t mostRecords = 4'000'000;
+
     // Replaces the book by the file's; true when the whole file was read and held at least
     // one entry. A file whose first bytes are square codes is read as our own format, any other
     // as a Polyglot book. Own format: a record whose squares name no move on the board (off
-    // the board, or origin equal to destination) is skipped; on a partial last record the
-    // records before it stay in the book, but false is returned and the book does not count as
-    // loaded. Polyglot: a file that is not a whole number of entries leaves the book empty.
-    // When the file exists but cannot be used, `problem` (if given) says why in a sentence.
+    // the board, or origin equal to destination) is skipped; a damaged file (a partial last
+    // record, a read error, more than mostRecords records) leaves the book empty. Polyglot: a
+    // file that is not a whole number of entries leaves the book empty. When the file exists
+    // but cannot be used, `problem` says why in a sentence; without `problem` that sentence is
+    // the one diagnostic line of the load.
     static bool load(const std::string& path, std::string* problem = nullptr);
     // Loads the book found where book_location.h looks.
     static bool loadDefault();

@@ -49,13 +49,19 @@ bool PolyglotBook::read(const std::string& path, std::string& error) {
     }
     std::array<unsigned char, entrySize> bytes;
     std::size_t read = 0;
-    while ((read = std::fread(bytes.data(), 1, bytes.size(), file)) == bytes.size())
+    while (entries_.size() <= mostEntries &&
+           (read = std::fread(bytes.data(), 1, bytes.size(), file)) == bytes.size())
         entries_.push_back(decodeEntry(bytes.data()));
     const bool failed = std::ferror(file) != 0;
     std::fclose(file);
-    if (failed || read != 0) {
-        error = failed ? "cannot read " + path
-                       : path + " is not a Polyglot book: its length is not a multiple of 16";
+    if (failed || read != 0 || entries_.size() > mostEntries) {
+        if (failed) {
+            error = "cannot read " + path;
+        } else if (entries_.size() > mostEntries) {
+            error = path + " is larger than any Polyglot book";
+        } else {
+            error = path + " is not a Polyglot book: its length is not a multiple of 16";
+        }
         entries_.clear();
         return false;
     }

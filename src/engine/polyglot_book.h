@@ -24,6 +24,9 @@ struct PolyglotEntry {
 class PolyglotBook {
 public:
     static constexpr std::size_t entrySize = 16;
+    // Far more entries than any opening collection holds; a file with more (a device that never
+    // ends, say) is no book.
+    static constexpr std::size_t mostEntries = std::size_t{1} << 24;
 
     // Reads the whole file; false, with the reason in `error` and no entries, when it cannot
     // be read or its length is not a whole number of entries.

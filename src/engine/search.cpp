@@ -84,7 +84,6 @@ Move* Search::run(Board& board, const SearchLimits& limits, const logic::Timer* 
     budgetStartMillis_ = startMillis_;
     nodes_ = 0;
     nextPoll_ = pollInterval;
-    mayStop_ = false;
     stopRequested_ = false;
     delete best_;
     best_ = nullptr;
@@ -97,7 +96,6 @@ Move* Search::run(Board& board, const SearchLimits& limits, const logic::Timer* 
         const int score = searchRoot(depth);
         if (best_ == nullptr) break;  // no legal move
         if (iterationComplete_) report(depth, score);
-        mayStop_ = true;
         if (!iterationComplete_ || shouldStop()) break;
         const std::int64_t duration = elapsedMillis() - began;
         if (!limits_.infinite && !nextIterationCanFinish(duration, previousDuration)) break;
@@ -138,6 +136,7 @@ int Search::searchRoot(int depth) {
     int alpha = -rootWindow;
     const int beta = rootWindow;
     const Move* best = nullptr;
+    const Move* firstLegal = nullptr;
     progress_ = {depth, 0};
     for (Move* move : moves) {
         queenPromotion(*move);
@@ -147,8 +146,11 @@ int Search::searchRoot(int depth) {
             move->undo(board);
             continue;
         }
+        if (firstLegal == nullptr) firstLegal = move;
         const int score = -searchNode(1, depth - 1, logic::opposite(side), -beta, -alpha, captured);
         move->undo(board);
+        // A move whose search was cut has no score; the moves before it keep theirs.
+        if (!iterationComplete_) break;
         ++progress_.movesSearched;
         if (score > alpha) {
             alpha = score;
@@ -161,6 +163,9 @@ int Search::searchRoot(int depth) {
         best_ = best->clone();
         table_.store(table_.keyFor(board.codes(), static_cast<std::int8_t>(depth)), side, alpha,
                      Bound::Exact);
+    } else if (best_ == nullptr && firstLegal != nullptr) {
+        // The first iteration was cut: there must still be a move to give.
+        best_ = (best != nullptr ? best : firstLegal)->clone();
     }
     release(moves);
     return alpha;
@@ -270,7 +275,6 @@ void Search::recordPv(int ply, const Move& move) {
 bool Search::shouldStop() {
     nextPoll_ = nodes_ + pollInterval;
     if (nodes_ < limits_.maxNodes && nextPoll_ > limits_.maxNodes) nextPoll_ = limits_.maxNodes;
-    if (!mayStop_) return false;
     if (stopRequested_) return true;
     if (stopPoll_ && stopPoll_()) {
         stopRequested_ = true;

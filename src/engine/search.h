@@ -42,9 +42,10 @@ public:
 
     // Searches the side to move of the board and returns a new heap copy of the best legal
     // root move of the last completed iteration (the caller owns it), or nullptr when that side
-    // has no legal move. The first iteration always runs to its end; the later ones stop at the
-    // limits, at the expiry of `deadline` when one is given, or when the stop poll says so.
-    // The board is as before when it returns.
+    // has no legal move. Any iteration, the first one too, stops at the node and hard time
+    // limits, at the expiry of `deadline` when one is given, or when the stop poll says so; a
+    // cut first iteration gives the best root move searched to its end, else the first legal
+    // one. The board is as before when it returns.
     logic::Move* run(logic::Board& board, const SearchLimits& limits, const logic::Timer* deadline);
 
     // From the stop poll of a search run as infinite: the search goes on under these limits,
@@ -112,8 +113,6 @@ private:
     std::int64_t budgetStartMillis_ = 0;
     // Set before every iteration; cleared by the first node that finds the search must stop.
     bool iterationComplete_ = true;
-    // The first iteration is never cut, so that there always is a move.
-    bool mayStop_ = false;
     bool stopRequested_ = false;
     std::uint64_t nodes_ = 0;
     std::uint64_t nextPoll_ = 0;

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <limits>
 
+#include "logic/saturating.h"
+
 namespace korvalen::logic {
 
 namespace {
@@ -41,15 +43,6 @@ std::optional<Scanned> scan(std::string_view text, bool fractions) {
         !std::all_of(number.fraction.begin(), number.fraction.end(), isDigit))
         return std::nullopt;
     return number;
-}
-
-std::uint64_t saturatingMultiply(std::uint64_t value, std::uint64_t factor) {
-    if (factor != 0 && value > MOST / factor) return MOST;
-    return value * factor;
-}
-
-std::uint64_t saturatingAdd(std::uint64_t value, std::uint64_t added) {
-    return value > MOST - added ? MOST : value + added;
 }
 
 // The signed value, held at the ends of the signed 64 bits.

@@ -3,6 +3,8 @@
 // model's own generators, legality test and execute/undo. Each promotion piece counts as a
 // move of its own. The board is as before afterwards.
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -21,8 +23,13 @@ struct PerftDivision {
 // The count below each legal root move, in generation order (promotions q, r, b, n).
 std::vector<PerftDivision> perftDivide(Board& board, int depth);
 
+// Asked every few thousand leaves while counting; true ends the count.
+using PerftStop = std::function<bool()>;
+
 // Writes "MOVE: COUNT" for each root move when `divide` is set, then "Nodes searched: N";
-// returns N. The perft tool and the protocol drivers print through this.
-std::uint64_t printPerft(Board& board, int depth, bool divide, std::ostream& out);
+// returns N. When `stop` ends the count first, the root moves counted by then are written, no
+// total, and nothing is returned. The perft tool and the protocol drivers print through this.
+std::optional<std::uint64_t> printPerft(Board& board, int depth, bool divide, std::ostream& out,
+                                        const PerftStop& stop = {});
 
 }  // namespace korvalen::logic

@@ -10,6 +10,7 @@
 #include "engine/polyglot_book.h"
 #include "logic/board.h"
 #include "logic/move.h"
+#include "logic/played_line.h"
 
 namespace korvalen::engine {
 
@@ -32,34 +33,6 @@ Placement placementOf(const logic::Board& board) {
     return placement;
 }
 
-// Plays a line on the board and takes it back when it goes out of scope. Board-moves hold the
-// pieces they captured, so every move is undone before it is deleted.
-class PlayedLine {
-public:
-    explicit PlayedLine(logic::Board& board) : board_(board) {}
-    ~PlayedLine() {
-        for (auto move = moves_.rbegin(); move != moves_.rend(); ++move)
-            (*move)->undo(board_);
-    }
-    PlayedLine(const PlayedLine&) = delete;
-    PlayedLine& operator=(const PlayedLine&) = delete;
-
-    // False when a move of the line is not legal (it always is: the walk found it legal).
-    bool play(const Line& line) {
-        for (const std::string& text : line) {
-            std::unique_ptr<logic::Move> move(board_.findMoveByText(text));
-            if (!move) return false;
-            move->execute(board_);
-            moves_.push_back(std::move(move));
-        }
-        return true;
-    }
-
-private:
-    logic::Board& board_;
-    std::vector<std::unique_ptr<logic::Move>> moves_;
-};
-
 class Walk {
 public:
     Walk(const PolyglotBook& polyglot, const ImportSettings& settings)
@@ -78,8 +51,9 @@ public:
 
 private:
     void visit(const Line& line, bool expand, std::vector<Line>& next) {
-        PlayedLine played(board_);
-        if (!played.play(line)) return;
+        // Every move of the line is legal: the walk found it so.
+        logic::PlayedLine played(board_);
+        if (played.playWhileLegal(line) != line.size()) return;
         if (!visitedKeys_.insert(board_.key()).second) return;  // met before by transposition
         ++report_.positionsVisited;
 

@@ -60,7 +60,8 @@ int main(int argc, char** argv) {
     }
 
     const auto start = std::chrono::steady_clock::now();
-    const std::uint64_t nodes = korvalen::logic::printPerft(*board, depth, divide, std::cout);
+    // Nothing stops this count, so it always has a total.
+    const std::uint64_t nodes = *korvalen::logic::printPerft(*board, depth, divide, std::cout);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::fprintf(stderr, "Time: %.3f s\nRate: %.0f nodes/s\n", seconds,

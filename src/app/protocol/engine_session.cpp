@@ -13,6 +13,8 @@
 #include "logic/log.h"
 #include "logic/move.h"
 #include "logic/number_text.h"
+#include "logic/perft.h"
+#include "logic/played_line.h"
 
 namespace korvalen::app {
 
@@ -74,9 +76,14 @@ EngineSession::EngineSession(InputReader& input, std::ostream& out, const Search
     engine::OpeningBook::setRandomChoice(false);
     engine_->setBoard(&position_->board());
     engine_->setStopPoll([this] { return input_.poll(); });
+    // A search may follow a line past a move that is not legal (into the loss of a king, say):
+    // the line is cut there, so that a front end is only ever shown legal moves. The searches
+    // report between iterations, with the board in the position searched.
     engine_->setReporter([this](const engine::SearchReport& report) {
-        if (!report.lowerBound && !report.upperBound) lastPv_ = report.pv;
-        if (reporter_) reporter_(report);
+        engine::SearchReport legal = report;
+        legal.pv.resize(logic::legalLength(board(), report.pv));
+        if (!legal.lowerBound && !legal.upperBound) lastPv_ = legal.pv;
+        if (reporter_) reporter_(legal);
     });
     options_ = declareOptions();
     loadBook();
@@ -105,7 +112,10 @@ std::vector<EngineOption> EngineSession::declareOptions() {
          static_cast<std::int64_t>(engine::HashTable::MAX_MEGABYTES),
          {},
          [this](const OptionValue& value) {
-             engine_->resizeTable(static_cast<std::size_t>(value.spin));
+             std::int64_t megabytes = value.spin;
+             if (caps_.maxTableMegabytes > 0)
+                 megabytes = std::min(megabytes, caps_.maxTableMegabytes);
+             engine_->resizeTable(static_cast<std::size_t>(megabytes));
          }},
         {"Threads",
          OptionType::Spin,
@@ -227,6 +237,12 @@ std::unique_ptr<logic::Move> EngineSession::think(engine::SearchLimits limits,
                                                   SearchInput::Rule rule) {
     beginSearch(std::move(rule));
     return std::unique_ptr<logic::Move>(engine_->think(caps_.applyTo(limits)));
+}
+
+bool EngineSession::perft(int depth, SearchInput::Rule rule) {
+    input_.beginSearch(std::move(rule));
+    return logic::printPerft(board(), depth, true, out_, [this] { return input_.poll(); })
+        .has_value();
 }
 
 void EngineSession::analyse(SearchInput::Rule rule) {

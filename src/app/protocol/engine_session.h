@@ -71,7 +71,8 @@ public:
     // What the engine learnt is forgotten and the book is read again; the position stays.
     void forgetGame();
 
-    // Called with the report of every completed iteration.
+    // Called with the report of every completed iteration, its line cut before the first move
+    // that is not legal after the ones before it.
     void setReporter(std::function<void(const engine::SearchReport&)> reporter);
     // The engine's move for the side to move: the book's when it is on and knows the position,
     // else the best found within the limits and the program's caps. Every line that arrives
@@ -80,6 +81,10 @@ public:
     // From a rule while a search begun as infinite runs (a ponder search): it goes on under
     // these limits, timed from now, as the search of the engine's own move.
     void ponderHit(engine::SearchLimits limits);
+    // Writes the perft count of the position to `depth`, divided by root move as other engines
+    // answer go perft, so that counts compare line by line. Lines that arrive meanwhile are
+    // sorted by `rule`; false when one of them (or the end of input) stopped the count.
+    bool perft(int depth, SearchInput::Rule rule);
     // After a search that must not answer before it is told to: sorts lines, blocking, until
     // one stops the search or the input ends.
     void waitForStop() { input_.waitForStop(); }

@@ -1,13 +1,16 @@
 #include "app/protocol/time_manager.h"
 
 #include <algorithm>
+#include <limits>
+
+#include "logic/saturating.h"
 
 namespace korvalen::app {
 
 namespace {
 
 // A limit of zero would read as "time is up already"; the smallest budget is a millisecond, and
-// the engine still finishes its first iteration, so it always has a move to give.
+// a search cut at once still has a move to give.
 constexpr std::int64_t MINIMUM_MILLIS = 1;
 
 TimeBudget clamp(std::int64_t soft, std::int64_t hard) {
@@ -25,29 +28,38 @@ std::int64_t clockCap(std::int64_t usable, int movesLeft) {
 std::int64_t reserveForLaterMoves(int movesToGo) {
     // Beyond this many the reserve would eat the clock of an unusual control.
     constexpr int MOST_MOVES_RESERVED = 50;
-    int later = std::clamp(movesToGo - 1, 0, MOST_MOVES_RESERVED);
+    int later = std::clamp(movesToGo, 1, MOST_MOVES_RESERVED + 1) - 1;
     return later * RESERVE_PER_MOVE_MILLIS;
 }
 
 }  // namespace
 
+// Every sum and product saturates: a front end may send any number, and a budget held at the
+// largest time is as good as an unlimited one.
 TimeBudget allocateTime(const ClockState& clock) {
+    using logic::saturatingAdd;
+    using logic::saturatingMultiply;
+    using logic::saturatingSubtract;
     bool hasClock = clock.remainingMillis >= 0;
     bool hasMoveTime = clock.moveTimeMillis >= 0;
     if (!hasClock && !hasMoveTime) return {};
 
     int movesLeft = clock.movesToGo > 0 ? clock.movesToGo : DEFAULT_MOVES_TO_GO;
     std::int64_t usable = std::max<std::int64_t>(
-        clock.remainingMillis - TRANSFER_MARGIN_MILLIS - reserveForLaterMoves(clock.movesToGo), 0);
-    std::int64_t cap = hasClock ? clockCap(usable, movesLeft) : INT64_MAX;
+        saturatingSubtract(clock.remainingMillis,
+                           TRANSFER_MARGIN_MILLIS + reserveForLaterMoves(clock.movesToGo)),
+        0);
+    std::int64_t cap =
+        hasClock ? clockCap(usable, movesLeft) : std::numeric_limits<std::int64_t>::max();
 
     if (hasMoveTime) {
         std::int64_t hard = std::min(clock.moveTimeMillis - MOVE_TIME_MARGIN_MILLIS, cap);
         return clamp(hard, hard);
     }
     std::int64_t increment = std::max<std::int64_t>(clock.incrementMillis, 0);
-    std::int64_t target = usable / movesLeft + increment * 3 / 4;
-    std::int64_t hard = std::min(target * 3, cap);
+    std::int64_t target =
+        saturatingAdd(usable / movesLeft, saturatingMultiply<std::int64_t>(increment, 3) / 4);
+    std::int64_t hard = std::min(saturatingMultiply<std::int64_t>(target, 3), cap);
     return clamp(target, hard);
 }
 

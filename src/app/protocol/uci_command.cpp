@@ -86,8 +86,6 @@ bool readGoParameter(const std::string& word, const std::string& valueText, Go& 
     } else if (word == "nodes") {
         if ((number = value(1, std::numeric_limits<std::int64_t>::max())))
             go.nodes = static_cast<std::uint64_t>(*number);
-    } else if (word == "perft") {
-        if ((number = value(0, 64))) go.perftDepth = static_cast<int>(*number);
     }
     return number.has_value();
 }
@@ -97,6 +95,14 @@ Go parseGo(const Words& words) {
     for (std::size_t i = 1; i < words.size(); ++i) {
         if (words[i] == "infinite" || words[i] == "ponder") {
             (words[i] == "infinite" ? go.infinite : go.ponder) = true;
+            continue;
+        }
+        if (words[i] == "perft") {
+            // A depth below 1 counts the position itself, as perft 0 does.
+            std::optional<std::int64_t> depth;
+            if (i + 1 < words.size()) depth = goNumber(words[i + 1], 0, MOST_PERFT_DEPTH);
+            go.perftDepth = depth ? static_cast<int>(*depth) : -1;
+            if (depth) ++i;
             continue;
         }
         // A parameter without its number, and a word that is none, are passed over.

@@ -3,11 +3,15 @@
 // before the first command word of a line are skipped, as the protocol asks; a line without
 // one does nothing.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
 namespace korvalen::app::uci {
+
+// Deeper counts would never end; they are held to this.
+inline constexpr int MOST_PERFT_DEPTH = 64;
 
 struct Identify {};  // uci
 struct IsReady {};
@@ -32,7 +36,9 @@ struct Go {
     // go ponder: think on the opponent's time about the move the engine expects, until
     // ponderhit (then the clocks above apply, counted from it) or stop.
     bool ponder = false;
-    int perftDepth = 0;  // go perft N: count the tree instead of searching
+    // go perft N: count the tree instead of searching, N held within 0..MOST_PERFT_DEPTH, or -1
+    // when no number follows; nothing without perft.
+    std::optional<int> perftDepth;
 };
 struct PonderHit {};
 struct Stop {};

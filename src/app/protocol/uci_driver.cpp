@@ -12,7 +12,6 @@
 #include "app/protocol/uci_command.h"
 #include "logic/board.h"
 #include "logic/move.h"
-#include "logic/perft.h"
 
 namespace korvalen::app {
 
@@ -154,20 +153,22 @@ std::string bestMoveLine(EngineSession& session, const logic::Move& best) {
 
 void go(EngineSession& session, const uci::Go& go) {
     logic::Board& board = session.board();
-    if (go.perftDepth > 0) {
-        // Divided by root move, as other engines answer go perft, so counts compare line by line.
-        logic::printPerft(board, go.perftDepth, true, session.out());
-        session.out() << std::flush;
+    GoState state;
+    auto sort = [&](const std::string& line) { return sortDuringSearch(session, state, line); };
+    if (go.perftDepth) {
+        if (*go.perftDepth < 0) {
+            session.say("info string go perft needs a depth");
+        } else if (!session.perft(*go.perftDepth, sort)) {
+            session.say("info string perft stopped");
+        }
         return;
     }
-    GoState state;
     state.moveLimits = searchLimits(go, board.sideToMove);
     state.pondering = go.ponder;
     engine::SearchLimits limits = state.moveLimits;
     // A ponder search has no time limit: the time it takes is the opponent's.
     if (go.ponder) limits.infinite = true;
-    std::unique_ptr<logic::Move> best = session.think(
-        limits, [&](const std::string& line) { return sortDuringSearch(session, state, line); });
+    std::unique_ptr<logic::Move> best = session.think(limits, sort);
     state.searching = false;
     // While pondering, and under infinite, the answer waits for ponderhit or stop, even when
     // the search has ended by itself.

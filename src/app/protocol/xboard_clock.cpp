@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "logic/saturating.h"
+
 namespace korvalen::app {
 
 namespace {
@@ -54,8 +56,12 @@ TimeBudget XBoardClock::budget(int movesMade) const {
 }
 
 void XBoardClock::engineMoved(int movesMade, std::int64_t millis) {
-    remainingMillis_ = std::max<std::int64_t>(remainingMillis_ - millis, 0) + incrementMillis_;
-    if (movesPerControl_ > 0 && movesMade % movesPerControl_ == 0) remainingMillis_ += baseMillis_;
+    using logic::saturatingAdd;
+    remainingMillis_ = saturatingAdd(
+        std::max<std::int64_t>(logic::saturatingSubtract(remainingMillis_, millis), 0),
+        incrementMillis_);
+    if (movesPerControl_ > 0 && movesMade % movesPerControl_ == 0)
+        remainingMillis_ = saturatingAdd(remainingMillis_, baseMillis_);
 }
 
 }  // namespace korvalen::app
