@@ -49,6 +49,13 @@ public:
     std::uint64_t nodes() const { return nodes_; }
     const SearchReport& lastReport() const { return lastReport_; }
     void resizeTable(std::size_t megabytes) { table_.resize(megabytes); }
+    // A weakened engine's evaluation: off by up to `centipawns` either way, by a hash of the
+    // position and the seed, so that a position keeps its error through the search and the
+    // table. 0 evaluates exactly. The table should be cleared when this changes.
+    void setEvalNoise(int centipawns, std::uint64_t seed) {
+        evalNoise_ = centipawns;
+        noiseSeed_ = seed;
+    }
     void clearTable();
     HashTable& table() { return table_; }
 
@@ -77,6 +84,8 @@ private:
     void makeMove(CompactMove move, int ply);
     void unmakeMove(CompactMove move);
     bool isDraw() const;
+    // The static evaluation, with the noise of a weakened engine.
+    int evaluate() const;
     void updateQuietStats(CompactMove best, int depth, int ply, const CompactMove* tried,
                           int triedCount);
     void updatePv(int ply, CompactMove move);
@@ -103,6 +112,9 @@ private:
     int reductions_[64][64] = {};
     // The principal variation of the last finished iteration, as protocol texts.
     std::vector<std::string> lastPv_;
+
+    int evalNoise_ = 0;
+    std::uint64_t noiseSeed_ = 0;
 
     std::uint64_t nodes_ = 0;
     std::uint64_t nextPoll_ = 0;
