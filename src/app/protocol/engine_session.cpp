@@ -39,8 +39,12 @@ std::optional<OptionValue> readValue(const EngineOption& option, std::string_vie
     OptionValue value;
     switch (option.type) {
         case OptionType::Check:
-            if (!sameName(text, "true") && !sameName(text, "false")) return std::nullopt;
-            value.check = sameName(text, "true");
+            // XBoard sends a check as 1 or 0.
+            if (sameName(text, "true") || text == "1") {
+                value.check = true;
+            } else if (!sameName(text, "false") && text != "0") {
+                return std::nullopt;
+            }
             break;
         case OptionType::Spin: {
             // Held within the range, as front ends expect of a spin; a fraction is dropped.
@@ -124,6 +128,27 @@ std::vector<EngineOption> EngineSession::declareOptions() {
              engine_->setSearchKind(value.text == "full" ? logic::SearchKind::Full
                                                          : logic::SearchKind::Classic);
          }},
+        // The names and meaning UCI gives them; XBoard front ends are offered the same.
+        {"UCI_LimitStrength",
+         OptionType::Check,
+         "false",
+         0,
+         0,
+         {},
+         [this](const OptionValue& value) {
+             limitStrength_ = value.check;
+             applyStrength();
+         }},
+        {"UCI_Elo",
+         OptionType::Spin,
+         std::to_string(engine::MAX_ELO),
+         engine::MIN_ELO,
+         engine::MAX_ELO,
+         {},
+         [this](const OptionValue& value) {
+             elo_ = static_cast<int>(value.spin);
+             applyStrength();
+         }},
     };
 }
 
@@ -166,8 +191,12 @@ void EngineSession::takeBack(int moves) {
 }
 
 void EngineSession::forgetGame() {
-    engine_->clearTable();
+    engine_->startNewGame();
     loadBook();
+}
+
+void EngineSession::applyStrength() {
+    engine_->setStrength(limitStrength_ ? engine::strengthForElo(elo_) : engine::Strength{});
 }
 
 void EngineSession::loadBook() {

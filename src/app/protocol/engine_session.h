@@ -15,6 +15,7 @@
 #include "app/protocol/search_input.h"
 #include "app/search_caps.h"
 #include "engine/search.h"
+#include "engine/strength.h"
 
 namespace korvalen::logic {
 class Board;
@@ -44,9 +45,9 @@ public:
 
     const std::vector<EngineOption>& options() const { return options_; }
     // Sets the option of that name (in any case) from the text of a value: "true" or "false"
-    // for a check, a number for a spin (held within its range), one of the choices for a
-    // combo. False, with nothing changed, when there is no such option or the value does not
-    // fit it.
+    // (or 1 and 0) for a check, a number for a spin (held within its range), one of the
+    // choices for a combo. False, with nothing changed, when there is no such option or the
+    // value does not fit it.
     bool setOption(std::string_view name, std::string_view value);
 
     logic::Board& board();
@@ -73,6 +74,8 @@ private:
     std::vector<EngineOption> declareOptions();
     // The book the BookFile option names, or the one found where the program looks.
     void loadBook();
+    // The engine's strength as UCI_LimitStrength and UCI_Elo set it.
+    void applyStrength();
 
     SearchInput input_;
     std::ostream& out_;
@@ -81,6 +84,8 @@ private:
     std::unique_ptr<ProtocolPosition> position_;
     std::vector<EngineOption> options_;
     std::string bookFile_;  // empty: the book found where the program looks
+    bool limitStrength_ = false;
+    int elo_ = engine::MAX_ELO;
 };
 
 }  // namespace korvalen::app

@@ -61,14 +61,37 @@ XBoard2Driver::XBoard2Driver(InputReader& input, std::ostream& out, const Search
     });
 }
 
-// feature option="BookFile -file data/book": the options a front end can offer in a file
-// dialog. The rest stay with UCI, whose front ends set engine options by name and type.
+// What an XBoard front end offers in its option dialog: the files, and the strength, for which
+// the protocol has no command. The rest stay with UCI, whose front ends set engine options by
+// name and type.
+bool offeredToXBoard(const EngineOption& option) {
+    return option.type == OptionType::File || option.name == "UCI_LimitStrength" ||
+           option.name == "UCI_Elo";
+}
+
+// feature option="BookFile -file data/book", "UCI_LimitStrength -check 0",
+// "UCI_Elo -spin 2400 1000 2400".
+std::string optionFeature(const EngineOption& option) {
+    std::string text = option.name;
+    switch (option.type) {
+        case OptionType::Check:
+            text += std::string(" -check ") + (option.defaultValue == "true" ? "1" : "0");
+            break;
+        case OptionType::Spin:
+            text += " -spin " + option.defaultValue + " " + std::to_string(option.min) + " " +
+                    std::to_string(option.max);
+            break;
+        default:
+            text += " -file " + option.defaultValue;
+            break;
+    }
+    return "feature option=\"" + text + "\"";
+}
+
 std::vector<std::string> optionFeatures(const std::vector<EngineOption>& options) {
     std::vector<std::string> lines;
     for (const EngineOption& option : options)
-        if (option.type == OptionType::File)
-            lines.push_back("feature option=\"" + option.name + " -file " + option.defaultValue +
-                            "\"");
+        if (offeredToXBoard(option)) lines.push_back(optionFeature(option));
     return lines;
 }
 
