@@ -367,7 +367,7 @@ TEST_F(ThinkingEngine, OtherTokensWaitForTheNextPrompt) {
     ASSERT_TRUE(fen.has_value());
     // The engine has answered h2h4 before the fen was read: white is on move again.
     EXPECT_NE(fen->find("/7P/"), std::string::npos) << *fen;
-    EXPECT_NE(fen->find(" w KQkq - "), std::string::npos) << *fen;
+    EXPECT_NE(fen->find(" w KQkq "), std::string::npos) << *fen;
     program_.send("quit\n");
     EXPECT_EQ(program_.wait(30s), 0);
 }

@@ -134,7 +134,8 @@ std::int64_t clockAfterFourth() {
 }
 
 TEST_F(CPUPlayerTest, TimeRunningOutKeepsTheLastCompletedIterationsMove) {
-    EngineGame game("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 30);
+    EngineGame game("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 30,
+                    logic::SearchKind::Classic);
     std::vector<logic::SearchReport> reports;
     clockReadsAfterFourth = -1;
     logic::setMonotonicClock(clockAfterFourth);

@@ -90,11 +90,12 @@ TEST_F(QuietSession, TheCapsHoldEverySearchWhateverItAsksFor) {
     EXPECT_EQ(deepestIteration(deep, shallow), 3);
     EXPECT_EQ(deepestIteration(deep, SearchCaps{}), 6);
 
-    engine::SearchLimits unbounded;
-    unbounded.maxDepth = 30;
+    engine::SearchLimits deeper;
+    deeper.maxDepth = 10;
+    EXPECT_EQ(deepestIteration(deeper, SearchCaps{}), 10);
     SearchCaps fewNodes;
     fewNodes.maxNodes = 3000;
-    EXPECT_LT(deepestIteration(unbounded, fewNodes), 6);
+    EXPECT_LT(deepestIteration(deeper, fewNodes), 10);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "logic/board.h"
 #include "logic/cpu_player.h"
 #include "logic/move.h"
+#include "support/engine_positions.h"
 #include "support/engine_setup.h"
 
 namespace {
@@ -86,6 +87,11 @@ TEST_F(FullSearchTest, MatesAreFoundAtTheirDistance) {
     const Searched losing = searchFen("k7/8/1K6/8/8/8/8/7R b - - 0 1", toDepth(8));
     ASSERT_FALSE(losing.reports.empty());
     EXPECT_EQ(losing.reports.back().mateInMoves, -1);
+    // The mating reply is a quiet check behind many quiet moves that the pruning of a shallow
+    // node passes over: checks are searched all the same.
+    const Searched shallow = searchFen("6k1/8/8/8/8/1r6/r7/6K1 w - - 0 1", toDepth(2));
+    ASSERT_EQ(shallow.reports.size(), 2u);
+    EXPECT_EQ(shallow.reports.back().mateInMoves, -1);
 }
 
 TEST_F(FullSearchTest, WinsMaterialInTacticalPositions) {
@@ -149,6 +155,33 @@ TEST_F(FullSearchTest, ReturnsOnlyLegalMovesUnderTinyLimits) {
     }
 }
 
+TEST_F(FullSearchTest, EveryPvIsALineOfLegalMoves) {
+    // A clock that runs fast makes the search report its aspiration failures too.
+    logic::setMonotonicClock([] { return fakeMillis += 50; });
+    for (const std::string& fen : korvalen::test::VARIED_POSITIONS) {
+        std::string error;
+        std::unique_ptr<logic::Board> board(logic::Board::fromFen(fen, nullptr, nullptr, &error));
+        ASSERT_TRUE(board) << error;
+        engine::FullSearch search(1);
+        std::vector<engine::SearchReport> reports;
+        search.setReporter([&](const engine::SearchReport& report) { reports.push_back(report); });
+        std::unique_ptr<logic::Move> chosen(search.run(*board, toDepth(9), nullptr));
+        ASSERT_TRUE(chosen) << fen;
+        ASSERT_FALSE(reports.empty()) << fen;
+        for (const engine::SearchReport& report : reports) {
+            std::unique_ptr<logic::Board> line(
+                logic::Board::fromFen(fen, nullptr, nullptr, &error));
+            ASSERT_FALSE(report.pv.empty()) << fen;
+            for (const std::string& text : report.pv) {
+                logic::Move* move = line->findMoveByText(text);
+                ASSERT_NE(move, nullptr) << fen << " depth " << report.depth << ": " << text;
+                move->execute(*line);
+                line->pushMove(move);
+            }
+        }
+    }
+}
+
 TEST_F(FullSearchTest, KeepsTheNodeAndDepthLimits) {
     const char* fen = "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10";
     engine::SearchLimits limits = toDepth(64);
@@ -197,11 +230,10 @@ TEST_F(FullSearchTest, UsesTheClock) {
     EXPECT_EQ(forced.nodes, 0u);
 }
 
-TEST_F(FullSearchTest, TheEnginePlayerPlaysWithTheChosenSearch) {
+TEST_F(FullSearchTest, TheEnginePlayerPlaysWithTheFullSearchUnlessTheClassicIsChosen) {
     korvalen::test::EngineGame game("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", 6);
     logic::CPUPlayer& white = game.toMove();
-    EXPECT_EQ(white.searchKind(), logic::SearchKind::Classic);
-    white.setSearchKind(logic::SearchKind::Full);
+    EXPECT_EQ(white.searchKind(), logic::SearchKind::Full);
     logic::SearchLimits limits;
     limits.maxDepth = 4;
     std::unique_ptr<logic::Move> move(white.think(limits));
@@ -209,6 +241,30 @@ TEST_F(FullSearchTest, TheEnginePlayerPlaysWithTheChosenSearch) {
     EXPECT_EQ(move->toString(), "a1a8");
     EXPECT_GT(white.nodes(), 0u);
     EXPECT_EQ(white.search().nodes(), 0u) << "the classic search did not run";
+
+    white.setSearchKind(logic::SearchKind::Classic);
+    move.reset(white.think(limits));
+    ASSERT_TRUE(move);
+    EXPECT_EQ(move->toString(), "a1a8");
+    EXPECT_GT(white.search().nodes(), 0u) << "the classic search ran";
+    EXPECT_EQ(white.nodes(), white.search().nodes());
+}
+
+TEST_F(FullSearchTest, TheEnginePlayersTableIsSizedAndCleared) {
+    korvalen::test::EngineGame game(
+        "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10", 8);
+    logic::CPUPlayer& white = game.toMove();
+    white.resizeTable(2);
+    logic::SearchLimits limits;
+    limits.maxDepth = 8;
+    std::unique_ptr<logic::Move> move(white.think(limits));
+    ASSERT_TRUE(move);
+    EXPECT_EQ(white.fullSearch().table().megabytes(), 2u);
+    EXPECT_GT(white.fullSearch().table().hashfull(), 0);
+    white.clearTable();
+    EXPECT_EQ(white.fullSearch().table().hashfull(), 0);
+    white.resizeTable(3);
+    EXPECT_EQ(white.fullSearch().table().megabytes(), 3u);
 }
 
 }  // namespace

@@ -119,4 +119,18 @@ TEST(HashTable, ClearResizeAndFill) {
     EXPECT_TRUE(table.probe(42, 0, hit));
 }
 
+// The sanitizers' allocators end the program on a request this large instead of refusing it.
+#if !defined(__SANITIZE_ADDRESS__)
+TEST(HashTable, MemoryThatCannotBeHadGivesASmallerTable) {
+    // Tens of terabytes: no machine gives them, and the table settles for what it can get.
+    HashTable table(HashTable::MAX_MEGABYTES);
+    EXPECT_LT(table.megabytes(), HashTable::MAX_MEGABYTES);
+    EXPECT_GE(table.megabytes(), 1u);
+    HashHit hit{};
+    EXPECT_FALSE(table.probe(42, 0, hit));
+    table.store(42, 0, E2E4, 5, 0, 1, HashBound::EXACT);
+    EXPECT_TRUE(table.probe(42, 0, hit));
+}
+#endif
+
 }  // namespace

@@ -26,6 +26,9 @@ using korvalen::test::legalMoveTexts;
 using logic::SearchLimits;
 using logic::SearchReport;
 
+// These are the tests of the classic search: every engine here searches with it.
+constexpr logic::SearchKind CLASSIC = logic::SearchKind::Classic;
+
 class SearchTest : public korvalen::test::FrozenClocks {};
 
 // Searches the side to move to the given depth and collects the reports.
@@ -51,7 +54,7 @@ Thought thinkToDepth(logic::CPUPlayer& player, int depth) {
 TEST_F(SearchTest, MateInOneIsFoundAndPlayed) {
     for (const char* fen :
          {"6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", "r5k1/8/8/8/8/8/5PPP/6K1 b - - 0 1"}) {
-        EngineGame game(fen, 4);
+        EngineGame game(fen, 4, CLASSIC);
         const Thought thought = thinkToDepth(game.toMove(), 4);
         ASSERT_TRUE(thought.move);
         ASSERT_FALSE(thought.reports.empty());
@@ -65,7 +68,7 @@ TEST_F(SearchTest, MateInOneIsFoundAndPlayed) {
 }
 
 TEST_F(SearchTest, MateInTwoIsFoundAndPlayed) {
-    EngineGame game("7k/8/8/8/8/8/R7/1R4K1 w - - 0 1", 5);
+    EngineGame game("7k/8/8/8/8/8/R7/1R4K1 w - - 0 1", 5, CLASSIC);
     const Thought thought = thinkToDepth(game.white, 5);
     ASSERT_FALSE(thought.reports.empty());
     EXPECT_EQ(thought.reports.back().mateInMoves, 2);
@@ -85,7 +88,7 @@ TEST_F(SearchTest, MateInTwoIsFoundAndPlayed) {
 // Mate scores are kept in the table relative to the node that stored them: met again at
 // another distance from the root, they still count the moves from there.
 TEST_F(SearchTest, MateDistancesSurviveTheTable) {
-    EngineGame game("7k/8/8/8/8/8/R7/1R4K1 w - - 0 1", 5);
+    EngineGame game("7k/8/8/8/8/8/R7/1R4K1 w - - 0 1", 5, CLASSIC);
     for (int pass = 0; pass < 2; ++pass) {
         const Thought thought = thinkToDepth(game.white, 5);
         ASSERT_FALSE(thought.reports.empty());
@@ -106,7 +109,7 @@ TEST_F(SearchTest, MateDistancesSurviveTheTable) {
 // Queen against king: Qb6 would leave black without a move. Scored as a draw, it is avoided.
 TEST_F(SearchTest, AStalemateIsNotTakenForAWin) {
     for (int depth : {3, 4}) {
-        EngineGame game("k7/8/8/8/8/8/8/1Q2K3 w - - 0 1", depth);
+        EngineGame game("k7/8/8/8/8/8/8/1Q2K3 w - - 0 1", depth, CLASSIC);
         const Thought thought = thinkToDepth(game.white, depth);
         ASSERT_TRUE(thought.move);
         EXPECT_NE(thought.move->toString(), "b1b6") << depth;
@@ -121,7 +124,7 @@ TEST_F(SearchTest, AStalemateIsNotTakenForAWin) {
 // the pawn is pinned by the rook on e8.
 TEST_F(SearchTest, AnIllegalMoveIsNeverChosen) {
     for (int depth : {2, 3, 4}) {
-        EngineGame game("4r1k1/8/8/8/8/3q4/4P3/4K2R w - - 0 1", depth);
+        EngineGame game("4r1k1/8/8/8/8/3q4/4P3/4K2R w - - 0 1", depth, CLASSIC);
         const std::vector<std::string> legal = legalMoveTexts(*game.board);
         ASSERT_FALSE(contains(legal, "e2d3"));
         const Thought thought = thinkToDepth(game.white, depth);
@@ -133,7 +136,7 @@ TEST_F(SearchTest, AnIllegalMoveIsNeverChosen) {
 TEST_F(SearchTest, NoLegalMoveGivesNoMove) {
     for (const char* fen : {"k7/1Q6/1K6/8/8/8/8/8 b - - 0 1",     // mated
                             "k7/8/1Q6/8/8/8/8/4K3 b - - 0 1"}) {  // stalemated
-        EngineGame game(fen, 4);
+        EngineGame game(fen, 4, CLASSIC);
         const Thought thought = thinkToDepth(game.black, 4);
         EXPECT_FALSE(thought.move) << fen;
         EXPECT_TRUE(thought.reports.empty());
@@ -145,7 +148,7 @@ TEST_F(SearchTest, NoLegalMoveGivesNoMove) {
 // White is a queen up and the position has been seen before: black's Kg8 repeats it, which
 // scores as a draw, far better for black than anything else.
 TEST_F(SearchTest, ARepetitionScoresAsADraw) {
-    EngineGame game("7k/8/8/8/8/Q7/8/1K6 w - - 0 1", 3);
+    EngineGame game("7k/8/8/8/8/Q7/8/1K6 w - - 0 1", 3, CLASSIC);
     for (const char* text : {"a3a4", "h8g8", "a4a3", "g8h8", "a3a4"}) {
         std::unique_ptr<logic::Move> move(game.board->findMoveByText(text));
         ASSERT_TRUE(move) << text;
@@ -171,6 +174,7 @@ TEST_F(SearchTest, AProtocolSearchPromotesToAQueen) {
     KnightPromoter white(logic::WHITE);
     logic::CPUPlayer black(logic::BLACK, 3, true);
     black.setUseBook(false);
+    black.setSearchKind(CLASSIC);
     auto board = korvalen::test::boardFromFen("8/4P3/8/8/8/k7/8/K7 w - - 0 1", &white, &black);
     ASSERT_TRUE(board);
     const std::string before = board->toFen();
@@ -187,7 +191,7 @@ TEST_F(SearchTest, AProtocolSearchPromotesToAQueen) {
 }
 
 TEST_F(SearchTest, ThinkSearchesTheSideToMoveWhateverThePlayersColour) {
-    EngineGame game("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 3);
+    EngineGame game("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 3, CLASSIC);
     const Thought thought = thinkToDepth(game.black, 3);
     ASSERT_TRUE(thought.move);
     EXPECT_TRUE(contains(legalMoveTexts(*game.board), thought.move->toString()));
@@ -204,11 +208,12 @@ TEST_F(SearchTest, ThinkSearchesTheSideToMoveWhateverThePlayersColour) {
 
 // Every principal variation is a line of legal moves from the searched position.
 TEST_F(SearchTest, ThePrincipalVariationIsPlayable) {
-    EngineGame game("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 4);
+    EngineGame game("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 4,
+                    CLASSIC);
     const Thought thought = thinkToDepth(game.white, 4);
     for (const SearchReport& report : thought.reports) {
-        EngineGame replay("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
-                          2);
+        EngineGame replay("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 2,
+                          CLASSIC);
         ASSERT_LE(static_cast<int>(report.pv.size()), Search::maxPly);
         for (const std::string& text : report.pv) {
             logic::Move* move = replay.board->findMoveByText(text);
@@ -220,7 +225,7 @@ TEST_F(SearchTest, ThePrincipalVariationIsPlayable) {
 }
 
 TEST_F(SearchTest, TheFirstIterationAlwaysCompletes) {
-    EngineGame game("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 30);
+    EngineGame game("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 30, CLASSIC);
     struct Case {
         const char* what;
         SearchLimits limits;
@@ -250,7 +255,8 @@ TEST_F(SearchTest, TheFirstIterationAlwaysCompletes) {
 }
 
 TEST_F(SearchTest, NodeLimitCutsAnIteration) {
-    EngineGame game("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 30);
+    EngineGame game("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 30,
+                    CLASSIC);
     SearchLimits limits;
     limits.maxNodes = 50'000;
     const Thought thought = think(game.white, limits);
@@ -262,7 +268,8 @@ TEST_F(SearchTest, NodeLimitCutsAnIteration) {
 }
 
 TEST_F(SearchTest, SoftAndHardTimeLimits) {
-    EngineGame game("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 30);
+    EngineGame game("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 30,
+                    CLASSIC);
     // Time moves only when an iteration reports: 60 ms each.
     struct Case {
         std::int64_t soft;
@@ -289,7 +296,7 @@ TEST_F(SearchTest, SoftAndHardTimeLimits) {
 }
 
 TEST_F(SearchTest, InfiniteRunsUntilTheStopPollOrTheDepthLimit) {
-    EngineGame game("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 30);
+    EngineGame game("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 30, CLASSIC);
     SearchLimits limits;
     limits.infinite = true;
     limits.hardMillis = 0;  // ignored

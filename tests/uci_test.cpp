@@ -92,26 +92,39 @@ bool isMoveText(const std::string& text) {
     return squares && (text.size() == 4 || std::string("qrbn").find(text[4]) != std::string::npos);
 }
 
-// The depth and the first pv move of a line "info depth D score (cp S | mate M) nodes N nps R
-// time T pv M1 M2 ...", or nothing when the line has another shape.
+// The depth and the first pv move of a line "info depth D seldepth S score (cp X | mate M)
+// [lowerbound | upperbound] nodes N nps R [hashfull H] time T pv M1 M2 ...", or nothing when the
+// line has another shape.
 std::optional<std::pair<int, std::string>> parseInfoLine(const std::string& line) {
     std::istringstream in(line);
     std::vector<std::string> words;
     for (std::string word; in >> word;)
         words.push_back(word);
-    const std::vector<std::string> labels{"info", "depth", "", "score", "", "",  "nodes",
-                                          "",     "nps",   "", "time",  "", "pv"};
-    if (words.size() <= labels.size()) return std::nullopt;
-    for (std::size_t i = 0; i < labels.size(); ++i)
-        if (!labels[i].empty() && words[i] != labels[i]) return std::nullopt;
-    bool scoreOk = (words[4] == "cp" && isNumber(words[5], true)) ||
-                   (words[4] == "mate" && isNumber(words[5], true) && words[5] != "0");
-    if (!scoreOk || !isNumber(words[2]) || !isNumber(words[7]) || !isNumber(words[9]) ||
-        !isNumber(words[11]))
-        return std::nullopt;
-    for (std::size_t i = labels.size(); i < words.size(); ++i)
+    // Each label with the number after it, the score's kind between.
+    const std::vector<std::string> labels{"depth", "seldepth", "score", "nodes",
+                                          "nps",   "hashfull", "time"};
+    std::size_t at = 1;
+    if (words.empty() || words[0] != "info") return std::nullopt;
+    for (const std::string& label : labels) {
+        if (at < words.size() && label == "hashfull" && words[at] != label) continue;
+        if (at + 1 >= words.size() || words[at] != label) return std::nullopt;
+        if (label == "score") {
+            if (at + 2 >= words.size()) return std::nullopt;
+            bool scoreOk =
+                (words[at + 1] == "cp" && isNumber(words[at + 2], true)) ||
+                (words[at + 1] == "mate" && isNumber(words[at + 2], true) && words[at + 2] != "0");
+            if (!scoreOk) return std::nullopt;
+            at += 3;
+            if (at < words.size() && (words[at] == "lowerbound" || words[at] == "upperbound")) ++at;
+            continue;
+        }
+        if (!isNumber(words[at + 1])) return std::nullopt;
+        at += 2;
+    }
+    if (at + 1 >= words.size() || words[at] != "pv") return std::nullopt;
+    for (std::size_t i = at + 1; i < words.size(); ++i)
         if (!isMoveText(words[i])) return std::nullopt;
-    return std::make_pair(std::stoi(words[2]), words[labels.size()]);
+    return std::make_pair(std::stoi(words[2]), words[at + 1]);
 }
 
 bool isLegalMove(const std::string& fen, const std::string& moveText) {
@@ -135,16 +148,9 @@ TEST(Uci, EntryAnswersAsToUciAndEndsWithStatusZero) {
     EXPECT_EQ(answer[0], "id name KorVALEN 0.2b");
     EXPECT_EQ(answer[1], "id author the KorVALEN developers");
     EXPECT_EQ(answer[2], "option name OwnBook type check default true");
-    const std::string hashPrefix = "option name Hash type spin default ";
-    const std::string hashSuffix = " min 1 max 1024";
-    ASSERT_GT(answer[3].size(), hashPrefix.size() + hashSuffix.size()) << answer[3];
-    EXPECT_EQ(answer[3].substr(0, hashPrefix.size()), hashPrefix);
-    EXPECT_EQ(answer[3].substr(answer[3].size() - hashSuffix.size()), hashSuffix);
-    std::string hashDefault = answer[3].substr(
-        hashPrefix.size(), answer[3].size() - hashPrefix.size() - hashSuffix.size());
-    EXPECT_TRUE(isNumber(hashDefault) && hashDefault[0] != '0') << answer[3];
+    EXPECT_EQ(answer[3], "option name Hash type spin default 16 min 1 max 33554432");
     EXPECT_EQ(answer[4], "option name BookFile type string default data/book");
-    EXPECT_EQ(answer[5], "option name Search type combo default classic var full var classic");
+    EXPECT_EQ(answer[5], "option name Search type combo default full var full var classic");
     EXPECT_EQ(answer[6], "option name UCI_LimitStrength type check default false");
     EXPECT_EQ(answer[7], "option name UCI_Elo type spin default 2400 min 1000 max 2400");
     EXPECT_EQ(answer[8], "uciok");
@@ -290,11 +296,31 @@ TEST(Uci, GoDepthGivesInfoLinesAndALegalMove) {
         std::optional<std::pair<int, std::string>> info = parseInfoLine(lines[i]);
         ASSERT_TRUE(info) << lines[i];
         std::tie(lastDepth, lastPvMove) = *info;
+        // The full search measures its table.
+        EXPECT_NE(lines[i].find(" hashfull "), std::string::npos) << lines[i];
     }
     EXPECT_EQ(lastDepth, 3);
     std::string best = lines.back().substr(9);
     EXPECT_TRUE(isLegalMove(MIDDLEGAME, best)) << lines.back();
     EXPECT_EQ(best, lastPvMove) << "the pv starts with the move played";
+}
+
+TEST(Uci, TheSearchOptionChoosesBetweenTheFullAndTheClassicSearch) {
+    UciSession uci;
+    ASSERT_TRUE(uci.entered());
+    uci.send("setoption name OwnBook value false");
+    uci.send(std::string("position fen ") + MIDDLEGAME);
+    // The full search begins at depth 1, the classic one at depth 2.
+    for (const auto& [choice, firstDepth] :
+         std::vector<std::pair<std::string, int>>{{"", 1}, {"classic", 2}, {"full", 1}}) {
+        if (!choice.empty()) uci.send("setoption name Search value " + choice);
+        uci.send("go depth 3");
+        std::vector<std::string> lines = uci.untilBestMove();
+        ASSERT_GE(lines.size(), 2u);
+        std::optional<std::pair<int, std::string>> first = parseInfoLine(lines[0]);
+        ASSERT_TRUE(first) << lines[0];
+        EXPECT_EQ(first->first, firstDepth) << choice;
+    }
 }
 
 TEST(Uci, GoWithClocksAnswersWithALegalMove) {

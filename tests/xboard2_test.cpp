@@ -28,11 +28,12 @@ const std::string FEATURES_1 = "feature myname=\"KorVALEN 0.2b\" sigint=0 sigter
 // Options come before the line that ends with done=1.
 const std::string OPTION_FEATURES =
     "feature option=\"BookFile -file data/book\"\n"
+    "feature option=\"Search -combo *full /// classic\"\n"
     "feature option=\"UCI_LimitStrength -check 0\"\n"
     "feature option=\"UCI_Elo -spin 2400 1000 2400\"";
 const std::string FEATURES_2 =
     "feature ping=1 setboard=1 playother=1 usermove=1 time=1 draw=0 sigint=0 sigterm=0 reuse=1 "
-    "analyze=0 colors=0 san=0 done=1";
+    "analyze=0 colors=0 san=0 memory=1 done=1";
 const char* const START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 const char* const MATE_IN_ONE = "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1";  // Ra8#
 // Out of the book, with plenty to think about.
@@ -387,18 +388,23 @@ TEST(XBoard2, PostWritesOneLinePerIterationAndNopostNone) {
     ASSERT_TRUE(xboard.entered());
     xboard.sendAll({"new", "force", std::string("setboard ") + MIDDLEGAME, "post", "sd 3", "go"});
     std::vector<std::string> lines = xboard.untilPong();
-    ASSERT_EQ(lines.size(), 3u);  // depths 2 and 3, then the move
-    for (int i = 0; i < 2; ++i) {
-        // DEPTH SCORE TIME NODES PV
-        std::vector<std::string> fields = fieldsOf(lines[i]);
-        ASSERT_GE(fields.size(), 5u) << lines[i];
-        EXPECT_EQ(fields[0], std::to_string(i + 2)) << lines[i];
-        for (int f = 1; f < 4; ++f)
-            EXPECT_TRUE(isNumber(fields[f])) << lines[i];
-        for (std::size_t f = 4; f < fields.size(); ++f)
-            EXPECT_TRUE(test::isCoordinateMove(fields[f])) << lines[i];
+    ASSERT_EQ(lines.size(), 4u);  // depths 1 to 3, then the move
+    for (int i = 0; i < 3; ++i) {
+        // DEPTH SCORE TIME NODES SELDEPTH NPS, a tab, the PV
+        const std::size_t tab = lines[i].find('\t');
+        ASSERT_NE(tab, std::string::npos) << lines[i];
+        std::vector<std::string> fields = fieldsOf(lines[i].substr(0, tab));
+        ASSERT_EQ(fields.size(), 6u) << lines[i];
+        EXPECT_EQ(fields[0], std::to_string(i + 1)) << lines[i];
+        for (const std::string& field : fields)
+            EXPECT_TRUE(isNumber(field)) << lines[i];
+        EXPECT_GE(std::stoi(fields[4]), i + 1) << "the selective depth";
+        const std::vector<std::string> pv = fieldsOf(lines[i].substr(tab + 1));
+        ASSERT_FALSE(pv.empty()) << lines[i];
+        for (const std::string& move : pv)
+            EXPECT_TRUE(test::isCoordinateMove(move)) << lines[i];
     }
-    EXPECT_EQ("move " + fieldsOf(lines[1])[4], lines[2]);
+    EXPECT_EQ("move " + fieldsOf(lines[2])[6], lines[3]);
 
     xboard.sendAll({"nopost", "force", std::string("setboard ") + MIDDLEGAME, "go"});
     lines = xboard.untilPong();
@@ -409,30 +415,29 @@ TEST(XBoard2, PostWritesOneLinePerIterationAndNopostNone) {
 TEST(XBoard2, MateScoresArePostedAsHundredThousandAndTheMoves) {
     XBoardSession xboard;
     ASSERT_TRUE(xboard.entered());
-    // The third ply is the one that sees the king taken.
     xboard.sendAll({"new", "force", std::string("setboard ") + MATE_IN_ONE, "post", "sd 3", "go"});
     std::vector<std::string> lines = xboard.untilPong();
-    ASSERT_EQ(lines.size(), 4u);
-    std::vector<std::string> fields = fieldsOf(lines[1]);
-    ASSERT_GE(fields.size(), 5u) << lines[1];
-    EXPECT_EQ(fields[0], "3") << lines[1];
-    EXPECT_EQ(fields[1], "100001") << lines[1];  // mate in one
-    EXPECT_EQ(fields[4], "a1a8") << lines[1];
-    EXPECT_EQ(lines[2], "move a1a8");
-    EXPECT_EQ(lines[3], "1-0 {White mates}");
+    ASSERT_EQ(lines.size(), 5u);  // depths 1 to 3, the move and the result
+    std::vector<std::string> fields = fieldsOf(lines[2]);
+    ASSERT_GE(fields.size(), 7u) << lines[2];
+    EXPECT_EQ(fields[0], "3") << lines[2];
+    EXPECT_EQ(fields[1], "100001") << lines[2];  // mate in one
+    EXPECT_EQ(fields[6], "a1a8") << lines[2];
+    EXPECT_EQ(lines[3], "move a1a8");
+    EXPECT_EQ(lines[4], "1-0 {White mates}");
 
     // The side that is mated whatever it does sees the negative score.
     XBoardSession deeper(KORVALEN_BINARY);
     ASSERT_TRUE(deeper.entered());
     deeper.sendAll(
-        {"new", "force", "setboard 6k1/8/8/8/8/1r6/r7/7K w - - 0 1", "post", "sd 5", "go"});
+        {"new", "force", "setboard 6k1/8/8/8/8/1r6/r7/6K1 w - - 0 1", "post", "sd 5", "go"});
     lines = deeper.untilPong();
     ASSERT_GE(lines.size(), 2u);
     fields = fieldsOf(lines[lines.size() - 2]);  // the deepest iteration
-    ASSERT_GE(fields.size(), 5u) << lines[lines.size() - 2];
+    ASSERT_GE(fields.size(), 7u) << lines[lines.size() - 2];
     EXPECT_EQ(fields[0], "5");
-    EXPECT_EQ(fields[1], "-100001");  // mated in one, after the only move
-    EXPECT_EQ(lines.back(), "move h1g1");
+    EXPECT_EQ(fields[1], "-100001");  // mated in one, after either king move
+    EXPECT_TRUE(lines.back() == "move g1f1" || lines.back() == "move g1h1") << lines.back();
 }
 
 // Starts a long think (the clock allows minutes for this move) that only a command can end.
@@ -543,6 +548,21 @@ TEST(XBoard2, TheBookFileOptionNamesTheBook) {
     xboard.sendAll(
         {"new", "post", "option BookFile=" KORVALEN_SOURCE_DIR "/data/book", "usermove e2e4"});
     EXPECT_EQ(xboard.next(), "move c7c5");
+}
+
+TEST(XBoard2, TheSearchOptionChoosesBetweenTheFullAndTheClassicSearch) {
+    XBoardSession xboard;
+    ASSERT_TRUE(xboard.entered());
+    // The full search posts from depth 1 on, the classic one from depth 2.
+    for (const auto& [choice, firstDepth] : std::vector<std::pair<std::string, std::string>>{
+             {"", "1"}, {"classic", "2"}, {"full", "1"}}) {
+        if (!choice.empty()) xboard.sendAll({"option Search=" + choice});
+        xboard.sendAll(
+            {"new", "force", std::string("setboard ") + MIDDLEGAME, "post", "sd 3", "go"});
+        std::vector<std::string> lines = xboard.untilPong();
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_EQ(fieldsOf(lines[0])[0], firstDepth) << choice << ": " << lines[0];
+    }
 }
 
 // The same position with the other side on move (and no en-passant square).

@@ -43,7 +43,8 @@ TEST(XBoardCommand, ArgumentsThatDoNotReadAreBadArguments) {
         "level x 5 0",    "level 40 5: 0", "level 40 -1 0",  "level 40 5 -1",  "level 40 5",
         "level 40 5 1.x", "level -40 5 0", "level 40 :30 0", "level 40 5 0 0", "st",
         "st 0",           "st -1",         "st x",           "sd zero",        "sd 0",
-        "sd 3.5",         "time soon",     "time",
+        "sd 3.5",         "time soon",     "time",           "memory",         "memory 0",
+        "memory 1.5",     "memory lots",
     };
     for (const std::string line : lines) {
         const Command command = parseCommand(line);
@@ -57,6 +58,7 @@ TEST(XBoardCommand, ClockNumbers) {
     EXPECT_EQ(as<MoveTime>(parseCommand("st 5"))->millis, 5000);
     EXPECT_EQ(as<MoveTime>(parseCommand("st 0.25"))->millis, 250);
     EXPECT_EQ(as<Depth>(parseCommand("sd 7"))->plies, 7);
+    EXPECT_EQ(as<Memory>(parseCommand("memory 64"))->megabytes, 64);
     EXPECT_EQ(as<EngineTime>(parseCommand("time 2000"))->millis, 20000);
     EXPECT_EQ(as<EngineTime>(parseCommand("time -35"))->millis, -350);
     // However long a time a front end names, it stays a number the clock can count with.

@@ -107,7 +107,7 @@ private:
     logic::HumanPlayer white_{logic::WHITE};
     logic::HumanPlayer black_{logic::BLACK};
     logic::Board board_{&white_, &black_};
-    logic::CPUPlayer brain_{logic::WHITE, 4, true};
+    logic::CPUPlayer brain_{logic::WHITE, 6, true};
 };
 
 // The move of a line "move e7e5" (or "move e7e8q"), or "" when the line is no move line.
@@ -323,7 +323,7 @@ TEST(XBoardDriverTest, MateByTheFrontEndIsFollowedByItsResultLine) {
         [](Referee& r) {
             for (const std::string& move : r.legalMoves())
                 if (r.mates(move)) return move;
-            return r.searchedMove(4);
+            return r.searchedMove(6);
         },
         200, errors);
     ASSERT_TRUE(referee.over());

@@ -492,11 +492,12 @@ void FullSearch::updatePv(int ply, CompactMove move) {
 }
 
 bool FullSearch::checkStop() {
+    // The re-searches that a stopped search still begins on its way back count no nodes.
+    if (stopped_) return true;
     ++nodes_;
-    if (nodes_ < nextPoll_) return stopped_;
+    if (nodes_ < nextPoll_) return false;
     nextPoll_ = nodes_ + POLL_INTERVAL;
     if (limits_.maxNodes > nodes_ && nextPoll_ > limits_.maxNodes) nextPoll_ = limits_.maxNodes;
-    if (stopped_) return true;
     // The stop poll ends even the first iteration; the limits wait until it has a result.
     if (stopPoll_ && stopPoll_()) {
         stopped_ = true;

@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace korvalen::engine {
 
 namespace {
 
 __extension__ using Wide = unsigned __int128;
+
+constexpr std::size_t MEGABYTE = 1024 * 1024;
 
 std::uint16_t checkBits(std::uint64_t key) {
     return static_cast<std::uint16_t>(key);
@@ -21,18 +24,35 @@ HashTable::HashTable(std::size_t megabytes) {
 
 void HashTable::resize(std::size_t megabytes) {
     megabytes = std::clamp<std::size_t>(megabytes, 1, MAX_MEGABYTES);
-    const std::size_t count = megabytes * 1024 * 1024 / sizeof(Bucket);
-    if (count != bucketCount_) {
-        buckets_.reset();  // free the old table before the new one is taken
-        buckets_.reset(new Bucket[count]);
-        bucketCount_ = count;
+    if (megabytes * MEGABYTE / sizeof(Bucket) == bucketCount_) {
+        clear();
+        return;
+    }
+    // The old table goes before the new one is taken.
+    memory_.reset();
+    buckets_ = nullptr;
+    bucketCount_ = 0;
+    while (!allocate(megabytes * MEGABYTE / sizeof(Bucket))) {
+        if (megabytes == 1) throw std::bad_alloc();
+        megabytes /= 2;
     }
     megabytes_ = megabytes;
-    clear();
+    generation_ = 0;
+}
+
+bool HashTable::allocate(std::size_t count) {
+    void* memory = std::calloc(count * sizeof(Bucket) + alignof(Bucket), 1);
+    if (memory == nullptr) return false;
+    memory_.reset(memory);
+    const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(memory);
+    const std::uintptr_t aligned = (address + alignof(Bucket) - 1) & ~(alignof(Bucket) - 1);
+    buckets_ = reinterpret_cast<Bucket*>(aligned);
+    bucketCount_ = count;
+    return true;
 }
 
 void HashTable::clear() {
-    std::memset(static_cast<void*>(buckets_.get()), 0, bucketCount_ * sizeof(Bucket));
+    std::memset(static_cast<void*>(buckets_), 0, bucketCount_ * sizeof(Bucket));
     generation_ = 0;
 }
 

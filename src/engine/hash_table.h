@@ -6,6 +6,7 @@
 // position, else the one least worth keeping by depth and age.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 
 #include "engine/compact_move.h"
@@ -33,11 +34,12 @@ struct HashHit {
 class HashTable {
 public:
     static constexpr std::size_t DEFAULT_MEGABYTES = 16;
-    static constexpr std::size_t MAX_MEGABYTES = 65536;
+    static constexpr std::size_t MAX_MEGABYTES = std::size_t{1} << 25;
 
     explicit HashTable(std::size_t megabytes = DEFAULT_MEGABYTES);
 
-    // Reallocates the table with this many megabytes (at least one), emptied.
+    // Reallocates the table, emptied, with this many megabytes (1 to MAX_MEGABYTES), or with
+    // half as many as often as the memory cannot be had; `megabytes()` tells the size taken.
     void resize(std::size_t megabytes);
     void clear();
     // A new search begins: its entries are preferred over older ones.
@@ -82,11 +84,19 @@ private:
     // Quiescence stores depths down to -DEPTH_OFFSET + 1.
     static constexpr int DEPTH_OFFSET = 8;
 
+    struct FreeMemory {
+        void operator()(void* memory) const { std::free(memory); }
+    };
+    // Zeroed memory for `count` buckets, or false. Pages that the search never reaches are
+    // never touched.
+    bool allocate(std::size_t count);
+
     std::size_t bucketIndex(std::uint64_t key) const;
     // How many generations ago the entry was stored.
     int age(const Entry& entry) const;
 
-    std::unique_ptr<Bucket[]> buckets_;
+    std::unique_ptr<void, FreeMemory> memory_;
+    Bucket* buckets_ = nullptr;  // within memory_, aligned
     std::size_t bucketCount_ = 0;
     std::size_t megabytes_ = 0;
     std::uint8_t generation_ = 0;

@@ -114,8 +114,8 @@ CompactMove MovePicker::next() {
                     const bool repeated = killer == tableMove_ ||
                                           (slot >= 1 && killer == killers_[0]) ||
                                           (slot == 2 && killer == killers_[1]);
-                    if (!skipQuiets_ && killer && !repeated && !isNoisy(position_, killer) &&
-                        position_.isLegal(killer))
+                    if (killer && !repeated && !isNoisy(position_, killer) &&
+                        position_.isLegal(killer) && (!skipQuiets_ || position_.givesCheck(killer)))
                         return killer;
                     killer = CompactMove();
                 }
@@ -123,17 +123,21 @@ CompactMove MovePicker::next() {
                 break;
 
             case Stage::QUIETS_INIT:
-                stage_ = Stage::BAD_CAPTURES;
-                if (skipQuiets_) break;
                 moves_.clear();
                 current_ = 0;
                 generateMoves(position_, MoveKinds::QUIET, moves_);
-                scoreQuiets();
+                // Skipped quiet moves are not ordered: only their checks are searched.
+                if (!skipQuiets_) scoreQuiets();
                 stage_ = Stage::QUIETS;
                 break;
 
             case Stage::QUIETS:
-                while (!skipQuiets_ && current_ < moves_.size()) {
+                while (current_ < moves_.size()) {
+                    if (skipQuiets_) {
+                        const CompactMove move = moves_[current_++].move;
+                        if (!isSpecial(move) && position_.givesCheck(move)) return move;
+                        continue;
+                    }
                     const CompactMove move = pickBest().move;
                     if (!isSpecial(move)) return move;
                 }

@@ -30,7 +30,7 @@ struct SearchReport {
     std::int64_t millis = 0;
     std::vector<std::string> pv;  // protocol texts (e7e8q), starting with the best move
     int selectiveDepth = 0;       // the deepest ply reached, quiescence included
-    int hashfull = 0;             // the table's fill in permille
+    int hashfull = -1;            // the table's fill in permille; -1: not measured
     int centipawns = 0;           // the score in centipawns
     // The score is only a bound: the root window failed high (lower bound) or low (upper).
     bool lowerBound = false;

@@ -89,7 +89,7 @@ private:
     std::size_t pendingClassicMegabytes_ = 0;
     std::function<void(const SearchReport&)> reporter_;
     std::function<bool()> stopPoll_;
-    SearchKind kind_ = SearchKind::Classic;
+    SearchKind kind_ = SearchKind::Full;
     engine::Strength strength_;
     std::uint64_t noiseSeed_ = INITIAL_NOISE_SEED;
     Timer timer_;

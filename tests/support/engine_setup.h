@@ -43,13 +43,16 @@ private:
     bool wasLogging_ = true;
 };
 
-// Two engine players on a position.
+// Two engine players on a position, with the search of the given kind.
 struct EngineGame {
-    EngineGame(const std::string& fen, int maxDepth)
+    EngineGame(const std::string& fen, int maxDepth,
+               logic::SearchKind kind = logic::SearchKind::Full)
         : white(logic::WHITE, maxDepth, true), black(logic::BLACK, maxDepth, true) {
         board = boardFromFen(fen, &white, &black);
-        white.setUseBook(false);
-        black.setUseBook(false);
+        for (logic::CPUPlayer* player : {&white, &black}) {
+            player->setUseBook(false);
+            player->setSearchKind(kind);
+        }
     }
     logic::CPUPlayer& toMove() { return board->sideToMove == logic::WHITE ? white : black; }
 

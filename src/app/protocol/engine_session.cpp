@@ -5,8 +5,8 @@
 #include <optional>
 
 #include "app/protocol/protocol_position.h"
+#include "engine/hash_table.h"
 #include "engine/opening_book.h"
-#include "engine/transposition_table.h"
 #include "logic/board.h"
 #include "logic/cpu_player.h"
 #include "logic/log.h"
@@ -17,21 +17,11 @@ namespace korvalen::app {
 
 namespace {
 
-constexpr std::int64_t HASH_MIN_MEGABYTES = 1;
-constexpr std::int64_t HASH_MAX_MEGABYTES = 1024;
-
 bool sameName(std::string_view a, std::string_view b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
         return std::tolower(static_cast<unsigned char>(x)) ==
                std::tolower(static_cast<unsigned char>(y));
     });
-}
-
-// The size of the table the engine starts with, as the Hash option shows it.
-std::int64_t builtInTableMegabytes() {
-    constexpr std::size_t MEGABYTE = 1024 * 1024;
-    std::size_t bytes = engine::TranspositionTable::largeSize * sizeof(engine::TableEntry);
-    return static_cast<std::int64_t>(std::max<std::size_t>((bytes + MEGABYTE / 2) / MEGABYTE, 1));
 }
 
 // The value that the text gives the option, or nothing when it does not fit the option.
@@ -97,11 +87,13 @@ std::vector<EngineOption> EngineSession::declareOptions() {
          0,
          {},
          [this](const OptionValue& value) { engine_->setUseBook(value.check); }},
+        // The full search's table; the classic one takes the size when its search is chosen,
+        // as many buckets as fit, up to its largest.
         {"Hash",
          OptionType::Spin,
-         std::to_string(builtInTableMegabytes()),
-         HASH_MIN_MEGABYTES,
-         HASH_MAX_MEGABYTES,
+         std::to_string(engine::HashTable::DEFAULT_MEGABYTES),
+         1,
+         static_cast<std::int64_t>(engine::HashTable::MAX_MEGABYTES),
          {},
          [this](const OptionValue& value) {
              engine_->resizeTable(static_cast<std::size_t>(value.spin));
@@ -120,7 +112,7 @@ std::vector<EngineOption> EngineSession::declareOptions() {
          }},
         {"Search",
          OptionType::Combo,
-         "classic",
+         "full",
          0,
          0,
          {"full", "classic"},

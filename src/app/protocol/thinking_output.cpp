@@ -30,15 +30,20 @@ int centipawns(int score) {
 }
 
 std::string uciScore(const logic::SearchReport& report) {
-    if (report.mateInMoves != 0) return "mate " + std::to_string(report.mateInMoves);
-    return "cp " + std::to_string(centipawns(report.score));
+    std::string score = report.mateInMoves != 0 ? "mate " + std::to_string(report.mateInMoves)
+                                                : "cp " + std::to_string(report.centipawns);
+    if (report.lowerBound) score += " lowerbound";
+    if (report.upperBound) score += " upperbound";
+    return score;
 }
 
 std::string uciInfoLine(const logic::SearchReport& report) {
-    std::string line = "info depth " + std::to_string(report.depth) + " score " + uciScore(report) +
+    std::string line = "info depth " + std::to_string(report.depth) + " seldepth " +
+                       std::to_string(report.selectiveDepth) + " score " + uciScore(report) +
                        " nodes " + std::to_string(report.nodes) + " nps " +
-                       std::to_string(nodesPerSecond(report)) + " time " +
-                       std::to_string(report.millis);
+                       std::to_string(nodesPerSecond(report));
+    if (report.hashfull >= 0) line += " hashfull " + std::to_string(report.hashfull);
+    line += " time " + std::to_string(report.millis);
     if (!report.pv.empty()) line += " pv " + joinMoves(report.pv);
     return line;
 }
@@ -46,14 +51,16 @@ std::string uciInfoLine(const logic::SearchReport& report) {
 int xboardScore(const logic::SearchReport& report) {
     if (report.mateInMoves > 0) return XBOARD_MATE_SCORE + report.mateInMoves;
     if (report.mateInMoves < 0) return -XBOARD_MATE_SCORE + report.mateInMoves;
-    return centipawns(report.score);
+    return report.centipawns;
 }
 
 std::string xboardPostLine(const logic::SearchReport& report) {
+    // The numbers after the nodes are the selective depth and the speed; a tab ends them.
     std::string line = std::to_string(report.depth) + ' ' + std::to_string(xboardScore(report)) +
                        ' ' + std::to_string(report.millis / 10) + ' ' +
-                       std::to_string(report.nodes);
-    if (!report.pv.empty()) line += ' ' + joinMoves(report.pv);
+                       std::to_string(report.nodes) + ' ' + std::to_string(report.selectiveDepth) +
+                       ' ' + std::to_string(nodesPerSecond(report));
+    if (!report.pv.empty()) line += '\t' + joinMoves(report.pv);
     return line;
 }
 

@@ -24,7 +24,7 @@ namespace {
 
 const char* const FEATURES =
     "feature ping=1 setboard=1 playother=1 usermove=1 time=1 draw=0 sigint=0 sigterm=0 reuse=1 "
-    "analyze=0 colors=0 san=0 done=1";
+    "analyze=0 colors=0 san=0 memory=1 done=1";
 
 class XBoard2Driver {
 public:
@@ -57,20 +57,21 @@ private:
 XBoard2Driver::XBoard2Driver(InputReader& input, std::ostream& out, const SearchCaps& caps)
     : session_(input, out, caps) {
     session_.setReporter([this](const engine::SearchReport& report) {
-        if (post_) session_.say(xboardPostLine(report));
+        // XBoard has no way to mark a score as a bound: only exact iterations are posted.
+        if (post_ && !report.lowerBound && !report.upperBound) session_.say(xboardPostLine(report));
     });
 }
 
-// What an XBoard front end offers in its option dialog: the files, and the strength, for which
-// the protocol has no command. The rest stay with UCI, whose front ends set engine options by
-// name and type.
+// The options a front end can offer in a dialog: files, choices, and the strength, for which
+// the protocol has no command of its own. feature option="BookFile -file data/book",
+// "Search -combo *full /// classic" (the default marked), "UCI_LimitStrength -check 0",
+// "UCI_Elo -spin 2400 1000 2400". The rest stay with UCI, whose front ends set engine options
+// by name and type, or have a command of their own.
 bool offeredToXBoard(const EngineOption& option) {
-    return option.type == OptionType::File || option.name == "UCI_LimitStrength" ||
-           option.name == "UCI_Elo";
+    return option.type == OptionType::File || option.type == OptionType::Combo ||
+           option.name == "UCI_LimitStrength" || option.name == "UCI_Elo";
 }
 
-// feature option="BookFile -file data/book", "UCI_LimitStrength -check 0",
-// "UCI_Elo -spin 2400 1000 2400".
 std::string optionFeature(const EngineOption& option) {
     std::string text = option.name;
     switch (option.type) {
@@ -80,6 +81,15 @@ std::string optionFeature(const EngineOption& option) {
         case OptionType::Spin:
             text += " -spin " + option.defaultValue + " " + std::to_string(option.min) + " " +
                     std::to_string(option.max);
+            break;
+        case OptionType::Combo:
+            text += " -combo";
+            for (std::size_t i = 0; i < option.choices.size(); ++i) {
+                const std::string& choice = option.choices[i];
+                text += i == 0 ? " " : " /// ";
+                if (choice == option.defaultValue) text += "*";
+                text += choice;
+            }
             break;
         default:
             text += " -file " + option.defaultValue;
@@ -134,6 +144,10 @@ bool XBoard2Driver::carryOut(const xboard::Command& command) {
             [this](const MoveTime& time) { clock_.setMoveTime(time.millis); },
             [this](const Depth& depth) { depthLimit_ = depth.plies; },
             [this](const EngineTime& time) { clock_.setRemaining(time.millis); },
+            // The table's size, held within the range of the engine's option for it.
+            [this](const Memory& memory) {
+                session_.setOption("Hash", std::to_string(memory.megabytes));
+            },
             // Every earlier command is done by now: those read while thinking wait for the move.
             [this](const Ping& ping) { session_.say("pong " + ping.number); },
             [this](const SetBoard& board) { setBoard(board.fen); },

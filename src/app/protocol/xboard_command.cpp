@@ -17,9 +17,9 @@ namespace korvalen::app::xboard {
 namespace {
 
 // Commands of the protocol that this engine has nothing to do for.
-const char* const NO_ACTIONS[] = {"random", "hard",     "easy",     "computer", "name", "rating",
-                                  "ics",    "memory",   "cores",    "egtpath",  "draw", "hint",
-                                  "bk",     "accepted", "rejected", "otim"};
+const char* const NO_ACTIONS[] = {"random", "hard", "easy",     "computer", "name",
+                                  "rating", "ics",  "cores",    "egtpath",  "draw",
+                                  "hint",   "bk",   "accepted", "rejected", "otim"};
 
 // The command word of a line and the rest of it, without the blanks around them.
 std::pair<std::string, std::string> splitCommand(const std::string& line) {
@@ -91,6 +91,12 @@ std::optional<Command> withArguments(const std::string& word, const std::string&
         if (!plies) return std::nullopt;
         return Depth{static_cast<int>(*plies)};
     }
+    if (word == "memory") {
+        std::optional<std::int64_t> megabytes =
+            logic::readNumber(arguments, {1, std::numeric_limits<std::int64_t>::max()});
+        if (!megabytes) return std::nullopt;
+        return Memory{*megabytes};
+    }
     std::optional<std::int64_t> millis = readTime(arguments, 10);  // time
     if (!millis) return std::nullopt;
     return EngineTime{*millis};
@@ -115,7 +121,8 @@ bool isNoAction(const std::string& word) {
 }
 
 bool takesArguments(const std::string& word) {
-    for (const char* name : {"usermove", "ping", "setboard", "option", "level", "st", "sd", "time"})
+    for (const char* name :
+         {"usermove", "ping", "setboard", "option", "level", "st", "sd", "time", "memory"})
         if (word == name) return true;
     return false;
 }

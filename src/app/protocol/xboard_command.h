@@ -31,6 +31,9 @@ struct Depth {  // sd DEPTH
 struct EngineTime {  // time CENTISECONDS
     std::int64_t millis;
 };
+struct Memory {  // memory MEGABYTES: the size of the engine's table
+    std::int64_t megabytes;
+};
 struct MoveNow {};  // ?
 struct Ping {
     std::string number;
@@ -59,8 +62,8 @@ struct BadArguments {
 };
 
 using Command = std::variant<NoAction, NewGame, Force, Go, PlayOther, White, Black, UserMove, Level,
-                             MoveTime, Depth, EngineTime, MoveNow, Ping, SetBoard, TakeBack, Result,
-                             Post, SetOption, Quit, Unknown, BadArguments>;
+                             MoveTime, Depth, EngineTime, Memory, MoveNow, Ping, SetBoard, TakeBack,
+                             Result, Post, SetOption, Quit, Unknown, BadArguments>;
 
 Command parseCommand(const std::string& line);
 
