@@ -152,7 +152,7 @@ TEST(Uci, EntryAnswersAsToUciAndEndsWithStatusZero) {
     EXPECT_EQ(answer[4], "option name BookFile type string default data/book");
     EXPECT_EQ(answer[5], "option name Search type combo default full var full var classic");
     EXPECT_EQ(answer[6], "option name UCI_LimitStrength type check default false");
-    EXPECT_EQ(answer[7], "option name UCI_Elo type spin default 2400 min 1000 max 2400");
+    EXPECT_EQ(answer[7], "option name UCI_Elo type spin default 2100 min 1000 max 2100");
     EXPECT_EQ(answer[8], "uciok");
 }
 
@@ -382,7 +382,7 @@ TEST(Uci, EloOutsideItsRangeIsHeldAtTheNearerEnd) {
     EXPECT_EQ(searchedWith({limit, "UCI_Elo value 3"}),
               searchedWith({limit, "UCI_Elo value 1000"}));
     EXPECT_EQ(searchedWith({limit, "UCI_Elo value 99999"}),
-              searchedWith({limit, "UCI_Elo value 2400"}));
+              searchedWith({limit, "UCI_Elo value 2100"}));
 }
 
 TEST(Uci, LimitedEngineAnswersLegalMovesInTimeUnderEveryLimit) {
@@ -394,7 +394,7 @@ TEST(Uci, LimitedEngineAnswersLegalMovesInTimeUnderEveryLimit) {
         "go wtime 2000 btime 2000 winc 20 binc 20",
         "go wtime 200 btime 200",
     };
-    for (const char* elo : {"1000", "1700", "2400"}) {
+    for (const char* elo : {"1000", "1700", "2100"}) {
         UciSession uci;
         ASSERT_TRUE(uci.entered());
         uci.send("setoption name OwnBook value false");

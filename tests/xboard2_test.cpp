@@ -30,7 +30,7 @@ const std::string OPTION_FEATURES =
     "feature option=\"BookFile -file data/book\"\n"
     "feature option=\"Search -combo *full /// classic\"\n"
     "feature option=\"UCI_LimitStrength -check 0\"\n"
-    "feature option=\"UCI_Elo -spin 2400 1000 2400\"";
+    "feature option=\"UCI_Elo -spin 2100 1000 2100\"";
 const std::string FEATURES_2 =
     "feature ping=1 setboard=1 playother=1 usermove=1 time=1 draw=0 sigint=0 sigterm=0 reuse=1 "
     "analyze=0 colors=0 san=0 memory=1 done=1";

@@ -19,8 +19,8 @@ struct Anchor {
 };
 
 constexpr Anchor ANCHORS[] = {
-    {MIN_ELO, 60, 1, 300}, {1400, 600, 3, 160},   {1700, 3000, 5, 90},
-    {2000, 16000, 8, 45},  {2300, 90000, 14, 15}, {MAX_ELO, 160000, 20, 8},
+    {MIN_ELO, 100, 2, 250}, {1400, 1200, 4, 120},      {1700, 10000, 7, 60},
+    {2000, 60000, 12, 25},  {MAX_ELO, 120000, 16, 15},
 };
 
 double between(double low, double high, double share) {

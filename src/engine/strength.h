@@ -25,7 +25,7 @@ struct Strength {
 
 // The range of Elo figures a weakened engine is calibrated for.
 inline constexpr int MIN_ELO = 1000;
-inline constexpr int MAX_ELO = 2400;
+inline constexpr int MAX_ELO = 2100;
 // The console's levels: 1 is the weakest, the top one the full engine.
 inline constexpr int MIN_LEVEL = 1;
 inline constexpr int MAX_LEVEL = 20;

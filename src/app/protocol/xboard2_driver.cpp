@@ -65,7 +65,7 @@ XBoard2Driver::XBoard2Driver(InputReader& input, std::ostream& out, const Search
 // The options a front end can offer in a dialog: files, choices, and the strength, for which
 // the protocol has no command of its own. feature option="BookFile -file data/book",
 // "Search -combo *full /// classic" (the default marked), "UCI_LimitStrength -check 0",
-// "UCI_Elo -spin 2400 1000 2400". The rest stay with UCI, whose front ends set engine options
+// "UCI_Elo -spin 2100 1000 2100". The rest stay with UCI, whose front ends set engine options
 // by name and type, or have a command of their own.
 bool offeredToXBoard(const EngineOption& option) {
     return option.type == OptionType::File || option.type == OptionType::Combo ||
