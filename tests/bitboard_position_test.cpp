@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/bitboard.h"
 #include "engine/bitboard_perft.h"
 #include "engine/move_generator.h"
 #include "engine/position.h"
@@ -38,6 +39,20 @@ const PerftCase PERFT_CASES[] = {
     {"rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8", 4, 2103487},
     {"r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10", 4, 3894594},
 };
+
+TEST(Bitboard, CountsItsSquaresOnAnyProcessor) {
+    std::mt19937_64 random(11);
+    for (int i = 0; i < 1000; ++i) {
+        const engine::Bitboard set = random() & random();
+        int expected = 0;
+        for (int square = 0; square < 64; ++square)
+            expected += static_cast<int>((set >> square) & 1);
+        ASSERT_EQ(engine::countBits(set), expected) << set;
+    }
+    EXPECT_EQ(engine::countBits(0), 0);
+    EXPECT_EQ(engine::countBits(~engine::Bitboard{0}), 64);
+    EXPECT_EQ(engine::countBits(0x8000000000000001ULL), 2);
+}
 
 TEST(BitboardPosition, PerftOfTheStandardPositions) {
     logic::logEnabled = false;

@@ -224,6 +224,15 @@ TEST_F(FullSearchTest, UsesTheClock) {
     EXPECT_NE(clocked.move, "none");
     EXPECT_FALSE(clocked.reports.empty());
 
+    // A fixed time for the move is thought for to its end, and no longer.
+    engine::SearchLimits fixed;
+    fixed.softMillis = fixed.hardMillis = 400;
+    const std::int64_t start = fakeMillis;
+    const Searched thought = searchFen(fen, fixed);
+    EXPECT_NE(thought.move, "none");
+    EXPECT_GE(fakeMillis - start, 400);
+    EXPECT_LT(fakeMillis - start, 420);
+
     // A single legal move is played at once under a clock.
     const Searched forced = searchFen("7k/8/8/8/8/8/6q1/7K w - - 0 1", limits);
     EXPECT_EQ(forced.move, "h1g2");

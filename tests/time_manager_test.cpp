@@ -17,8 +17,8 @@ struct BudgetCase {
 TEST(TimeManager, Budgets) {
     const BudgetCase cases[] = {
         {"no clock and no move time: no limit", {}, -1, -1},
-        {"one second a move", {-1, 0, 0, 1000}, 950, 950},
-        {"movetime 200", {-1, 0, 0, 200}, 150, 150},
+        {"one second a move", {-1, 0, 0, 1000}, 975, 975},
+        {"movetime 200", {-1, 0, 0, 200}, 175, 175},
         {"move time below the margin still gives a moment", {-1, 0, 0, 10}, 1, 1},
         {"move time longer than the clock allows", {1000, 0, 0, 5000}, 475, 475},
         // 9950 usable: 9950 / 30 + 75 = 406 planned.

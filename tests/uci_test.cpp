@@ -28,6 +28,8 @@ const char* const STALEMATED = "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1";      // black h
 const char* const CHECKMATED = "R5k1/5ppp/8/8/8/8/8/6K1 b - - 0 1";   // black is mated
 const char* const START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 const char* const MIDDLEGAME = "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP2BPPP/R2QKB1R w KQ - 0 8";
+// Queens everywhere: the first iteration alone takes the engine many seconds.
+const char* const QUEENS = "rnbqkbnr/qqqqqqqq/8/8/8/8/QQQQQQQQ/RNBQKBNR w - - 0 1";
 
 std::vector<std::string> linesOf(const std::string& text) {
     std::vector<std::string> lines;
@@ -497,6 +499,47 @@ TEST(Uci, EndOfInputDuringASearchEndsTheProgram) {
     ASSERT_TRUE(uci.waitFor("info depth"));
     uci.program().closeInput();
     EXPECT_EQ(uci.program().wait(ANSWER), 0);
+}
+
+TEST(Uci, StopQuitAndEndOfInputEndEvenTheFirstIteration) {
+    for (const std::string ending : {"stop", "quit", "end of input"}) {
+        UciSession uci;
+        ASSERT_TRUE(uci.entered());
+        uci.send(std::string("position fen ") + QUEENS);
+        uci.send("go infinite");
+        // Answered while it thinks: the search is under way.
+        uci.send("isready");
+        ASSERT_TRUE(uci.waitFor("readyok"));
+        if (ending == "end of input")
+            uci.program().closeInput();
+        else
+            uci.send(ending);
+        if (ending == "stop") {
+            std::optional<std::string> best = uci.waitFor("bestmove ");
+            ASSERT_TRUE(best);
+            EXPECT_TRUE(isLegalMove(QUEENS, best->substr(9))) << *best;
+            uci.send("quit");
+        }
+        EXPECT_EQ(uci.program().wait(ANSWER), 0) << ending;
+        while (uci.program().readLine(100ms)) {
+        }
+        // No iteration had ended: the move is the best root move so far.
+        const std::vector<std::string>& lines = uci.program().lines();
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [](const std::string& line) { return line.starts_with("info "); }),
+                  0)
+            << ending;
+    }
+}
+
+TEST(Uci, ASingleLegalMoveIsPlayedAtOnceUnderAClock) {
+    const char* forced = "7k/8/8/8/8/8/6q1/7K w - - 0 1";
+    UciSession uci;
+    ASSERT_TRUE(uci.entered());
+    uci.send(std::string("position fen ") + forced);
+    uci.send("go wtime 60000 btime 60000");
+    // No iteration: the move comes without thinking output.
+    EXPECT_EQ(uci.untilBestMove(), std::vector<std::string>{"bestmove h1g2"});
 }
 
 }  // namespace

@@ -36,6 +36,7 @@ const std::string FEATURES_2 =
     "analyze=0 colors=0 san=0 memory=1 done=1";
 const char* const START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 const char* const MATE_IN_ONE = "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1";  // Ra8#
+const char* const QUEENS = "rnbqkbnr/qqqqqqqq/8/8/8/8/QQQQQQQQ/RNBQKBNR w - - 0 1";
 // Out of the book, with plenty to think about.
 const char* const MIDDLEGAME = "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP2BPPP/R2QKB1R w KQ - 0 8";
 
@@ -441,20 +442,22 @@ TEST(XBoard2, MateScoresArePostedAsHundredThousandAndTheMoves) {
 }
 
 // Starts a long think (the clock allows minutes for this move) that only a command can end.
-void startLongThink(XBoardSession& xboard) {
-    xboard.sendAll(
-        {"new", "level 40 60 0", "time 360000", "force", std::string("setboard ") + MIDDLEGAME});
+void startLongThink(XBoardSession& xboard, const std::string& fen = MIDDLEGAME) {
+    xboard.sendAll({"new", "level 40 60 0", "time 360000", "force", "setboard " + fen});
     EXPECT_EQ(xboard.untilPong(), std::vector<std::string>{});
     xboard.send("go");
 }
 
 TEST(XBoard2, QuestionMarkMovesNow) {
-    XBoardSession xboard(KORVALEN_BINARY);
-    ASSERT_TRUE(xboard.entered());
-    startLongThink(xboard);
-    xboard.send("?");
-    Referee referee(MIDDLEGAME);
-    EXPECT_TRUE(xboard.engineMoves(referee));
+    // Queens everywhere: the first iteration alone takes the engine many seconds.
+    for (const char* fen : {MIDDLEGAME, QUEENS}) {
+        XBoardSession xboard(KORVALEN_BINARY);
+        ASSERT_TRUE(xboard.entered());
+        startLongThink(xboard, fen);
+        xboard.send("?");
+        Referee referee(fen);
+        EXPECT_TRUE(xboard.engineMoves(referee)) << fen;
+    }
 }
 
 TEST(XBoard2, QuitEndsTheProgramWhileThinking) {

@@ -67,8 +67,13 @@ inline int popLowest(Bitboard& set) {
     set &= set - 1;
     return square;
 }
-inline int countBits(Bitboard set) {
-    return std::popcount(set);
+// By halves, quarters and bytes, in a few instructions on any processor: the build asks for no
+// processor beyond the baseline, where std::popcount would be a library call.
+inline constexpr int countBits(Bitboard set) {
+    set -= (set >> 1) & 0x5555555555555555ULL;
+    set = (set & 0x3333333333333333ULL) + ((set >> 2) & 0x3333333333333333ULL);
+    set = (set + (set >> 4)) & 0x0f0f0f0f0f0f0f0fULL;
+    return static_cast<int>((set * 0x0101010101010101ULL) >> 56);
 }
 inline constexpr bool moreThanOne(Bitboard set) {
     return (set & (set - 1)) != 0;

@@ -101,8 +101,7 @@ logic::Move* FullSearch::run(logic::Board& board, const SearchLimits& limits,
     limits_ = limits;
     time_.start(limits, deadline);
     nodes_ = 0;
-    nextPoll_ = POLL_INTERVAL;
-    mayStop_ = false;
+    nextPoll_ = limits.maxNodes != 0 ? std::min(POLL_INTERVAL, limits.maxNodes) : POLL_INTERVAL;
     stopped_ = false;
     lastReport_ = SearchReport{};
     lastPv_.clear();
@@ -177,7 +176,6 @@ CompactMove FullSearch::searchIterations(const logic::Board& /*board*/) {
         score = found;
         report(depth, score, false, false);
         stableIterations = rootBest_ == previousBest ? stableIterations + 1 : 0;
-        mayStop_ = true;
         if (limits_.maxNodes != 0 && nodes_ >= limits_.maxNodes) break;
         // A mate found by a search twice as deep as its distance stands; a clock has no use for
         // deeper iterations.
@@ -498,10 +496,11 @@ bool FullSearch::checkStop() {
     if (nodes_ < nextPoll_) return false;
     nextPoll_ = nodes_ + POLL_INTERVAL;
     if (limits_.maxNodes > nodes_ && nextPoll_ > limits_.maxNodes) nextPoll_ = limits_.maxNodes;
-    // The stop poll ends even the first iteration; the limits wait until it has a result.
+    // Even the first iteration ends here: the best root move so far, or the first in the
+    // search's order, is played. A search that ran over its time would lose the game.
     if (stopPoll_ && stopPoll_()) {
         stopped_ = true;
-    } else if (mayStop_ && !limits_.infinite) {
+    } else if (!limits_.infinite) {
         stopped_ = (limits_.maxNodes != 0 && nodes_ >= limits_.maxNodes) || time_.mustStop();
     }
     return stopped_;

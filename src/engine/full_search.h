@@ -34,9 +34,11 @@ public:
     FullSearch& operator=(const FullSearch&) = delete;
 
     // Searches the side to move of the board and returns a new heap copy of the board's legal
-    // move that the search chose (the caller owns it), or nullptr when there is none. The first
-    // iteration always runs to its end; later ones stop at the limits, at the expiry of
-    // `deadline` when one is given, or when the stop poll says so. The board is not changed.
+    // move that the search chose (the caller owns it), or nullptr when there is none. The
+    // search stops at the limits, at the expiry of `deadline` when one is given, or when the
+    // stop poll says so, in the first iteration too; the move is then the best of the deepest
+    // iteration, or of the one that was cut once it has searched a root move. The board is not
+    // changed.
     logic::Move* run(logic::Board& board, const SearchLimits& limits, const logic::Timer* deadline);
 
     // Called after every completed iteration and every aspiration failure at the root.
@@ -118,7 +120,6 @@ private:
 
     std::uint64_t nodes_ = 0;
     std::uint64_t nextPoll_ = 0;
-    bool mayStop_ = false;
     bool stopped_ = false;
 
     std::function<void(const SearchReport&)> reporter_;

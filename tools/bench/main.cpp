@@ -83,13 +83,19 @@ Outcome searchPosition(const BenchPosition& position, korvalen::logic::SearchKin
     return outcome;
 }
 
+struct RunTotals {
+    std::uint64_t nodes = 0;
+    double nodesPerSecond = 0;
+    double averageDepth = 0;
+};
+
 // Searches every position with the limits and prints the lines of one run.
-void benchRun(const char* title, korvalen::logic::SearchKind kind,
-              const korvalen::logic::SearchLimits& limits) {
+RunTotals benchRun(const std::string& title, korvalen::logic::SearchKind kind,
+                   const korvalen::logic::SearchLimits& limits) {
     std::uint64_t totalNodes = 0;
     double totalSeconds = 0;
     int totalDepth = 0;
-    std::printf("%s\n", title);
+    std::printf("%s\n", title.c_str());
     for (const BenchPosition& position : positions) {
         const Outcome outcome = searchPosition(position, kind, limits);
         totalNodes += outcome.nodes;
@@ -99,11 +105,16 @@ void benchRun(const char* title, korvalen::logic::SearchKind kind,
                     static_cast<unsigned long long>(outcome.nodes), outcome.seconds, outcome.depth,
                     outcome.bestMove.c_str());
     }
+    RunTotals totals;
+    totals.nodes = totalNodes;
+    totals.nodesPerSecond = totalSeconds > 0 ? totalNodes / totalSeconds : 0.0;
+    totals.averageDepth =
+        static_cast<double>(totalDepth) / static_cast<double>(std::size(positions));
     std::printf("Total nodes: %llu\n", static_cast<unsigned long long>(totalNodes));
     std::printf("Time: %.3f s\n", totalSeconds);
-    std::printf("Nodes/second: %.0f\n", totalSeconds > 0 ? totalNodes / totalSeconds : 0.0);
-    std::printf("Average depth: %.1f\n\n",
-                static_cast<double>(totalDepth) / static_cast<double>(std::size(positions)));
+    std::printf("Nodes/second: %.0f\n", totals.nodesPerSecond);
+    std::printf("Average depth: %.1f\n\n", totals.averageDepth);
+    return totals;
 }
 
 }  // namespace
@@ -126,19 +137,27 @@ int main(int argc, char** argv) {
 
     korvalen::logic::SearchLimits classic;
     classic.maxDepth = depth;
-    const std::string classicTitle = "Classic search, depth " + std::to_string(depth);
-    benchRun(classicTitle.c_str(), korvalen::logic::SearchKind::Classic, classic);
+    const RunTotals classicRun = benchRun("Classic search, depth " + std::to_string(depth),
+                                          korvalen::logic::SearchKind::Classic, classic);
 
     korvalen::logic::SearchLimits full;
     full.maxDepth = fullSearchDepth;
-    const std::string fullTitle = "Full search, depth " + std::to_string(fullSearchDepth);
-    benchRun(fullTitle.c_str(), korvalen::logic::SearchKind::Full, full);
+    const RunTotals fullRun = benchRun("Full search, depth " + std::to_string(fullSearchDepth),
+                                       korvalen::logic::SearchKind::Full, full);
 
     korvalen::logic::SearchLimits timed;
     timed.softMillis = fullSearchMillis;
     timed.hardMillis = fullSearchMillis;
-    const std::string timedTitle =
-        "Full search, " + std::to_string(fullSearchMillis) + " ms a position";
-    benchRun(timedTitle.c_str(), korvalen::logic::SearchKind::Full, timed);
+    const RunTotals timedRun =
+        benchRun("Full search, " + std::to_string(fullSearchMillis) + " ms a position",
+                 korvalen::logic::SearchKind::Full, timed);
+
+    std::printf("Classic signature (depth %d): %llu\n", depth,
+                static_cast<unsigned long long>(classicRun.nodes));
+    std::printf("Full signature (depth %d): %llu\n", fullSearchDepth,
+                static_cast<unsigned long long>(fullRun.nodes));
+    std::printf("Full search in %lld ms a position: %.0f nodes/second, depth %.1f\n",
+                static_cast<long long>(fullSearchMillis), timedRun.nodesPerSecond,
+                timedRun.averageDepth);
     return 0;
 }

@@ -42,7 +42,7 @@ TimeBudget allocateTime(const ClockState& clock) {
     std::int64_t cap = hasClock ? clockCap(usable, movesLeft) : INT64_MAX;
 
     if (hasMoveTime) {
-        std::int64_t hard = std::min(clock.moveTimeMillis - TRANSFER_MARGIN_MILLIS, cap);
+        std::int64_t hard = std::min(clock.moveTimeMillis - MOVE_TIME_MARGIN_MILLIS, cap);
         return clamp(hard, hard);
     }
     std::int64_t increment = std::max<std::int64_t>(clock.incrementMillis, 0);

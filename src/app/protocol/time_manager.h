@@ -25,6 +25,9 @@ struct TimeBudget {
 // Kept back from every allocation for the move's trip to the front end and the front end's
 // own bookkeeping, so the clock it keeps never falls below zero.
 inline constexpr std::int64_t TRANSFER_MARGIN_MILLIS = 50;
+// Kept back from a fixed time per move, which the engine thinks for to its end: the move's trip
+// and the front end's reading of it. No clock runs down, so a small margin does.
+inline constexpr std::int64_t MOVE_TIME_MARGIN_MILLIS = 25;
 // Kept back, when the front end says how many moves remain before the next time control, for
 // each of those moves after this one: even a run of searches cut at their hard limit leaves
 // every later move a moment.
