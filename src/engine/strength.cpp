@@ -19,8 +19,8 @@ struct Anchor {
 };
 
 constexpr Anchor ANCHORS[] = {
-    {MIN_ELO, 100, 2, 250}, {1400, 350, 4, 140},       {1700, 3300, 6, 75},
-    {2000, 60000, 12, 25},  {MAX_ELO, 120000, 16, 15},
+    {MIN_ELO, 100, 2, 250}, {1400, 550, 4, 135},       {1700, 5000, 6, 70},
+    {2000, 100000, 15, 18}, {MAX_ELO, 170000, 18, 12},
 };
 
 double between(double low, double high, double share) {
