@@ -69,6 +69,9 @@ struct SideInfo {
     Bitboard kingZone = 0;
 };
 
+// HARDWARE_COUNT: the caller runs on a processor with the population count instruction and is
+// compiled for it, so that the builtin becomes that instruction.
+template <bool HARDWARE_COUNT>
 class Evaluator {
 public:
     explicit Evaluator(const Position& position) : position_(position) {
@@ -91,11 +94,16 @@ public:
     }
 
 private:
+    static int count(Bitboard set) {
+        if constexpr (HARDWARE_COUNT) return __builtin_popcountll(set);
+        return countBits(set);
+    }
+
     Pair sideTerms(Side side) {
         Pair score = pawnStructure(side);
         score += pieceTerms(side);
         score.mg += kingShelter(side);
-        if (countBits(position_.pieces(side, BISHOP)) >= 2) score += BISHOP_PAIR;
+        if (count(position_.pieces(side, BISHOP)) >= 2) score += BISHOP_PAIR;
         return score;
     }
 
@@ -137,10 +145,10 @@ private:
                 const int square = popLowest(pieces);
                 const Bitboard attacks = pieceAttacks(type, square, occupied);
                 score +=
-                    MOBILITY_STEP[type] * (countBits(attacks & reachable) - TYPICAL_MOBILITY[type]);
+                    MOBILITY_STEP[type] * (count(attacks & reachable) - TYPICAL_MOBILITY[type]);
                 if ((attacks & enemyKingZone) != 0) {
                     ++attackers;
-                    attackWeight += KING_ATTACK_WEIGHT[type] * countBits(attacks & enemyKingZone);
+                    attackWeight += KING_ATTACK_WEIGHT[type] * count(attacks & enemyKingZone);
                 }
                 if (type == ROOK) {
                     const Bitboard file = fileBits(fileOfSquare(square));
@@ -164,8 +172,8 @@ private:
         const Bitboard near = forwardOf(side, squareBit(king));
         const Bitboard nearRow = near | westOf(near) | eastOf(near);
         const Bitboard farRow = forwardOf(side, nearRow);
-        int score = SHIELD_PAWN_NEAR * countBits(pawns & nearRow) +
-                    SHIELD_PAWN_FAR * countBits(pawns & farRow & ~forwardOf(side, pawns & nearRow));
+        int score = SHIELD_PAWN_NEAR * count(pawns & nearRow) +
+                    SHIELD_PAWN_FAR * count(pawns & farRow & ~forwardOf(side, pawns & nearRow));
         // Only a king that has gone to the wing is sheltered; in the centre the squares in front
         // matter less than castling.
         if (fileOfSquare(king) >= 3 && fileOfSquare(king) <= 4) score /= 2;
@@ -176,10 +184,22 @@ private:
     SideInfo info_[2];
 };
 
+#if defined(__x86_64__) || defined(__i386__)
+// The whole evaluation inlined and compiled for processors with the population count
+// instruction, for the processors that have it; the program itself asks for none.
+__attribute__((target("popcnt"), flatten)) int evaluateWithPopcount(const Position& position) {
+    return Evaluator<true>(position).run();
+}
+#endif
+
 }  // namespace
 
 int evaluatePosition(const Position& position) {
-    return Evaluator(position).run();
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool hasPopcount = __builtin_cpu_supports("popcnt");
+    if (hasPopcount) return evaluateWithPopcount(position);
+#endif
+    return Evaluator<false>(position).run();
 }
 
 }  // namespace korvalen::engine

@@ -60,9 +60,14 @@ void MovePicker::scoreCaptures() {
 }
 
 void MovePicker::scoreQuiets() {
+    // Quiet checks first: they are the quiet moves most likely to decide the node, and the ones
+    // that late move pruning must not pass over.
+    constexpr int CHECK_BONUS = 2 * MoveHistory::HISTORY_LIMIT;
     const Side side = position_.sideToMove();
-    for (ScoredMove& entry : moves_)
-        entry.score = history_.history(side, entry.move);
+    for (ScoredMove& entry : moves_) {
+        entry.score = history_.history(side, entry.move) +
+                      (position_.givesCheck(entry.move) ? CHECK_BONUS : 0);
+    }
 }
 
 void MovePicker::scoreEvasions() {
@@ -114,8 +119,8 @@ CompactMove MovePicker::next() {
                     const bool repeated = killer == tableMove_ ||
                                           (slot >= 1 && killer == killers_[0]) ||
                                           (slot == 2 && killer == killers_[1]);
-                    if (killer && !repeated && !isNoisy(position_, killer) &&
-                        position_.isLegal(killer) && (!skipQuiets_ || position_.givesCheck(killer)))
+                    if (!skipQuiets_ && killer && !repeated && !isNoisy(position_, killer) &&
+                        position_.isLegal(killer))
                         return killer;
                     killer = CompactMove();
                 }
@@ -123,21 +128,17 @@ CompactMove MovePicker::next() {
                 break;
 
             case Stage::QUIETS_INIT:
+                stage_ = Stage::BAD_CAPTURES;
+                if (skipQuiets_) break;
                 moves_.clear();
                 current_ = 0;
                 generateMoves(position_, MoveKinds::QUIET, moves_);
-                // Skipped quiet moves are not ordered: only their checks are searched.
-                if (!skipQuiets_) scoreQuiets();
+                scoreQuiets();
                 stage_ = Stage::QUIETS;
                 break;
 
             case Stage::QUIETS:
-                while (current_ < moves_.size()) {
-                    if (skipQuiets_) {
-                        const CompactMove move = moves_[current_++].move;
-                        if (!isSpecial(move) && position_.givesCheck(move)) return move;
-                        continue;
-                    }
+                while (!skipQuiets_ && current_ < moves_.size()) {
                     const CompactMove move = pickBest().move;
                     if (!isSpecial(move)) return move;
                 }

@@ -20,8 +20,7 @@ public:
 
     // The next move, or no move when all are given out.
     CompactMove next();
-    // Late move pruning: no more quiet moves are wanted (killers included) but those that give
-    // check.
+    // Late move pruning: no more quiet moves are wanted (killers included).
     void skipQuiets() { skipQuiets_ = true; }
 
 private:
