@@ -20,7 +20,7 @@ struct Anchor {
 
 constexpr Anchor ANCHORS[] = {
     {MIN_ELO, 100, 2, 250}, {1400, 550, 4, 135},       {1700, 7000, 7, 65},
-    {2000, 100000, 15, 18}, {MAX_ELO, 170000, 18, 12},
+    {2000, 85000, 14, 20},  {MAX_ELO, 170000, 18, 12},
 };
 
 double between(double low, double high, double share) {
