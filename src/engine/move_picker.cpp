@@ -1,5 +1,6 @@
 #include "engine/move_picker.h"
 
+#include "engine/attacks.h"
 #include "engine/exchange.h"
 
 namespace korvalen::engine {
@@ -64,9 +65,20 @@ void MovePicker::scoreQuiets() {
     // that late move pruning must not pass over.
     constexpr int CHECK_BONUS = 2 * MoveHistory::HISTORY_LIMIT;
     const Side side = position_.sideToMove();
+    // The squares from which each piece type checks the enemy king directly: one look a node
+    // instead of one a move (discovered checks are left to the history).
+    const int king = position_.kingSquare(~side);
+    const Bitboard occupied = position_.occupied();
+    Bitboard checkSquares[PIECE_TYPES] = {};
+    checkSquares[PAWN] = pawnAttacks(~side, king);
+    checkSquares[KNIGHT] = knightAttacks(king);
+    checkSquares[BISHOP] = bishopAttacks(king, occupied);
+    checkSquares[ROOK] = rookAttacks(king, occupied);
+    checkSquares[QUEEN] = checkSquares[BISHOP] | checkSquares[ROOK];
     for (ScoredMove& entry : moves_) {
-        entry.score = history_.history(side, entry.move) +
-                      (position_.givesCheck(entry.move) ? CHECK_BONUS : 0);
+        const PieceType mover = typeOf(position_.pieceOn(entry.move.from()));
+        const bool check = (checkSquares[mover] & squareBit(entry.move.to())) != 0;
+        entry.score = history_.history(side, entry.move) + (check ? CHECK_BONUS : 0);
     }
 }
 
