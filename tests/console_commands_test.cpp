@@ -67,7 +67,8 @@ TEST(ConsoleCommands, HelpListsEveryCommandAndTheMoveSyntax) {
     const std::string help =
         r.out.substr(from, r.out.size() - from - movePrompt.size() - 1 - after.size());
     std::vector<std::string> helpLines = test::outputLines(help);
-    for (const std::string word : {"help", "undo", "hint", "fen", "pgn [FILE]", "quit"}) {
+    for (const std::string word :
+         {"help", "undo", "hint", "fen", "pgn [FILE]", "level N", "quit"}) {
         EXPECT_EQ(std::count_if(helpLines.begin(), helpLines.end(),
                                 [&](const std::string& line) { return line.starts_with(word); }),
                   1)
@@ -171,6 +172,35 @@ TEST(ConsoleCommands, HintNamesALegalMoveWithoutPlayingIt) {
     EXPECT_TRUE(searched.out.ends_with(answered(outOfBook + "\n") + movePrompt + "\n"))
         << searched.out;
     EXPECT_EQ(searched.err, "");
+}
+
+TEST(ConsoleCommands, LevelSetsTheEnginesStrengthAndTheGameGoesOn) {
+    // Out of the book, so that the engine searches at that level.
+    ProgramResult r = run("hc\nlevel 5\nh2h4\nfen\nlevel 20\nquit\n");
+    const std::string start = gameStart(r.out, "Human Vs CPU") + Grid().picture();
+    EXPECT_TRUE(r.out.starts_with(start + answered("Level 5.\n") + movePrompt + "\n")) << r.out;
+    EXPECT_TRUE(r.out.ends_with(answered("Level 20.\n") + movePrompt + "\n")) << r.out;
+    // The engine answered h2h4: white is on move again.
+    std::vector<std::string> out = test::outputLines(r.out);
+    auto fen = std::find_if(out.begin(), out.end(), [](const std::string& line) {
+        return line.find("/7P/") != std::string::npos;
+    });
+    ASSERT_NE(fen, out.end()) << r.out;
+    EXPECT_NE(fen->find(" w "), std::string::npos) << *fen;
+    EXPECT_EQ(r.out.find("Invalid move."), std::string::npos);
+    EXPECT_EQ(r.exitCode, 0);
+}
+
+TEST(ConsoleCommands, LevelOutsideOneToTwentyIsRefusedInOneLine) {
+    const std::string refusal = "The level is a number from 1 to 20; it stays as it was.\n";
+    for (const std::string command :
+         {"level 0", "level 21", "level x", "level", "level 5.5", "level 5 6", "level -3"}) {
+        ProgramResult r = run("hh\n" + command + "\nfen\nquit\n");
+        EXPECT_EQ(r.out, gameStart(r.out, "Human Vs Human") + Grid().picture() + answered(refusal) +
+                             answered(START_FEN + "\n") + movePrompt + "\n")
+            << command;
+        EXPECT_EQ(r.exitCode, 0) << command;
+    }
 }
 
 // A short game with each kind of SAN: en passant, a promotion to a knight, castling on both

@@ -181,7 +181,7 @@ TEST(Uci, EntryAnswersAsToUciAndEndsWithStatusZero) {
     auto prompt = std::find(lines.begin(), lines.end(), PROMPT_LINE);
     ASSERT_NE(prompt, lines.end()) << result.out;
     std::vector<std::string> answer(prompt + 1, lines.end());
-    ASSERT_EQ(answer.size(), 12u) << result.out;
+    ASSERT_EQ(answer.size(), 14u) << result.out;
     EXPECT_EQ(answer[0], "id name KorVALEN 0.2b");
     EXPECT_EQ(answer[1], "id author the KorVALEN developers");
     EXPECT_EQ(answer[2], "option name OwnBook type check default true");
@@ -193,7 +193,9 @@ TEST(Uci, EntryAnswersAsToUciAndEndsWithStatusZero) {
     EXPECT_EQ(answer[8], "option name Search type combo default full var full var classic");
     EXPECT_EQ(answer[9], "option name Ponder type check default false");
     EXPECT_EQ(answer[10], "option name Clear Hash type button");
-    EXPECT_EQ(answer[11], "uciok");
+    EXPECT_EQ(answer[11], "option name UCI_LimitStrength type check default false");
+    EXPECT_EQ(answer[12], "option name UCI_Elo type spin default 2100 min 1000 max 2100");
+    EXPECT_EQ(answer[13], "uciok");
 }
 
 TEST(Uci, EndOfInputEndsTheSessionWithStatusZero) {
@@ -450,6 +452,72 @@ TEST(Uci, GoMovetimeAnswersInTime) {
     EXPECT_LT(took, 5s);
 }
 
+// The lines a fresh session writes for a search to a fixed depth after the options are set,
+// without the figures of the clock (nps, time), which differ from run to run.
+std::vector<std::string> searchedWith(const std::vector<std::string>& options) {
+    UciSession uci;
+    EXPECT_TRUE(uci.entered());
+    uci.send("setoption name OwnBook value false");
+    for (const std::string& option : options)
+        uci.send("setoption name " + option);
+    uci.send(std::string("position fen ") + MIDDLEGAME);
+    uci.send("go depth 5");
+    std::vector<std::string> lines = uci.untilBestMove();
+    for (std::string& line : lines) {
+        const std::size_t nps = line.find(" nps ");
+        const std::size_t pv = line.find(" pv ");
+        if (nps != std::string::npos && pv != std::string::npos) line.erase(nps, pv - nps);
+    }
+    return lines;
+}
+
+TEST(Uci, UnlimitedStrengthIsTheFullEngine) {
+    const std::vector<std::string> full = searchedWith({});
+    ASSERT_FALSE(full.empty());
+    EXPECT_EQ(searchedWith({"UCI_Elo value 1000"}), full);
+    EXPECT_EQ(searchedWith({"UCI_LimitStrength value true", "UCI_Elo value 1200",
+                            "UCI_LimitStrength value false"}),
+              full);
+    EXPECT_NE(searchedWith({"UCI_LimitStrength value true", "UCI_Elo value 1200"}), full);
+}
+
+TEST(Uci, EloOutsideItsRangeIsHeldAtTheNearerEnd) {
+    const std::string limit = "UCI_LimitStrength value true";
+    EXPECT_EQ(searchedWith({limit, "UCI_Elo value 3"}),
+              searchedWith({limit, "UCI_Elo value 1000"}));
+    EXPECT_EQ(searchedWith({limit, "UCI_Elo value 99999"}),
+              searchedWith({limit, "UCI_Elo value 2100"}));
+}
+
+TEST(Uci, LimitedEngineAnswersLegalMovesInTimeUnderEveryLimit) {
+    const char* const goes[] = {
+        "go depth 12",
+        "go nodes 300",
+        "go nodes 5000000",
+        "go movetime 200",
+        "go wtime 2000 btime 2000 winc 20 binc 20",
+        "go wtime 200 btime 200",
+    };
+    for (const char* elo : {"1000", "1700", "2100"}) {
+        UciSession uci;
+        ASSERT_TRUE(uci.entered());
+        uci.send("setoption name OwnBook value false");
+        uci.send("setoption name UCI_LimitStrength value true");
+        uci.send(std::string("setoption name UCI_Elo value ") + elo);
+        for (const char* go : goes) {
+            uci.send(std::string("position fen ") + MIDDLEGAME);
+            const auto start = std::chrono::steady_clock::now();
+            uci.send(go);
+            std::optional<std::string> best = uci.waitFor("bestmove ");
+            const auto took = std::chrono::steady_clock::now() - start;
+            ASSERT_TRUE(best) << elo << ": " << go;
+            EXPECT_TRUE(isLegalMove(MIDDLEGAME, bestMoveOf(best))) << elo << ": " << *best;
+            // Only a generous bound: the point is that the clock's limits still hold.
+            EXPECT_LT(took, 5s) << elo << ": " << go;
+        }
+    }
+}
+
 TEST(Uci, GoInfiniteAnswersOnlyAfterStop) {
     UciSession uci;
     ASSERT_TRUE(uci.entered());
@@ -602,7 +670,7 @@ TEST(Uci, EveryEndOfASearchEndsEvenTheFirstIteration) {
         if (c.end == End::EndOfInput) uci.program().closeInput();
         std::optional<std::string> best = uci.waitFor("bestmove ");
         ASSERT_TRUE(best) << c.go;
-        EXPECT_TRUE(isLegalMove(QUEENS, best->substr(9))) << c.go << ": " << *best;
+        EXPECT_TRUE(isLegalMove(QUEENS, bestMoveOf(best))) << c.go << ": " << *best;
         if (c.end == End::Quit || c.end == End::EndOfInput) {
             EXPECT_EQ(uci.program().wait(ANSWER), 0) << c.go;
         }
@@ -649,7 +717,7 @@ TEST(Uci, TheLargestClockNumbersGiveALegalMove) {
         uci.send("stop");
         std::optional<std::string> best = uci.waitFor("bestmove ");
         ASSERT_TRUE(best) << go;
-        EXPECT_TRUE(isLegalMove(MIDDLEGAME, best->substr(9))) << *best;
+        EXPECT_TRUE(isLegalMove(MIDDLEGAME, bestMoveOf(best))) << *best;
         uci.send("quit");
         EXPECT_EQ(uci.program().wait(ANSWER), 0);
         EXPECT_EQ(uci.program().errors(), "") << go;

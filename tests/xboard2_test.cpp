@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/strength.h"
 #include "logic/board.h"
 #include "logic/move.h"
 #include "support/console_text.h"
@@ -34,7 +35,9 @@ const std::string OPTION_FEATURES =
     "feature option=\"BookFile -file data/book\"\n"
     "feature option=\"BookRandom -check 0\"\n"
     "feature option=\"Search -combo *full /// classic\"\n"
-    "feature option=\"Clear Hash -button\"";
+    "feature option=\"Clear Hash -button\"\n"
+    "feature option=\"UCI_LimitStrength -check 0\"\n"
+    "feature option=\"UCI_Elo -spin 2100 1000 2100\"";
 const std::string FEATURES_2 =
     "feature ping=1 setboard=1 playother=1 usermove=1 time=1 draw=0 sigint=0 sigterm=0 reuse=1 "
     "analyze=1 colors=0 san=0 memory=1 smp=1 done=1";
@@ -262,6 +265,42 @@ TEST(XBoard2, IllegalUserMovesAreRefusedAndChangeNothing) {
     Referee referee;
     ASSERT_TRUE(referee.play("e2e4"));
     ASSERT_TRUE(xboard.engineMoves(referee));
+}
+
+// The depth of every thinking line the engine writes before its move, which is played on the
+// referee's board.
+std::vector<int> thinkingDepths(XBoardSession& xboard, Referee& referee) {
+    std::vector<int> depths;
+    std::optional<std::string> line = xboard.next();
+    for (; line && isThinkingLine(*line); line = xboard.next())
+        depths.push_back(std::stoi(*line));
+    const std::string move = movedText(line);
+    EXPECT_TRUE(referee.play(move)) << line.value_or("<nothing>");
+    return depths;
+}
+
+TEST(XBoard2, StrengthOptionsHoldTheEngineBackAndLetItGo) {
+    XBoardSession xboard(KORVALEN_BINARY);
+    ASSERT_TRUE(xboard.entered());
+    const int elo = 1700;
+    const int weakDepth = engine::strengthForElo(elo).maxDepth;
+    xboard.sendAll({"new", "post", "st 1", "option UCI_LimitStrength=1",
+                    "option UCI_Elo=" + std::to_string(elo), std::string("setboard ") + MIDDLEGAME,
+                    "go"});
+    Referee weak(MIDDLEGAME);
+    const std::vector<int> held = thinkingDepths(xboard, weak);
+    ASSERT_FALSE(held.empty());
+    EXPECT_LE(*std::max_element(held.begin(), held.end()), weakDepth);
+    // A weakened engine plays on in step with the front end.
+    xboard.staysInStep(weak, 3);
+
+    xboard.sendAll(
+        {"option UCI_LimitStrength=0", "force", std::string("setboard ") + MIDDLEGAME, "go"});
+    Referee full(MIDDLEGAME);
+    const std::vector<int> free = thinkingDepths(xboard, full);
+    ASSERT_FALSE(free.empty());
+    EXPECT_GT(free.back(), weakDepth);
+    EXPECT_EQ(xboard.program().errors(), "");
 }
 
 TEST(XBoard2, PongComesAfterTheMoveThatWasBeingThought) {

@@ -10,8 +10,10 @@
 
 #include "app/game.h"
 #include "app/pgn.h"
+#include "engine/strength.h"
 #include "logic/board.h"
 #include "logic/move.h"
+#include "logic/number_text.h"
 
 namespace korvalen::app {
 
@@ -75,6 +77,19 @@ AfterCommand pgn(CommandContext context) {
     return AfterCommand::Prompt;
 }
 
+AfterCommand level(CommandContext context) {
+    const std::optional<std::int64_t> level =
+        logic::readNumber(context.input.readRestOfLine(), {engine::MIN_LEVEL, engine::MAX_LEVEL});
+    if (!level) {
+        std::cout << "The level is a number from " << engine::MIN_LEVEL << " to "
+                  << engine::MAX_LEVEL << "; it stays as it was.\n";
+        return AfterCommand::Prompt;
+    }
+    context.game.setEngineStrength(engine::strengthForLevel(static_cast<int>(*level)));
+    std::cout << "Level " << *level << ".\n";
+    return AfterCommand::Prompt;
+}
+
 struct ConsoleCommand {
     std::string_view token;
     std::string_view usage;
@@ -89,6 +104,7 @@ constexpr ConsoleCommand commands[] = {
     {"hint", "hint", "the move the engine would play here", hint},
     {"fen", "fen", "the position as FEN", fen},
     {"pgn", "pgn [FILE]", "the game so far as PGN, on the screen or into FILE", pgn},
+    {"level", "level N", "the engine's strength, from 1 to 20 (20, as at the start: full)", level},
 };
 
 void helpLine(std::string_view usage, std::string_view summary) {

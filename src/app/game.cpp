@@ -43,6 +43,7 @@ std::unique_ptr<logic::Player> Game::makePlayer(Color color, bool human) const {
     if (human) return std::make_unique<logic::HumanPlayer>(color);
     auto engine = std::make_unique<logic::CPUPlayer>(color, engineDepth_, true);
     if (engineStopPoll_) engine->setStopPoll(engineStopPoll_);
+    engine->setStrength(engineStrength_);
     return engine;
 }
 
@@ -68,6 +69,13 @@ void Game::startClock() {
 
 void Game::setEngineStopPoll(std::function<bool()> poll) {
     engineStopPoll_ = std::move(poll);
+}
+
+void Game::setEngineStrength(const engine::Strength& strength) {
+    engineStrength_ = strength;
+    if (!initialised_) return;
+    for (logic::Player* player : {white_.get(), black_.get()})
+        if (!player->isHuman()) static_cast<logic::CPUPlayer*>(player)->setStrength(strength);
 }
 
 logic::Player* Game::player(Color color) const {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/search.h"
+#include "engine/strength.h"
 #include "logic/board.h"
 #include "logic/player.h"
 #include "logic/types.h"
@@ -42,6 +43,9 @@ public:
     // Asked by the engine's players where their search looks at the clock; true stops the
     // search, which then plays the best move found so far. Kept for the players of every init.
     void setEngineStopPoll(std::function<bool()> poll);
+    // How well the engine's players play, now and in every later init; full strength until
+    // it is set.
+    void setEngineStrength(const engine::Strength& strength);
 
     bool isHumanTurn() const;
     // Hands the text to the player of the side to move (an engine ignores it); true when a
@@ -89,6 +93,7 @@ private:
     std::int8_t mode_;
     int engineDepth_;
     std::function<bool()> engineStopPoll_;
+    engine::Strength engineStrength_;
     std::unique_ptr<logic::Player> white_;
     std::unique_ptr<logic::Player> black_;
 };

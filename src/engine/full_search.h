@@ -67,6 +67,13 @@ public:
     // Where the main thread's search stands.
     const RootProgress& progress() const;
     void resizeTable(std::size_t megabytes) { table_.resize(megabytes); }
+    // A weakened engine's evaluation: off by up to `centipawns` either way, by a hash of the
+    // position and the seed, so that a position keeps its error through the search and the
+    // table. 0 evaluates exactly. The table should be cleared when this changes.
+    void setEvalNoise(int centipawns, std::uint64_t seed) {
+        shared_.evalNoise = centipawns;
+        shared_.noiseSeed = seed;
+    }
     void clearTable();
     HashTable& table() { return table_; }
 

@@ -237,7 +237,7 @@ bool SearchWorker::continuesAfter(int depth, int score, int stableIterations) {
 int SearchWorker::searchRoot(int depth, int alpha, int beta, int line) {
     Position& position = *position_;
     pvLength_[0] = 0;
-    plies_[0].staticEval = position.inCheck() ? NO_EVAL : evaluatePosition(position);
+    plies_[0].staticEval = position.inCheck() ? NO_EVAL : evaluate();
     int best = -INFINITE_SCORE;
     // The moves of the lines before this one are left out, and count as searched.
     progress_ = {depth, line};
@@ -309,7 +309,7 @@ int SearchWorker::search(int alpha, int beta, int depth, int ply, bool cutNode) 
     int staticEval = NO_EVAL;
     int eval = NO_EVAL;
     if (!inCheck) {
-        staticEval = tableHit && hit.eval != NO_EVAL ? hit.eval : evaluatePosition(position);
+        staticEval = tableHit && hit.eval != NO_EVAL ? hit.eval : evaluate();
         eval = staticEval;
         // The table's score bounds the true score better than the static one.
         if (tableHit && hit.bound != HashBound::NONE &&
@@ -446,7 +446,7 @@ int SearchWorker::quiescence(int alpha, int beta, int ply) {
     int staticEval = NO_EVAL;
     int best = -INFINITE_SCORE;
     if (!inCheck) {
-        staticEval = tableHit && hit.eval != NO_EVAL ? hit.eval : evaluatePosition(position);
+        staticEval = tableHit && hit.eval != NO_EVAL ? hit.eval : evaluate();
         best = staticEval;
         if (tableHit && (hit.bound == HashBound::EXACT ||
                          (hit.bound == HashBound::LOWER ? hit.score > best : hit.score < best)))
@@ -492,7 +492,7 @@ bool SearchWorker::settledOnEntry(int ply, int& score) {
     if (checkStop() || isDraw()) return true;
     selectiveDepth_ = std::max(selectiveDepth_, ply);
     if (ply < MAX_SEARCH_PLY - 1) return false;
-    score = position_->inCheck() ? 0 : evaluatePosition(*position_);
+    score = position_->inCheck() ? 0 : evaluate();
     return true;
 }
 
@@ -501,6 +501,19 @@ void SearchWorker::makeMove(CompactMove move, int ply) {
     plies_[ply].moved = position_->pieceOn(move.from());
     position_->makeMove(move);
     shared_.table.prefetch(position_->key());
+}
+
+int SearchWorker::evaluate() const {
+    const int exact = evaluatePosition(*position_);
+    const int noise = shared_.evalNoise;
+    if (noise == 0) return exact;
+    // splitmix64's finaliser: every bit of the key and the seed moves the result.
+    std::uint64_t mixed = position_->key() ^ shared_.noiseSeed;
+    mixed = (mixed ^ (mixed >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    mixed = (mixed ^ (mixed >> 27)) * 0x94d049bb133111ebULL;
+    mixed ^= mixed >> 31;
+    const auto span = static_cast<std::uint64_t>(2 * noise + 1);
+    return exact + static_cast<int>(mixed % span) - noise;
 }
 
 bool SearchWorker::isDraw() const {

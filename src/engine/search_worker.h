@@ -42,6 +42,9 @@ struct SearchShared {
     SearchLimits limits;
     TimePlan time;
     int lineCount = 1;
+    // A weakened engine's evaluation error, at most this many centipawns either way; 0: none.
+    int evalNoise = 0;
+    std::uint64_t noiseSeed = 0;
     std::vector<SearchWorker*> workers;  // the main worker first
     std::function<void(const SearchReport&)> reporter;
     std::function<bool()> stopPoll;
@@ -116,6 +119,8 @@ private:
     bool settledOnEntry(int ply, int& score);
     void makeMove(CompactMove move, int ply);
     bool isDraw() const;
+    // The static evaluation, with the noise of a weakened engine.
+    int evaluate() const;
     void updateQuietStats(CompactMove best, int depth, int ply, const CompactMove* tried,
                           int triedCount);
     void updatePv(int ply, CompactMove move);

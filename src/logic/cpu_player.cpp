@@ -84,8 +84,24 @@ Move* CPUPlayer::bookMove(Board& board) const {
 }
 
 Move* CPUPlayer::runSearch(Board& board, const SearchLimits& limits, const Timer* deadline) {
-    if (kind_ == SearchKind::Full) return fullSearch().run(board, limits, deadline);
-    return search_->run(board, limits, deadline);
+    const SearchLimits held = strength_.applyTo(limits);
+    if (kind_ == SearchKind::Full) {
+        fullSearch().setEvalNoise(strength_.evalNoise, noiseSeed_);
+        return fullSearch().run(board, held, deadline);
+    }
+    return search_->run(board, held, deadline);
+}
+
+void CPUPlayer::setStrength(const engine::Strength& strength) {
+    if (strength == strength_) return;
+    strength_ = strength;
+    clearTable();
+}
+
+void CPUPlayer::startNewGame() {
+    // The next of a fixed sequence (Knuth's multiplier), so that games differ but runs do not.
+    noiseSeed_ = noiseSeed_ * 6364136223846793005ULL + 1442695040888963407ULL;
+    clearTable();
 }
 
 void CPUPlayer::ponderHit(const SearchLimits& limits) {

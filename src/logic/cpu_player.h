@@ -10,6 +10,7 @@
 
 #include "engine/full_search.h"
 #include "engine/search.h"
+#include "engine/strength.h"
 #include "logic/player.h"
 #include "logic/timer.h"
 
@@ -57,6 +58,15 @@ public:
     // The nodes of the last search of the current kind.
     std::uint64_t nodes() const;
 
+    // How well the engine plays: the handicaps hold every later search (the full search adds
+    // the noise, the classic one keeps to the nodes and plies). A change clears the tables,
+    // which hold scores of the other strength.
+    void setStrength(const engine::Strength& strength);
+    const engine::Strength& strength() const { return strength_; }
+    // A new game: a weakened engine errs differently from the last one, the same way in every
+    // run of the program.
+    void startNewGame();
+
     void setSearchKind(SearchKind kind);
     SearchKind searchKind() const { return kind_; }
     // protocol: threads of the full search and lines it reports (MultiPV); the classic search
@@ -73,6 +83,8 @@ public:
     const Timer& timer() const { return timer_; }
 
 private:
+    static constexpr std::uint64_t INITIAL_NOISE_SEED = 0x4b6f7256414c454eULL;
+
     // The book's move for the position as the matching generated legal move, or nullptr.
     Move* bookMove(Board& board) const;
     void resizeClassicTable(std::size_t megabytes);
@@ -89,6 +101,8 @@ private:
     int fullThreads_ = 1;
     int fullLines_ = 1;
     SearchKind kind_ = SearchKind::Full;
+    engine::Strength strength_;
+    std::uint64_t noiseSeed_ = INITIAL_NOISE_SEED;
     Timer timer_;
     int maxDepth_;
     bool useBook_ = true;

@@ -172,6 +172,27 @@ std::vector<EngineOption> EngineSession::declareOptions() {
          0,
          {},
          [this](const OptionValue&) { engine_->clearTable(); }},
+        // The names and meaning UCI gives them; XBoard front ends are offered the same.
+        {"UCI_LimitStrength",
+         OptionType::Check,
+         "false",
+         0,
+         0,
+         {},
+         [this](const OptionValue& value) {
+             limitStrength_ = value.check;
+             applyStrength();
+         }},
+        {"UCI_Elo",
+         OptionType::Spin,
+         std::to_string(engine::MAX_ELO),
+         engine::MIN_ELO,
+         engine::MAX_ELO,
+         {},
+         [this](const OptionValue& value) {
+             elo_ = static_cast<int>(value.spin);
+             applyStrength();
+         }},
     };
 }
 
@@ -214,8 +235,12 @@ void EngineSession::takeBack(int moves) {
 }
 
 void EngineSession::forgetGame() {
-    engine_->clearTable();
+    engine_->startNewGame();
     loadBook();
+}
+
+void EngineSession::applyStrength() {
+    engine_->setStrength(limitStrength_ ? engine::strengthForElo(elo_) : engine::Strength{});
 }
 
 void EngineSession::loadBook(bool tell) {

@@ -15,6 +15,7 @@
 #include "app/protocol/search_input.h"
 #include "app/search_caps.h"
 #include "engine/search.h"
+#include "engine/strength.h"
 
 namespace korvalen::logic {
 class Board;
@@ -56,9 +57,9 @@ public:
 
     const std::vector<EngineOption>& options() const { return options_; }
     // Sets the option of that name (in any case) from the text of a value: "true" or "false"
-    // for a check, a number for a spin (held within its range), one of the choices for a
-    // combo. False, with nothing changed, when there is no such option or the value does not
-    // fit it.
+    // (or 1 and 0) for a check, a number for a spin (held within its range), one of the
+    // choices for a combo. False, with nothing changed, when there is no such option or the
+    // value does not fit it.
     bool setOption(std::string_view name, std::string_view value);
 
     logic::Board& board();
@@ -105,6 +106,8 @@ private:
     void loadBook(bool tell = false);
     // Notes where a search begins, for status().
     void beginSearch(SearchInput::Rule rule);
+    // The engine's strength as UCI_LimitStrength and UCI_Elo set it.
+    void applyStrength();
 
     SearchInput input_;
     std::ostream& out_;
@@ -120,6 +123,8 @@ private:
     std::function<void(const engine::SearchReport&)> reporter_;
     // The principal variation of the last exact report of the current search.
     std::vector<std::string> lastPv_;
+    bool limitStrength_ = false;
+    int elo_ = engine::MAX_ELO;
 };
 
 }  // namespace korvalen::app
