@@ -12,6 +12,7 @@
 
 #include "logic/board.h"
 #include "logic/move.h"
+#include "support/console_text.h"
 #include "support/program.h"
 
 namespace korvalen {
@@ -19,6 +20,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using test::ProgramSession;
+using test::wordsOf;
 
 constexpr auto ANSWER = 30s;  // generous: sanitizer builds on a busy machine are slow
 
@@ -32,14 +34,6 @@ const char* const OWN_POSITIONS[] = {
     "4r1k1/8/8/8/8/3q4/4P3/4K2R w - - 0 1",
     "6k1/8/8/8/8/1r6/r7/7K w - - 0 1",
 };
-
-std::vector<std::string> wordsOf(const std::string& line) {
-    std::istringstream in(line);
-    std::vector<std::string> words;
-    for (std::string word; in >> word;)
-        words.push_back(word);
-    return words;
-}
 
 // The positions of an EPD file (its first four fields, with the move counters added), every
 // `step`-th one; none when the file is not there.

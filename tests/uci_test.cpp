@@ -14,6 +14,7 @@
 
 #include "logic/board.h"
 #include "logic/move.h"
+#include "support/console_text.h"
 #include "support/polyglot_writer.h"
 #include "support/program.h"
 #include "support/temp_folder.h"
@@ -23,6 +24,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using test::ProgramSession;
+using test::wordsOf;
 
 constexpr auto ANSWER = 20s;  // generous: sanitizer builds on a busy machine are slow
 
@@ -154,14 +156,6 @@ bool isLegalLine(const std::string& fen, const std::vector<std::string>& moves) 
 
 bool isLegalMove(const std::string& fen, const std::string& moveText) {
     return isLegalLine(fen, {moveText});
-}
-
-std::vector<std::string> wordsOf(const std::string& line) {
-    std::istringstream in(line);
-    std::vector<std::string> words;
-    for (std::string word; in >> word;)
-        words.push_back(word);
-    return words;
 }
 
 // The move of "bestmove X" or "bestmove X ponder Y"; "" for another line.

@@ -26,6 +26,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using test::ProgramSession;
+using test::wordsOf;
 
 constexpr auto ANSWER = 30s;  // generous: sanitizer builds on a busy machine are slow
 
@@ -390,14 +391,6 @@ TEST(XBoard2, FixedTimePerMoveIsKeptToWhateverTheClockSays) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, 15s);
 }
 
-std::vector<std::string> fieldsOf(const std::string& line) {
-    std::vector<std::string> fields;
-    std::istringstream stream(line);
-    for (std::string field; stream >> field;)
-        fields.push_back(field);
-    return fields;
-}
-
 bool isNumber(const std::string& text) {
     std::size_t start = !text.empty() && text[0] == '-' ? 1 : 0;
     return text.size() > start && text.find_first_not_of("0123456789", start) == std::string::npos;
@@ -413,18 +406,18 @@ TEST(XBoard2, PostWritesOneLinePerIterationAndNopostNone) {
         // DEPTH SCORE TIME NODES SELDEPTH NPS, a tab, the PV
         const std::size_t tab = lines[i].find('\t');
         ASSERT_NE(tab, std::string::npos) << lines[i];
-        std::vector<std::string> fields = fieldsOf(lines[i].substr(0, tab));
+        std::vector<std::string> fields = wordsOf(lines[i].substr(0, tab));
         ASSERT_EQ(fields.size(), 6u) << lines[i];
         EXPECT_EQ(fields[0], std::to_string(i + 1)) << lines[i];
         for (const std::string& field : fields)
             EXPECT_TRUE(isNumber(field)) << lines[i];
         EXPECT_GE(std::stoi(fields[4]), i + 1) << "the selective depth";
-        const std::vector<std::string> pv = fieldsOf(lines[i].substr(tab + 1));
+        const std::vector<std::string> pv = wordsOf(lines[i].substr(tab + 1));
         ASSERT_FALSE(pv.empty()) << lines[i];
         for (const std::string& move : pv)
             EXPECT_TRUE(test::isCoordinateMove(move)) << lines[i];
     }
-    EXPECT_EQ("move " + fieldsOf(lines[2])[6], lines[3]);
+    EXPECT_EQ("move " + wordsOf(lines[2])[6], lines[3]);
 
     xboard.sendAll({"nopost", "force", std::string("setboard ") + MIDDLEGAME, "go"});
     lines = xboard.untilPong();
@@ -438,7 +431,7 @@ TEST(XBoard2, MateScoresArePostedAsHundredThousandAndTheMoves) {
     xboard.sendAll({"new", "force", std::string("setboard ") + MATE_IN_ONE, "post", "sd 3", "go"});
     std::vector<std::string> lines = xboard.untilPong();
     ASSERT_EQ(lines.size(), 5u);  // depths 1 to 3, the move and the result
-    std::vector<std::string> fields = fieldsOf(lines[2]);
+    std::vector<std::string> fields = wordsOf(lines[2]);
     ASSERT_GE(fields.size(), 7u) << lines[2];
     EXPECT_EQ(fields[0], "3") << lines[2];
     EXPECT_EQ(fields[1], "100001") << lines[2];  // mate in one
@@ -453,7 +446,7 @@ TEST(XBoard2, MateScoresArePostedAsHundredThousandAndTheMoves) {
         {"new", "force", "setboard 6k1/8/8/8/8/1r6/r7/6K1 w - - 0 1", "post", "sd 5", "go"});
     lines = deeper.untilPong();
     ASSERT_GE(lines.size(), 2u);
-    fields = fieldsOf(lines[lines.size() - 2]);  // the deepest iteration
+    fields = wordsOf(lines[lines.size() - 2]);  // the deepest iteration
     ASSERT_GE(fields.size(), 7u) << lines[lines.size() - 2];
     EXPECT_EQ(fields[0], "5");
     EXPECT_EQ(fields[1], "-100001");  // mated in one, after either king move
@@ -519,7 +512,7 @@ std::vector<std::string> answersAfter(const std::vector<std::string>& setUp) {
             answers.push_back(*line);
             break;
         }
-        std::vector<std::string> fields = fieldsOf(*line);
+        std::vector<std::string> fields = wordsOf(*line);
         // The speed and the centiseconds depend on the machine.
         if (isThinkingLine(*line) && fields.size() > 6) fields.erase(fields.begin() + 5);
         if (fields.size() > 2) fields.erase(fields.begin() + 2);
@@ -675,7 +668,7 @@ TEST(XBoard2, TheSearchOptionChoosesBetweenTheFullAndTheClassicSearch) {
             {"new", "force", std::string("setboard ") + MIDDLEGAME, "post", "sd 3", "go"});
         std::vector<std::string> lines = xboard.untilPong();
         ASSERT_GE(lines.size(), 2u);
-        EXPECT_EQ(fieldsOf(lines[0])[0], firstDepth) << choice << ": " << lines[0];
+        EXPECT_EQ(wordsOf(lines[0])[0], firstDepth) << choice << ": " << lines[0];
     }
 }
 
@@ -694,7 +687,7 @@ TEST(XBoard2, CoresSetsTheThreadsThatSearch) {
 
 // The same position with the other side on move (and no en-passant square).
 std::string otherSideOnMove(const std::string& fen) {
-    std::vector<std::string> fields = fieldsOf(fen);
+    std::vector<std::string> fields = wordsOf(fen);
     return fields[0] + (fields[1] == "w" ? " b " : " w ") + fields[2] + " - " + fields[4] + " " +
            fields[5];
 }
@@ -771,7 +764,7 @@ std::vector<std::string> analysisLines(XBoardSession& xboard) {
 // The moves of a thinking line "DEPTH SCORE TIME NODES SELDEPTH NPS<tab>PV...".
 std::vector<std::string> pvOf(const std::string& line) {
     const std::size_t tab = line.find('\t');
-    return tab == std::string::npos ? std::vector<std::string>{} : fieldsOf(line.substr(tab + 1));
+    return tab == std::string::npos ? std::vector<std::string>{} : wordsOf(line.substr(tab + 1));
 }
 
 std::string firstPvMove(const std::string& line) {
@@ -821,7 +814,7 @@ TEST(XBoard2, AnalysisFollowsThePositionAndNeverMoves) {
         expectAnalysisOf(lines, *step.position, step.command);
         // The mate in one is seen at the third ply.
         if (step.position == &mate && !lines.empty()) {
-            EXPECT_EQ(fieldsOf(lines.back())[1], "100001") << lines.back();
+            EXPECT_EQ(wordsOf(lines.back())[1], "100001") << lines.back();
         }
     }
     xboard.send("exit");
@@ -846,7 +839,7 @@ TEST(XBoard2, AnalysisAnswersStatusHintPingAndQuit) {
     while ((line = xboard.next()) && isThinkingLine(*line))
         lastLine = *line;
     ASSERT_TRUE(line);
-    std::vector<std::string> fields = fieldsOf(*line);
+    std::vector<std::string> fields = wordsOf(*line);
     ASSERT_EQ(fields.size(), 6u) << *line;
     EXPECT_EQ(fields[0], "stat01:");
     for (std::size_t f = 1; f < fields.size(); ++f)
@@ -1055,7 +1048,7 @@ std::vector<std::string> searchLines(XBoardSession& xboard) {
     Answer answer = answerOf(xboard);
     std::vector<std::string> lines;
     for (const std::string& line : answer.thinking) {
-        std::vector<std::string> fields = fieldsOf(line);
+        std::vector<std::string> fields = wordsOf(line);
         std::string kept;
         for (std::size_t i = 0; i < fields.size(); ++i)
             kept += (i == 2 || i == 5 ? std::string("-") : fields[i]) + " ";

@@ -3,13 +3,24 @@
 // and the board picture, with a plain grid of squares that follows simple moves.
 #include <array>
 #include <cctype>
+#include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace korvalen::test {
 
 inline const std::string modePrompt = "Game mode? (hc, cc, ch, hh, quit) > ";
 inline const std::string movePrompt = "Mossa? > ";
+
+// The words of a line, as the blanks between them split it.
+inline std::vector<std::string> wordsOf(const std::string& line) {
+    std::istringstream in(line);
+    std::vector<std::string> words;
+    for (std::string word; in >> word;)
+        words.push_back(word);
+    return words;
+}
 
 // Whether the text reads like a move in coordinate text, with an optional promotion letter.
 inline bool isCoordinateMove(std::string_view text) {
