@@ -28,24 +28,24 @@ const PRESETS = {
 export const PRESET_NAMES = [...Object.keys(PRESETS), 'stockfish@ELO'];
 
 // One opponent from its description; throws with the reason when it is not one.
-export function opponent(spec) {
-    const custom = /^([^=]+)=(uci|xboard):(.+)$/.exec(spec);
+export function opponent(description) {
+    const custom = /^([^=]+)=(uci|xboard):(.+)$/.exec(description);
     if (custom) {
         const [, label, protocol, command] = custom;
         return { label, command, protocol, options: [] };
     }
-    const limited = /^stockfish@(\d+)$/.exec(spec);
+    const limited = /^stockfish@(\d+)$/.exec(description);
     if (limited) {
         const { command, protocol, options } = PRESETS.stockfish;
         const elo = [
             ['UCI_LimitStrength', 'true'],
             ['UCI_Elo', limited[1]],
         ];
-        return { label: spec, command, protocol, options: [...options, ...elo] };
+        return { label: description, command, protocol, options: [...options, ...elo] };
     }
-    const preset = PRESETS[spec];
+    const preset = PRESETS[description];
     if (!preset) {
-        throw new Error(`unknown opponent "${spec}" (known: ${PRESET_NAMES.join(', ')})`);
+        throw new Error(`unknown opponent "${description}" (known: ${PRESET_NAMES.join(', ')})`);
     }
-    return { label: spec, options: [], ...preset };
+    return { label: description, options: [], ...preset };
 }
