@@ -19,10 +19,9 @@ namespace korvalen {
 namespace {
 
 using namespace std::chrono_literals;
+using test::ANSWER;
 using test::ProgramSession;
 using test::wordsOf;
-
-constexpr auto ANSWER = 30s;  // generous: sanitizer builds on a busy machine are slow
 
 // Positions of the tests themselves: tactics, promotions, checks, few pieces.
 const char* const OWN_POSITIONS[] = {

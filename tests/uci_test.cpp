@@ -23,10 +23,9 @@ namespace korvalen {
 namespace {
 
 using namespace std::chrono_literals;
+using test::ANSWER;
 using test::ProgramSession;
 using test::wordsOf;
-
-constexpr auto ANSWER = 20s;  // generous: sanitizer builds on a busy machine are slow
 
 const char* const PROMPT_LINE = "Game mode? (hc, cc, ch, hh, quit) > ";
 const char* const MATE_IN_ONE = "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1";  // Ra8#

@@ -25,10 +25,9 @@ namespace korvalen {
 namespace {
 
 using namespace std::chrono_literals;
+using test::ANSWER;
 using test::ProgramSession;
 using test::wordsOf;
-
-constexpr auto ANSWER = 30s;  // generous: sanitizer builds on a busy machine are slow
 
 const std::string FEATURES_1 = "feature myname=\"KorVALEN 0.2b\" sigint=0 sigterm=0 analyze=0";
 // Options come before the line that ends with done=1.

@@ -9,6 +9,10 @@
 
 namespace korvalen::test {
 
+// How long a black-box test waits for an answer: generous, since sanitizer builds on a busy
+// machine are slow.
+inline constexpr std::chrono::seconds ANSWER{30};
+
 struct ProgramResult {
     std::string out;
     std::string err;
