@@ -30,10 +30,10 @@ int quitMode(InputReader&, const SearchCaps&) {
 
 // Every token the game-mode prompt accepts, compared exactly (case included).
 constexpr ConsoleMode modeTable[] = {
-    {"hc", "Human Vs CPU", Game::humanVsEngine, nullptr},
-    {"cc", "CPU Vs CPU", Game::engineVsEngine, nullptr},
-    {"ch", "CPU Vs Human", Game::engineVsHuman, nullptr},
-    {"hh", "Human Vs Human", Game::humanVsHuman, nullptr},
+    {"hc", "Human Vs CPU", Game::HUMAN_VS_ENGINE, nullptr},
+    {"cc", "CPU Vs CPU", Game::ENGINE_VS_ENGINE, nullptr},
+    {"ch", "CPU Vs Human", Game::ENGINE_VS_HUMAN, nullptr},
+    {"hh", "Human Vs Human", Game::HUMAN_VS_HUMAN, nullptr},
     {"xboard", "", 0, xboardMode},
     {"uci", "", 0, uciMode},
     {"quit", "", 0, quitMode},
@@ -111,7 +111,7 @@ int Console::playGame(std::int8_t gameMode) {
     game.startClock();
     // What was typed before the engine's turn is for the next move prompt; between two engines
     // there is none, so all that follows the mode is looked at for quit.
-    quit.watchFrom(gameMode == Game::engineVsEngine ? input_.position() : input_.received());
+    quit.watchFrom(gameMode == Game::ENGINE_VS_ENGINE ? input_.position() : input_.received());
     // The engine ignores the text it is handed, so on its turn the last token read will do.
     std::string moveText;
     for (;;) {

@@ -108,8 +108,8 @@ constexpr ConsoleCommand commands[] = {
 };
 
 void helpLine(std::string_view usage, std::string_view summary) {
-    constexpr std::size_t column = 12;
-    std::cout << usage << std::string(column - usage.size(), ' ') << summary << '\n';
+    constexpr std::size_t COLUMN = 12;
+    std::cout << usage << std::string(COLUMN - usage.size(), ' ') << summary << '\n';
 }
 
 AfterCommand help(CommandContext) {

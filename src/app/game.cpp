@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "engine/opening_book.h"
-#include "logic/cpu_player.h"
+#include "engine/book/opening_book.h"
 #include "logic/human_player.h"
 #include "logic/log.h"
 #include "logic/move.h"
 #include "logic/move_text.h"
 #include "logic/player.h"
+#include "play/cpu_player.h"
 
 namespace korvalen::app {
 
@@ -17,11 +17,11 @@ namespace {
 using logic::Color;
 
 bool whiteIsHuman(std::int8_t mode) {
-    return mode == Game::humanVsEngine || mode == Game::humanVsHuman;
+    return mode == Game::HUMAN_VS_ENGINE || mode == Game::HUMAN_VS_HUMAN;
 }
 
 bool blackIsHuman(std::int8_t mode) {
-    return mode == Game::engineVsHuman || mode == Game::humanVsHuman;
+    return mode == Game::ENGINE_VS_HUMAN || mode == Game::HUMAN_VS_HUMAN;
 }
 
 }  // namespace
@@ -41,7 +41,7 @@ void Game::destroyBoard() {
 
 std::unique_ptr<logic::Player> Game::makePlayer(Color color, bool human) const {
     if (human) return std::make_unique<logic::HumanPlayer>(color);
-    auto engine = std::make_unique<logic::CPUPlayer>(color, engineDepth_, true);
+    auto engine = std::make_unique<korvalen::play::CPUPlayer>(color, engineDepth_, true);
     if (engineStopPoll_) engine->setStopPoll(engineStopPoll_);
     engine->setStrength(engineStrength_);
     return engine;
@@ -53,7 +53,7 @@ void Game::init() {
     board_ = std::make_unique<logic::Board>(white_.get(), black_.get());
     initialised_ = true;
     // A missing or unreadable book only means the engine searches from the first move.
-    engine::OpeningBook::loadDefault();
+    engine::book::OpeningBook::loadDefault();
 }
 
 void Game::reinit(std::int8_t mode) {
@@ -75,7 +75,8 @@ void Game::setEngineStrength(const engine::Strength& strength) {
     engineStrength_ = strength;
     if (!initialised_) return;
     for (logic::Player* player : {white_.get(), black_.get()})
-        if (!player->isHuman()) static_cast<logic::CPUPlayer*>(player)->setStrength(strength);
+        if (!player->isHuman())
+            static_cast<korvalen::play::CPUPlayer*>(player)->setStrength(strength);
 }
 
 logic::Player* Game::player(Color color) const {
@@ -120,7 +121,7 @@ bool Game::isMoveText(const std::string& text) {
 }
 
 bool Game::takeBackTurn() {
-    const std::size_t moves = mode_ == humanVsHuman ? 1 : 2;
+    const std::size_t moves = mode_ == HUMAN_VS_HUMAN ? 1 : 2;
     if (!initialised_ || board_->history().size() < moves) return false;
     for (std::size_t i = 0; i < moves; ++i) {
         std::unique_ptr<logic::Move> move(board_->popMove());
@@ -136,7 +137,7 @@ std::unique_ptr<logic::Move> Game::hint(const engine::SearchLimits& limits) {
     if (!initialised_) return nullptr;
     // An engine of its own: the game's engine players keep their clocks and tables as they are,
     // and a game of two people has none.
-    logic::CPUPlayer adviser(board_->sideToMove, engineDepth_, true);
+    korvalen::play::CPUPlayer adviser(board_->sideToMove, engineDepth_, true);
     adviser.setBoard(board_.get());
     engine::SearchLimits held = limits;
     held.maxDepth = std::min(held.maxDepth, engineDepth_);

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/search.h"
+#include "engine/classic/search.h"
 #include "engine/strength.h"
 #include "logic/board.h"
 #include "logic/player.h"
@@ -22,10 +22,10 @@ namespace korvalen::app {
 class Game {
 public:
     // Which side a person plays and which the engine; the only modes there are.
-    static constexpr std::int8_t engineVsEngine = 0;
-    static constexpr std::int8_t humanVsEngine = 1;
-    static constexpr std::int8_t engineVsHuman = 2;
-    static constexpr std::int8_t humanVsHuman = 3;
+    static constexpr std::int8_t ENGINE_VS_ENGINE = 0;
+    static constexpr std::int8_t HUMAN_VS_ENGINE = 1;
+    static constexpr std::int8_t ENGINE_VS_HUMAN = 2;
+    static constexpr std::int8_t HUMAN_VS_HUMAN = 3;
 
     // No board and no players until init(). The engine's players iterate at most `engineDepth`
     // plies deep.

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "engine/search.h"
+#include "engine/classic/search.h"
 
 namespace korvalen::app {
 

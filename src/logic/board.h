@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/evaluation.h"
 #include "logic/piece.h"
 #include "logic/piece_list.h"
+#include "logic/piece_square_score.h"
 #include "logic/polyglot_random.h"
 #include "logic/types.h"
 
@@ -58,11 +58,11 @@ public:
     void setPieceOn(Square s, Piece* piece) {
         if (const Piece* old = squares_[s]) {
             placementKey_ ^= polyglotPieceKey(old->tableIndex(), s);
-            score_ -= engine::PIECE_SQUARE_SCORE[old->tableIndex()][s];
+            score_ -= PIECE_SQUARE_SCORE[old->tableIndex()][s];
         }
         if (piece != nullptr) {
             placementKey_ ^= polyglotPieceKey(piece->tableIndex(), s);
-            score_ += engine::PIECE_SQUARE_SCORE[piece->tableIndex()][s];
+            score_ += PIECE_SQUARE_SCORE[piece->tableIndex()][s];
             codes_[s] = piece->squareCode();
         } else {
             codes_[s] = 0;

@@ -3,13 +3,13 @@
 #include <string>
 
 #include "book_import.h"
-#include "engine/polyglot_book.h"
+#include "engine/book/polyglot_book.h"
 #include "fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace korvalen;
     fuzz::MemoryFile file(data, size);
-    engine::PolyglotBook polyglot;
+    engine::book::PolyglotBook polyglot;
     std::string error;
     if (!polyglot.read(file.path(), error)) {
         if (error.empty()) __builtin_trap();  // a refusal always says why

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/position.h"
+#include "engine/full/position.h"
 #include "logic/board.h"
 
 namespace korvalen::test {
@@ -34,7 +34,7 @@ struct BothPositions {
         if (board) position.setFromBoard(*board);
     }
     std::unique_ptr<logic::Board> board;
-    engine::Position position;
+    engine::full::Position position;
 };
 
 // The same position seen from the other side: ranks reversed, colours and side to move swapped.

@@ -11,9 +11,9 @@
 
 #include "logic/board.h"
 #include "logic/clock.h"
-#include "logic/cpu_player.h"
 #include "logic/log.h"
 #include "logic/move.h"
+#include "play/cpu_player.h"
 #include "support/model_fixture.h"
 
 namespace korvalen::test {
@@ -46,18 +46,20 @@ private:
 // Two engine players on a position, with the search of the given kind.
 struct EngineGame {
     EngineGame(const std::string& fen, int maxDepth,
-               logic::SearchKind kind = logic::SearchKind::Full)
+               korvalen::play::SearchKind kind = korvalen::play::SearchKind::Full)
         : white(logic::WHITE, maxDepth, true), black(logic::BLACK, maxDepth, true) {
         board = boardFromFen(fen, &white, &black);
-        for (logic::CPUPlayer* player : {&white, &black}) {
+        for (korvalen::play::CPUPlayer* player : {&white, &black}) {
             player->setUseBook(false);
             player->setSearchKind(kind);
         }
     }
-    logic::CPUPlayer& toMove() { return board->sideToMove == logic::WHITE ? white : black; }
+    korvalen::play::CPUPlayer& toMove() {
+        return board->sideToMove == logic::WHITE ? white : black;
+    }
 
-    logic::CPUPlayer white;
-    logic::CPUPlayer black;
+    korvalen::play::CPUPlayer white;
+    korvalen::play::CPUPlayer black;
     std::unique_ptr<logic::Board> board;
 };
 

@@ -15,19 +15,19 @@
 #include <string>
 
 #include "logic/board.h"
-#include "logic/cpu_player.h"
 #include "logic/log.h"
 #include "logic/move.h"
 #include "logic/number_text.h"
+#include "play/cpu_player.h"
 
 namespace {
 
 using korvalen::logic::Board;
-using korvalen::logic::CPUPlayer;
+using korvalen::play::CPUPlayer;
 
-constexpr int defaultDepth = 6;
-constexpr int fullSearchDepth = 13;
-constexpr std::int64_t fullSearchMillis = 1000;
+constexpr int DEFAULT_DEPTH = 6;
+constexpr int FULL_SEARCH_DEPTH = 13;
+constexpr std::int64_t FULL_SEARCH_MILLIS = 1000;
 
 struct BenchPosition {
     const char* name;
@@ -53,8 +53,8 @@ struct Outcome {
     int depth = 0;  // of the last finished iteration
 };
 
-Outcome searchPosition(const BenchPosition& position, korvalen::logic::SearchKind kind,
-                       const korvalen::logic::SearchLimits& limits) {
+Outcome searchPosition(const BenchPosition& position, korvalen::play::SearchKind kind,
+                       const korvalen::engine::SearchLimits& limits) {
     CPUPlayer white(korvalen::logic::WHITE, limits.maxDepth, true);
     CPUPlayer black(korvalen::logic::BLACK, limits.maxDepth, true);
     std::string error;
@@ -67,7 +67,7 @@ Outcome searchPosition(const BenchPosition& position, korvalen::logic::SearchKin
     mover.setUseBook(false);
     mover.setSearchKind(kind);
     int reachedDepth = 0;
-    mover.setReporter([&](const korvalen::logic::SearchReport& report) {
+    mover.setReporter([&](const korvalen::engine::SearchReport& report) {
         if (!report.lowerBound && !report.upperBound) reachedDepth = report.depth;
     });
 
@@ -90,8 +90,8 @@ struct RunTotals {
 };
 
 // Searches every position with the limits and prints the lines of one run.
-RunTotals benchRun(const std::string& title, korvalen::logic::SearchKind kind,
-                   const korvalen::logic::SearchLimits& limits) {
+RunTotals benchRun(const std::string& title, korvalen::play::SearchKind kind,
+                   const korvalen::engine::SearchLimits& limits) {
     std::uint64_t totalNodes = 0;
     double totalSeconds = 0;
     int totalDepth = 0;
@@ -128,36 +128,36 @@ int main(int argc, char** argv) {
         return 0;
     }
     const int depth =
-        first.empty() ? defaultDepth
+        first.empty() ? DEFAULT_DEPTH
                       : static_cast<int>(korvalen::logic::readNumber(first, {2, 99}).value_or(0));
     if (depth < 2) {
         std::fprintf(stderr, "usage: korvalen-bench [DEPTH >= 2] | --fens\n");
         return 2;
     }
 
-    korvalen::logic::SearchLimits classic;
+    korvalen::engine::SearchLimits classic;
     classic.maxDepth = depth;
     const RunTotals classicRun = benchRun("Classic search, depth " + std::to_string(depth),
-                                          korvalen::logic::SearchKind::Classic, classic);
+                                          korvalen::play::SearchKind::Classic, classic);
 
-    korvalen::logic::SearchLimits full;
-    full.maxDepth = fullSearchDepth;
-    const RunTotals fullRun = benchRun("Full search, depth " + std::to_string(fullSearchDepth),
-                                       korvalen::logic::SearchKind::Full, full);
+    korvalen::engine::SearchLimits full;
+    full.maxDepth = FULL_SEARCH_DEPTH;
+    const RunTotals fullRun = benchRun("Full search, depth " + std::to_string(FULL_SEARCH_DEPTH),
+                                       korvalen::play::SearchKind::Full, full);
 
-    korvalen::logic::SearchLimits timed;
-    timed.softMillis = fullSearchMillis;
-    timed.hardMillis = fullSearchMillis;
+    korvalen::engine::SearchLimits timed;
+    timed.softMillis = FULL_SEARCH_MILLIS;
+    timed.hardMillis = FULL_SEARCH_MILLIS;
     const RunTotals timedRun =
-        benchRun("Full search, " + std::to_string(fullSearchMillis) + " ms a position",
-                 korvalen::logic::SearchKind::Full, timed);
+        benchRun("Full search, " + std::to_string(FULL_SEARCH_MILLIS) + " ms a position",
+                 korvalen::play::SearchKind::Full, timed);
 
     std::printf("Classic signature (depth %d): %llu\n", depth,
                 static_cast<unsigned long long>(classicRun.nodes));
-    std::printf("Full signature (depth %d): %llu\n", fullSearchDepth,
+    std::printf("Full signature (depth %d): %llu\n", FULL_SEARCH_DEPTH,
                 static_cast<unsigned long long>(fullRun.nodes));
     std::printf("Full search in %lld ms a position: %.0f nodes/second, depth %.1f\n",
-                static_cast<long long>(fullSearchMillis), timedRun.nodesPerSecond,
+                static_cast<long long>(FULL_SEARCH_MILLIS), timedRun.nodesPerSecond,
                 timedRun.averageDepth);
     return 0;
 }

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <ostream>
 
-namespace korvalen::engine {
+namespace korvalen::engine::book {
 
 namespace {
 
@@ -74,4 +74,4 @@ bool dumpBook(const std::string& path, std::ostream& out, std::string& error) {
     return error.empty();
 }
 
-}  // namespace korvalen::engine
+}  // namespace korvalen::engine::book

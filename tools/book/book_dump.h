@@ -4,9 +4,9 @@
 #include <iosfwd>
 #include <string>
 
-#include "engine/book_record.h"
+#include "engine/book/record.h"
 
-namespace korvalen::engine {
+namespace korvalen::engine::book {
 
 // The placement field of a FEN; a code that names no piece shows as '?'.
 std::string placementText(const BookRecord& record);
@@ -16,4 +16,4 @@ std::string recordLine(const BookRecord& record);
 // cannot be read or ends inside a record (the whole records before it are listed).
 bool dumpBook(const std::string& path, std::ostream& out, std::string& error);
 
-}  // namespace korvalen::engine
+}  // namespace korvalen::engine::book

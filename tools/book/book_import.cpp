@@ -7,12 +7,12 @@
 #include <string>
 #include <unordered_set>
 
-#include "engine/polyglot_book.h"
+#include "engine/book/polyglot_book.h"
 #include "logic/board.h"
 #include "logic/move.h"
 #include "logic/played_line.h"
 
-namespace korvalen::engine {
+namespace korvalen::engine::book {
 
 namespace {
 
@@ -122,4 +122,4 @@ ImportReport importPolyglot(const PolyglotBook& polyglot, const ImportSettings& 
     return Walk(polyglot, settings).run();
 }
 
-}  // namespace korvalen::engine
+}  // namespace korvalen::engine::book

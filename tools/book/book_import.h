@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <vector>
 
-#include "engine/book_record.h"
+#include "engine/book/record.h"
 
-namespace korvalen::engine {
+namespace korvalen::engine::book {
 
 class PolyglotBook;
 
@@ -34,4 +34,4 @@ struct ImportReport {
 // initial position, and each Polyglot position is visited once.
 ImportReport importPolyglot(const PolyglotBook& polyglot, const ImportSettings& settings);
 
-}  // namespace korvalen::engine
+}  // namespace korvalen::engine::book

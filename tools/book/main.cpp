@@ -8,21 +8,21 @@
 
 #include "book_dump.h"
 #include "book_import.h"
-#include "engine/polyglot_book.h"
+#include "engine/book/polyglot_book.h"
 #include "logic/number_text.h"
 
 namespace {
 
-using korvalen::engine::BookRecord;
-using korvalen::engine::ImportReport;
-using korvalen::engine::ImportSettings;
+using korvalen::engine::book::BookRecord;
+using korvalen::engine::book::ImportReport;
+using korvalen::engine::book::ImportSettings;
 
-constexpr int usageStatus = 2;
+constexpr int USAGE_STATUS = 2;
 
 int usage() {
     std::cerr << "usage: korvalen-book import POLYGLOT.bin OUT [--depth N] [--share PERCENT]\n"
                  "       korvalen-book dump FILE\n";
-    return usageStatus;
+    return USAGE_STATUS;
 }
 
 // A whole decimal number in [low, high], or -1.
@@ -76,13 +76,13 @@ int runImport(const std::vector<std::string>& args) {
     ImportSettings settings;
     if (!parseSettings({args.begin() + 2, args.end()}, settings)) return usage();
 
-    korvalen::engine::PolyglotBook polyglot;
+    korvalen::engine::book::PolyglotBook polyglot;
     std::string error;
     if (!polyglot.read(args[0], error)) {
         std::cerr << "korvalen-book: " << error << '\n';
         return 1;
     }
-    const ImportReport report = korvalen::engine::importPolyglot(polyglot, settings);
+    const ImportReport report = korvalen::engine::book::importPolyglot(polyglot, settings);
     if (!writeRecords(args[1], report.records)) {
         std::cerr << "korvalen-book: cannot write " << args[1] << '\n';
         return 1;
@@ -94,7 +94,7 @@ int runImport(const std::vector<std::string>& args) {
 int runDump(const std::vector<std::string>& args) {
     if (args.size() != 1) return usage();
     std::string error;
-    const bool whole = korvalen::engine::dumpBook(args[0], std::cout, error);
+    const bool whole = korvalen::engine::book::dumpBook(args[0], std::cout, error);
     std::cout.flush();
     if (whole) return 0;
     std::cerr << "korvalen-book: " << error << '\n';

@@ -5,16 +5,16 @@
 #include <optional>
 
 #include "app/protocol/protocol_position.h"
-#include "engine/hash_table.h"
-#include "engine/opening_book.h"
+#include "engine/book/opening_book.h"
+#include "engine/full/hash_table.h"
 #include "logic/board.h"
 #include "logic/clock.h"
-#include "logic/cpu_player.h"
 #include "logic/log.h"
 #include "logic/move.h"
 #include "logic/number_text.h"
 #include "logic/perft.h"
 #include "logic/played_line.h"
+#include "play/cpu_player.h"
 
 namespace korvalen::app {
 
@@ -70,10 +70,10 @@ EngineSession::EngineSession(InputReader& input, std::ostream& out, const Search
     : input_(input),
       out_(out),
       caps_(caps),
-      engine_(std::make_unique<logic::CPUPlayer>(logic::WHITE, caps.maxDepth, true)),
+      engine_(std::make_unique<korvalen::play::CPUPlayer>(logic::WHITE, caps.maxDepth, true)),
       position_(std::make_unique<ProtocolPosition>()) {
     logic::logEnabled = false;
-    engine::OpeningBook::setRandomChoice(false);
+    engine::book::OpeningBook::setRandomChoice(false);
     engine_->setBoard(&position_->board());
     engine_->setStopPoll([this] { return input_.poll(); });
     // A search may follow a line past a move that is not legal (into the loss of a king, say):
@@ -107,9 +107,9 @@ std::vector<EngineOption> EngineSession::declareOptions() {
         // as many buckets as fit, up to its largest.
         {"Hash",
          OptionType::Spin,
-         std::to_string(engine::HashTable::DEFAULT_MEGABYTES),
+         std::to_string(engine::full::HashTable::DEFAULT_MEGABYTES),
          1,
-         static_cast<std::int64_t>(engine::HashTable::MAX_MEGABYTES),
+         static_cast<std::int64_t>(engine::full::HashTable::MAX_MEGABYTES),
          {},
          [this](const OptionValue& value) {
              std::int64_t megabytes = value.spin;
@@ -121,26 +121,26 @@ std::vector<EngineOption> EngineSession::declareOptions() {
          OptionType::Spin,
          "1",
          1,
-         engine::FullSearch::MAX_THREADS,
+         engine::full::Search::MAX_THREADS,
          {},
          [this](const OptionValue& value) { engine_->setThreads(static_cast<int>(value.spin)); }},
         {"MultiPV",
          OptionType::Spin,
          "1",
          1,
-         engine::FullSearch::MAX_LINES,
+         engine::full::Search::MAX_LINES,
          {},
          [this](const OptionValue& value) { engine_->setLines(static_cast<int>(value.spin)); }},
         // The default names the book that is looked for everywhere (book_location.h); a front
         // end that sends every option with its default keeps that search.
         {"BookFile",
          OptionType::File,
-         engine::OpeningBook::defaultPath,
+         engine::book::OpeningBook::defaultPath,
          0,
          0,
          {},
          [this](const OptionValue& value) {
-             bookFile_ = value.text == engine::OpeningBook::defaultPath ? "" : value.text;
+             bookFile_ = value.text == engine::book::OpeningBook::defaultPath ? "" : value.text;
              loadBook(true);
          }},
         // Off: the book move of the highest weight, the same every time. On: a choice in
@@ -151,7 +151,7 @@ std::vector<EngineOption> EngineSession::declareOptions() {
          0,
          0,
          {},
-         [](const OptionValue& value) { engine::OpeningBook::setRandomChoice(value.check); }},
+         [](const OptionValue& value) { engine::book::OpeningBook::setRandomChoice(value.check); }},
         {"Search",
          OptionType::Combo,
          "full",
@@ -159,8 +159,8 @@ std::vector<EngineOption> EngineSession::declareOptions() {
          0,
          {"full", "classic"},
          [this](const OptionValue& value) {
-             engine_->setSearchKind(value.text == "full" ? logic::SearchKind::Full
-                                                         : logic::SearchKind::Classic);
+             engine_->setSearchKind(value.text == "full" ? korvalen::play::SearchKind::Full
+                                                         : korvalen::play::SearchKind::Classic);
          }},
         // The front end says whether it lets the engine ponder; it ponders only when told to
         // (go ponder) and plans its time the same either way, so the setting changes nothing.
@@ -246,11 +246,11 @@ void EngineSession::applyStrength() {
 void EngineSession::loadBook(bool tell) {
     // A missing or damaged book only means the engine searches from the first move.
     if (bookFile_.empty()) {
-        engine::OpeningBook::loadDefault();
+        engine::book::OpeningBook::loadDefault();
         return;
     }
     std::string problem;
-    engine::OpeningBook::load(bookFile_, &problem);
+    engine::book::OpeningBook::load(bookFile_, &problem);
     if (tell && notice_ && !problem.empty()) notice_(problem + "; the engine searches instead");
 }
 

@@ -14,14 +14,17 @@
 #include "app/protocol/engine_option.h"
 #include "app/protocol/search_input.h"
 #include "app/search_caps.h"
-#include "engine/search.h"
+#include "engine/classic/search.h"
 #include "engine/strength.h"
 
 namespace korvalen::logic {
 class Board;
-class CPUPlayer;
 class Move;
 }  // namespace korvalen::logic
+
+namespace korvalen::play {
+class CPUPlayer;
+}
 
 namespace korvalen::app {
 
@@ -112,7 +115,7 @@ private:
     SearchInput input_;
     std::ostream& out_;
     SearchCaps caps_;
-    std::unique_ptr<logic::CPUPlayer> engine_;
+    std::unique_ptr<korvalen::play::CPUPlayer> engine_;
     std::unique_ptr<ProtocolPosition> position_;
     std::vector<EngineOption> options_;
     std::string bookFile_;  // empty: the book found where the program looks

@@ -18,7 +18,7 @@ std::string joinMoves(const std::vector<std::string>& moves) {
     return text;
 }
 
-std::uint64_t nodesPerSecond(const logic::SearchReport& report) {
+std::uint64_t nodesPerSecond(const engine::SearchReport& report) {
     std::int64_t millis = report.millis > 0 ? report.millis : 1;
     return report.nodes * 1000 / static_cast<std::uint64_t>(millis);
 }
@@ -29,7 +29,7 @@ int centipawns(int score) {
     return score * 100 / 16;
 }
 
-std::string uciScore(const logic::SearchReport& report) {
+std::string uciScore(const engine::SearchReport& report) {
     std::string score = report.mateInMoves != 0 ? "mate " + std::to_string(report.mateInMoves)
                                                 : "cp " + std::to_string(report.centipawns);
     if (report.lowerBound) score += " lowerbound";
@@ -37,7 +37,7 @@ std::string uciScore(const logic::SearchReport& report) {
     return score;
 }
 
-std::string uciInfoLine(const logic::SearchReport& report) {
+std::string uciInfoLine(const engine::SearchReport& report) {
     std::string line = "info depth " + std::to_string(report.depth) + " seldepth " +
                        std::to_string(report.selectiveDepth);
     // Several lines each tell their rank; a single one stays as it always was.
@@ -50,13 +50,13 @@ std::string uciInfoLine(const logic::SearchReport& report) {
     return line;
 }
 
-int xboardScore(const logic::SearchReport& report) {
+int xboardScore(const engine::SearchReport& report) {
     if (report.mateInMoves > 0) return XBOARD_MATE_SCORE + report.mateInMoves;
     if (report.mateInMoves < 0) return -XBOARD_MATE_SCORE + report.mateInMoves;
     return report.centipawns;
 }
 
-std::string xboardPostLine(const logic::SearchReport& report) {
+std::string xboardPostLine(const engine::SearchReport& report) {
     // The numbers after the nodes are the selective depth and the speed; a tab ends them.
     std::string line = std::to_string(report.depth) + ' ' + std::to_string(xboardScore(report)) +
                        ' ' + std::to_string(report.millis / 10) + ' ' +

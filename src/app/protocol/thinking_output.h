@@ -4,7 +4,7 @@
 // each has its own way of writing a forced mate.
 #include <string>
 
-#include "logic/cpu_player.h"
+#include "play/cpu_player.h"
 
 namespace korvalen::app {
 
@@ -13,15 +13,15 @@ int centipawns(int score);
 
 // "cp 25" or "mate 3" (negative when the side to move is being mated), followed by
 // "lowerbound" or "upperbound" when the score is only a bound.
-std::string uciScore(const logic::SearchReport& report);
+std::string uciScore(const engine::SearchReport& report);
 // "info depth D seldepth S score cp X nodes N nps R hashfull H time T pv M1 M2 ...", hashfull
 // only where the search measures its table.
-std::string uciInfoLine(const logic::SearchReport& report);
+std::string uciInfoLine(const engine::SearchReport& report);
 
 // Centipawns, or 100000 + moves for a mate the engine gives and -(100000 + moves) for one it
 // suffers, as XBoard front ends show it.
-int xboardScore(const logic::SearchReport& report);
+int xboardScore(const engine::SearchReport& report);
 // "DEPTH SCORE TIME NODES SELDEPTH NPS<tab>PV", the time in centiseconds.
-std::string xboardPostLine(const logic::SearchReport& report);
+std::string xboardPostLine(const engine::SearchReport& report);
 
 }  // namespace korvalen::app

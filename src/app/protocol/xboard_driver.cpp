@@ -95,7 +95,7 @@ void XBoardDriver::handleCommand() {
         case 'r':  // random, result, remove, ...
             return;
         case 'b':
-            if (token_ == "black" && game_) game_->reinit(Game::engineVsHuman);
+            if (token_ == "black" && game_) game_->reinit(Game::ENGINE_VS_HUMAN);
             return;
         case 'f':
             writeLine((token_ == "force" ? unimplemented : unknown) + token_);
@@ -116,7 +116,7 @@ void XBoardDriver::handleCommand() {
             writeLine(unimplemented + token_);
             return;
         case 'w':
-            if (token_ == "white" && game_) game_->reinit(Game::humanVsEngine);
+            if (token_ == "white" && game_) game_->reinit(Game::HUMAN_VS_ENGINE);
             return;
         default:
             writeLine(unknown + token_);
@@ -125,7 +125,7 @@ void XBoardDriver::handleCommand() {
 }
 
 void XBoardDriver::newGame() {
-    game_ = std::make_unique<Game>(Game::humanVsEngine, caps_.maxDepth);
+    game_ = std::make_unique<Game>(Game::HUMAN_VS_ENGINE, caps_.maxDepth);
     game_->init();
     game_->startClock();
 }

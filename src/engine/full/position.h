@@ -1,0 +1,126 @@
+#pragma once
+// The engine's own position: bitboards per side and piece type, a square-to-piece table, the
+// Polyglot key, castling rights, the en-passant square and the half-move clock, with make and
+// unmake on a fixed stack (no heap traffic per node). The material and piece-square sums of
+// the evaluation are kept up to date move by move. A position is set up from the game's board
+// once per search, together with the keys of the game's earlier positions for repetitions.
+#include <array>
+#include <cstdint>
+
+#include "engine/full/attacks.h"
+#include "engine/full/bitboard.h"
+#include "engine/full/compact_move.h"
+
+namespace korvalen::logic {
+class Board;
+}
+
+namespace korvalen::engine::full {
+
+// Castling rights as bits, in the order of the Polyglot key.
+enum CastlingBit : int { WHITE_OO = 1, WHITE_OOO = 2, BLACK_OO = 4, BLACK_OOO = 8 };
+
+class Position {
+public:
+    // Game plies before the root plus search plies: room for any game since its last
+    // irreversible move and the deepest line.
+    static constexpr int MAX_LINE = 1024;
+
+    Position();
+    // The board's position: placement, side to move, castling rights, en-passant square,
+    // half-move clock, and the keys of the positions since the last capture or pawn move.
+    void setFromBoard(const logic::Board& board);
+
+    Piece pieceOn(int square) const { return board_[square]; }
+    Bitboard pieces(Side side, PieceType type) const { return byType_[type] & bySide_[side]; }
+    Bitboard pieces(PieceType type) const { return byType_[type]; }
+    Bitboard pieces(Side side) const { return bySide_[side]; }
+    Bitboard occupied() const { return bySide_[WHITE_SIDE] | bySide_[BLACK_SIDE]; }
+    // Every position has both kings; the mask tells the compiler that the square is a board's.
+    int kingSquare(Side side) const { return lowestSquare(pieces(side, KING)) & 63; }
+
+    Side sideToMove() const { return side_; }
+    int castlingRights() const { return state().castling; }
+    // The square a pawn may take en passant on, kept only when a pawn of the side to move
+    // stands beside the one that made the double step (as the Polyglot key counts it).
+    int epSquare() const { return state().epSquare; }
+    int halfmoveClock() const { return state().halfmoveClock; }
+    std::uint64_t key() const { return state().key; }
+    // The pieces of the other side that give check.
+    Bitboard checkers() const { return state().checkers; }
+    bool inCheck() const { return state().checkers != 0; }
+    // Plies made since the position was set up.
+    int searchPly() const { return ply_; }
+
+    // Middlegame and endgame sums of material and piece-square values, white's view, and the
+    // material phase (24 with all pieces, 0 with pawns and kings only).
+    int middlegameScore() const { return middlegame_; }
+    int endgameScore() const { return endgame_; }
+    int phase() const { return phase_; }
+    // Non-pawn material of a side, in middlegame values.
+    int nonPawnMaterial(Side side) const { return nonPawn_[side]; }
+
+    Bitboard attackersTo(int square, Bitboard occupied) const;
+    bool isAttacked(int square, Side by) const;
+    // Pieces of the side that stand alone between their king and an enemy slider.
+    Bitboard pinnedPieces(Side side) const;
+
+    void makeMove(CompactMove move);
+    void unmakeMove(CompactMove move);
+    // Passes the turn without a move (null-move pruning); never while in check.
+    void makeNullMove();
+    void unmakeNullMove();
+
+    // Whether the move is legal here: for moves from the table or the killer slots, which
+    // may belong to another position.
+    bool isLegal(CompactMove move) const;
+    // Whether the legal move checks the enemy king, directly or by discovery.
+    bool givesCheck(CompactMove move) const;
+    // The piece a move captures (en passant a pawn); NO_PIECE for none.
+    Piece capturedBy(CompactMove move) const;
+    bool isCapture(CompactMove move) const { return capturedBy(move) != NO_PIECE; }
+
+    // Whether the position occurred before since the last irreversible move, in the game or
+    // on the search line.
+    bool isRepetition() const;
+    // Neither side can mate: kings alone, or with a single minor piece.
+    bool isInsufficientMaterial() const;
+
+private:
+    struct State {
+        std::uint64_t key;
+        Bitboard checkers;
+        int castling;
+        int epSquare;
+        int halfmoveClock;
+        // How many earlier positions may repeat this one: none across a null move.
+        int reach;
+        Piece captured;
+    };
+
+    const State& state() const { return states_[line_]; }
+    State& state() { return states_[line_]; }
+    void clear();
+    void put(Piece piece, int square);
+    void remove(int square);
+    void relocate(int from, int to);
+    void setEpSquareIfTakeable(int square);
+    Bitboard computeCheckers() const;
+    bool isPseudoLegal(CompactMove move) const;
+    bool leavesKingSafe(CompactMove move) const;
+
+    std::array<Bitboard, PIECE_TYPES> byType_{};
+    std::array<Bitboard, 2> bySide_{};
+    std::array<Piece, 64> board_{};
+    Side side_ = WHITE_SIDE;
+    int middlegame_ = 0;
+    int endgame_ = 0;
+    int phase_ = 0;
+    std::array<int, 2> nonPawn_{};
+    // states_[0 .. line_]: the game's earlier positions (keys only) and the search line.
+    std::array<State, MAX_LINE> states_{};
+    int line_ = 0;
+    int ply_ = 0;
+};
+
+}  // namespace korvalen::engine::full

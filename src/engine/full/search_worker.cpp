@@ -1,0 +1,618 @@
+#include "engine/full/search_worker.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+
+#include "engine/full/evaluation.h"
+#include "engine/full/exchange.h"
+#include "engine/full/move_generator.h"
+#include "engine/full/move_picker.h"
+
+namespace korvalen::engine::full {
+
+namespace {
+
+// Nodes between two looks at the clock, the stop poll and the stop flag.
+constexpr std::uint64_t POLL_INTERVAL = 2048;
+
+// Which depths the helpers search: helper n (from 1) skips the depths d for which
+// (d + SKIP_PHASE[k]) / SKIP_SIZE[k] is odd, k = (n - 1) mod 20. Half of the helpers skip
+// every other depth, the others longer runs of depths, each run at its own offset.
+constexpr int SKIP_PATTERNS = 20;
+constexpr int SKIP_SIZE[SKIP_PATTERNS] = {1, 1, 2, 2, 2, 2, 3, 3, 3, 3,
+                                          3, 3, 4, 4, 4, 4, 4, 4, 4, 4};
+constexpr int SKIP_PHASE[SKIP_PATTERNS] = {0, 1, 0, 1, 2, 3, 0, 1, 2, 3,
+                                           4, 5, 0, 1, 2, 3, 4, 5, 6, 7};
+
+constexpr int ASPIRATION_DEPTH = 4;
+// From this much thinking on, the root's aspiration failures are reported too.
+constexpr std::int64_t BOUND_REPORT_MILLIS = 1000;
+constexpr int ASPIRATION_WINDOW = 20;
+
+constexpr int REVERSE_FUTILITY_DEPTH = 8;
+constexpr int REVERSE_FUTILITY_MARGIN = 80;
+constexpr int NULL_MOVE_DEPTH = 3;
+constexpr int FUTILITY_DEPTH = 8;
+constexpr int FUTILITY_BASE = 100;
+constexpr int FUTILITY_PER_DEPTH = 90;
+constexpr int LATE_MOVE_DEPTH = 8;
+constexpr int EXCHANGE_PRUNING_DEPTH = 6;
+constexpr int EXCHANGE_MARGIN_PER_DEPTH = 90;
+// What a capture must still be able to win in the quiescence search beyond its victim.
+constexpr int DELTA_MARGIN = 200;
+
+// Quiet moves searched at a shallow node before the rest are pruned.
+int lateMoveLimit(int depth, bool improving) {
+    return improving ? 3 + depth * depth : (3 + depth * depth) / 2;
+}
+
+bool isQuiet(const Position& position, CompactMove move) {
+    return !position.isCapture(move) && !(move.isPromotion() && move.promotion() == QUEEN);
+}
+
+bool answers(const HashHit& hit, int alpha, int beta) {
+    return hit.bound == HashBound::EXACT || (hit.bound == HashBound::LOWER && hit.score >= beta) ||
+           (hit.bound == HashBound::UPPER && hit.score <= alpha);
+}
+
+// Late move reductions by depth and move number, the same for every worker.
+using ReductionTable = std::array<std::array<int, 64>, 64>;
+
+const ReductionTable& reductions() {
+    static const ReductionTable table = [] {
+        ReductionTable made{};
+        for (int depth = 1; depth < 64; ++depth) {
+            for (int moves = 1; moves < 64; ++moves)
+                made[depth][moves] =
+                    static_cast<int>(0.75 + std::log(depth) * std::log(moves) / 2.25);
+        }
+        return made;
+    }();
+    return table;
+}
+
+// What a node's best score says of its true score, given the window it was searched with.
+HashBound boundOf(int best, int alpha, int beta) {
+    if (best >= beta) return HashBound::LOWER;
+    return best > alpha ? HashBound::EXACT : HashBound::UPPER;
+}
+
+}  // namespace
+
+std::uint64_t SearchShared::totalNodes() const {
+    std::uint64_t total = 0;
+    for (const SearchWorker* worker : workers)
+        total += worker->publishedNodes();
+    return total;
+}
+
+int mateInMoves(int score) {
+    if (score > MATE_BOUND) return (MATE_SCORE - score + 1) / 2;
+    if (score < -MATE_BOUND) return -((MATE_SCORE + score) / 2);
+    return 0;
+}
+
+SearchWorker::SearchWorker(SearchShared& shared, int index)
+    : shared_(shared),
+      index_(index),
+      position_(std::make_unique<Position>()),
+      history_(std::make_unique<MoveHistory>()) {
+    history_->clear();
+}
+
+SearchWorker::~SearchWorker() = default;
+
+int SearchWorker::prepare(const Position& root) {
+    *position_ = root;
+    nodes_ = 0;
+    publishNodes();
+    stopped_ = false;
+    completedDepth_ = 0;
+    completedScore_ = 0;
+    bool exhausted = false;
+    nextPoll_ = claimNodes(exhausted);
+
+    Position& position = *position_;
+    MoveList legal;
+    generateMoves(position, MoveKinds::ALL, legal);
+    rootCount_ = legal.size();
+    rootMoves_.clear();
+    rootBest_ = CompactMove();
+    if (rootCount_ == 0) return 0;
+
+    // First ordering: the table's move, then captures by victim, then the rest.
+    HashHit hit{};
+    const CompactMove tableMove =
+        shared_.table.probe(position.key(), 0, hit) && legal.contains(hit.move) ? hit.move
+                                                                                : CompactMove();
+    for (ScoredMove& entry : legal) {
+        const Piece victim = position.capturedBy(entry.move);
+        entry.score = entry.move == tableMove ? 1 << 30
+                      : victim != NO_PIECE    ? (1 << 20) + EXCHANGE_VALUE[typeOf(victim)]
+                                           : history_->history(position.sideToMove(), entry.move);
+    }
+    std::stable_sort(legal.begin(), legal.end(),
+                     [](const ScoredMove& a, const ScoredMove& b) { return a.score > b.score; });
+    for (const ScoredMove& entry : legal)
+        rootMoves_.push_back(RootMove{entry.move, 0, 0, {}});
+    rootBest_ = rootMoves_[0].move;
+    lineCount_ = std::clamp(shared_.lineCount, 1, rootCount_);
+    lastPvs_.assign(lineCount_, {});
+    return rootCount_;
+}
+
+bool SearchWorker::skipsDepth(int depth) const {
+    const int pattern = (index_ - 1) % SKIP_PATTERNS;
+    return (depth + SKIP_PHASE[pattern]) / SKIP_SIZE[pattern] % 2 != 0;
+}
+
+void SearchWorker::iterate() {
+    history_->clearKillers();
+    const int lastDepth = std::clamp(shared_.limits.maxDepth, 1, MAX_SEARCH_PLY - 1);
+    std::vector<int> scores(lineCount_, 0);
+    int stableIterations = 0;
+    for (int depth = 1; depth <= lastDepth; ++depth) {
+        if (shared_.stop.load(std::memory_order_relaxed)) break;
+        if (!isMain() && skipsDepth(depth)) continue;
+        rootDepth_ = depth;
+        selectiveDepth_ = 0;
+        const CompactMove previousBest = rootBest_;
+        for (int line = 0; line < lineCount_ && !stopped_; ++line)
+            scores[line] = searchLine(depth, line, scores[line]);
+        if (stopped_) break;
+        if (lineCount_ > 1) {
+            // A later line may have scored above an earlier one: best first.
+            std::stable_sort(
+                rootMoves_.begin(), rootMoves_.begin() + lineCount_,
+                [](const RootMove& a, const RootMove& b) { return a.score > b.score; });
+            rootBest_ = rootMoves_[0].move;
+            for (int line = 0; line < lineCount_; ++line)
+                scores[line] = rootMoves_[line].score;
+        }
+        for (int line = 0; line < lineCount_; ++line) {
+            lastPvs_[line].clear();
+            for (CompactMove move : rootMoves_[line].pv)
+                lastPvs_[line].push_back(move.text());
+        }
+        completedDepth_ = depth;
+        completedScore_ = scores[0];
+        if (!isMain()) continue;
+
+        for (int line = 0; line < lineCount_; ++line)
+            report(line, depth, scores[line], false, false);
+        stableIterations = rootBest_ == previousBest ? stableIterations + 1 : 0;
+        if (!continuesAfter(depth, scores[0], stableIterations)) break;
+    }
+    publishNodes();
+}
+
+int SearchWorker::searchLine(int depth, int line, int previousScore) {
+    int delta = ASPIRATION_WINDOW;
+    int alpha = -INFINITE_SCORE;
+    int beta = INFINITE_SCORE;
+    // Mate scores jump from one iteration to the next: no window around them.
+    if (depth >= ASPIRATION_DEPTH && std::abs(previousScore) < MATE_BOUND) {
+        alpha = std::max(previousScore - delta, -INFINITE_SCORE);
+        beta = std::min(previousScore + delta, INFINITE_SCORE);
+    }
+    int found = 0;
+    for (;;) {
+        found = searchRoot(depth, alpha, beta, line);
+        if (stopped_) break;
+        // Bounds are worth a line only in a long search; in a short one they would flood the
+        // front end.
+        const bool tellBound = isMain() && shared_.time.elapsedMillis() >= BOUND_REPORT_MILLIS;
+        if (found <= alpha) {
+            if (tellBound) report(line, depth, found, false, true);
+            beta = (alpha + beta) / 2;
+            alpha = std::max(found - delta, -INFINITE_SCORE);
+        } else if (found >= beta) {
+            if (tellBound) report(line, depth, found, true, false);
+            beta = std::min(found + delta, INFINITE_SCORE);
+        } else {
+            break;
+        }
+        delta += delta / 2;
+    }
+    return found;
+}
+
+bool SearchWorker::continuesAfter(int depth, int score, int stableIterations) {
+    const SearchLimits& limits = shared_.limits;
+    const TimePlan& time = shared_.time;
+    publishNodes();
+    if (limits.maxNodes != 0 && shared_.totalNodes() >= limits.maxNodes) return false;
+    // A mate found by a search twice as deep as its distance stands; a clock has no use for
+    // deeper iterations.
+    if (time.limited() && !limits.infinite && std::abs(score) > MATE_BOUND &&
+        depth >= 2 * (MATE_SCORE - std::abs(score)) + 2)
+        return false;
+    if (limits.infinite) return true;
+    if (time.limited() && !time.beginNextIteration(stableIterations)) return false;
+    return !(shared_.stopPoll && shared_.stopPoll());
+}
+
+int SearchWorker::searchRoot(int depth, int alpha, int beta, int line) {
+    Position& position = *position_;
+    pvLength_[0] = 0;
+    plies_[0].staticEval = position.inCheck() ? NO_EVAL : evaluate();
+    int best = -INFINITE_SCORE;
+    // The moves of the lines before this one are left out, and count as searched.
+    progress_ = {depth, line};
+    for (int i = line; i < rootCount_; ++i) {
+        const CompactMove move = rootMoves_[i].move;
+        const int number = i - line;  // the move's place in this line's order
+        const std::uint64_t nodesBefore = nodes_;
+        const bool quiet = isQuiet(position, move);
+        makeMove(move, 0);
+        const bool check = position.inCheck();
+        const int newDepth = depth - 1 + (check ? 1 : 0);
+        int score = 0;
+        if (number == 0) {
+            score = -search(-beta, -alpha, newDepth, 1, false);
+        } else {
+            int reduction = 0;
+            if (depth >= 3 && number >= 3 && quiet && !check)
+                reduction =
+                    std::clamp(reductions()[std::min(depth, 63)][std::min(number + 1, 63)] - 1, 0,
+                               newDepth - 1);
+            score = -search(-alpha - 1, -alpha, newDepth - reduction, 1, true);
+            if (score > alpha && reduction > 0)
+                score = -search(-alpha - 1, -alpha, newDepth, 1, true);
+            if (score > alpha && score < beta) score = -search(-beta, -alpha, newDepth, 1, false);
+        }
+        position.unmakeMove(move);
+        if (stopped_) break;
+        ++progress_.movesSearched;
+        rootMoves_[i].nodes = nodes_ - nodesBefore;
+        if (score > best) best = score;
+        if (score > alpha) {
+            if (line == 0) rootBest_ = move;
+            updatePv(0, move);
+            rootMoves_[i].score = score;
+            rootMoves_[i].pv.assign(pv_[0], pv_[0] + pvLength_[0]);
+            // The new best goes first, so the next iteration searches it first.
+            std::rotate(rootMoves_.begin() + line, rootMoves_.begin() + i,
+                        rootMoves_.begin() + i + 1);
+            if (score >= beta) break;
+            alpha = score;
+        }
+    }
+    if (!stopped_) {
+        // The others by the effort they took: a large subtree hints at a good move.
+        std::stable_sort(rootMoves_.begin() + line + 1, rootMoves_.end(),
+                         [](const RootMove& a, const RootMove& b) { return a.nodes > b.nodes; });
+    }
+    return best;
+}
+
+int SearchWorker::search(int alpha, int beta, int depth, int ply, bool cutNode) {
+    if (depth <= 0) return quiescence(alpha, beta, ply);
+    const bool pvNode = beta - alpha > 1;
+    int settled = 0;
+    if (settledOnEntry(ply, settled)) return settled;
+    Position& position = *position_;
+    const bool inCheck = position.inCheck();
+
+    // No line from here can do better than mating at once or worse than being mated now.
+    alpha = std::max(alpha, -MATE_SCORE + ply);
+    beta = std::min(beta, MATE_SCORE - ply - 1);
+    if (alpha >= beta) return alpha;
+
+    HashHit hit{};
+    const bool tableHit = shared_.table.probe(position.key(), ply, hit);
+    const CompactMove tableMove = tableHit ? hit.move : CompactMove();
+    if (!pvNode && tableHit && hit.depth >= depth && answers(hit, alpha, beta)) return hit.score;
+
+    int staticEval = NO_EVAL;
+    int eval = NO_EVAL;
+    if (!inCheck) {
+        staticEval = tableHit && hit.eval != NO_EVAL ? hit.eval : evaluate();
+        eval = staticEval;
+        // The table's score bounds the true score better than the static one.
+        if (tableHit && hit.bound != HashBound::NONE &&
+            (hit.bound == HashBound::EXACT ||
+             (hit.bound == HashBound::LOWER ? hit.score > eval : hit.score < eval)))
+            eval = hit.score;
+    }
+    plies_[ply].staticEval = staticEval;
+    const bool improving = !inCheck && ply >= 2 && plies_[ply - 2].staticEval != NO_EVAL &&
+                           staticEval > plies_[ply - 2].staticEval;
+    history_->clearKillersAt(ply + 2);
+
+    if (!pvNode && !inCheck) {
+        // On the static score alone: a bound from a shallow search of this node would keep it
+        // from ever being searched deeper.
+        if (depth <= REVERSE_FUTILITY_DEPTH && staticEval < MATE_BOUND &&
+            staticEval - REVERSE_FUTILITY_MARGIN * (depth - (improving ? 1 : 0)) >= beta)
+            return staticEval;
+
+        const Side us = position.sideToMove();
+        if (depth >= NULL_MOVE_DEPTH && eval >= beta && plies_[ply - 1].move &&
+            position.nonPawnMaterial(us) > 0 && beta > -MATE_BOUND) {
+            const int reduction = 3 + depth / 3 + std::min((eval - beta) / 200, 3);
+            plies_[ply].move = CompactMove();
+            plies_[ply].moved = NO_PIECE;
+            position.makeNullMove();
+            const int score = -search(-beta, -beta + 1, depth - reduction, ply + 1, !cutNode);
+            position.unmakeNullMove();
+            if (stopped_) return 0;
+            if (score >= beta) return score >= MATE_BOUND ? beta : score;
+        }
+    }
+
+    // Without a move from the table this node was not searched before: search it less deep.
+    if (depth >= 4 && !tableMove && (pvNode || cutNode)) --depth;
+
+    const PlyState& previous = plies_[ply - 1];
+    const CompactMove counter = previous.moved != NO_PIECE
+                                    ? history_->counter(previous.moved, previous.move.to())
+                                    : CompactMove();
+    MovePicker picker(position, tableMove, *history_, ply, counter);
+    const int originalAlpha = alpha;
+    int best = -INFINITE_SCORE;
+    CompactMove bestMove;
+    int moveCount = 0;
+    int quietCount = 0;
+    // The quiet moves searched before the best one, whose history a cut-off lowers.
+    CompactMove quietsSearched[64];
+    int quietsSearchedCount = 0;
+    while (const CompactMove move = picker.next()) {
+        ++moveCount;
+        const bool quiet = isQuiet(position, move);
+        const bool check = position.givesCheck(move);
+        if (quiet) ++quietCount;
+
+        // Shallow pruning, once a move has saved the node from being mated.
+        if (best > -MATE_BOUND && !inCheck) {
+            if (quiet && !check) {
+                if (depth <= LATE_MOVE_DEPTH && quietCount > lateMoveLimit(depth, improving)) {
+                    picker.skipQuiets();
+                    continue;
+                }
+                if (!pvNode && depth <= FUTILITY_DEPTH &&
+                    staticEval + FUTILITY_BASE + FUTILITY_PER_DEPTH * depth <= alpha) {
+                    picker.skipQuiets();
+                    continue;
+                }
+            } else if (!quiet && depth <= EXCHANGE_PRUNING_DEPTH &&
+                       !exchangeAtLeast(position, move, -EXCHANGE_MARGIN_PER_DEPTH * depth)) {
+                continue;
+            }
+        }
+
+        const int newDepth = depth - 1 + (check ? 1 : 0);
+        makeMove(move, ply);
+        int score = 0;
+        if (moveCount == 1) {
+            score = -search(-beta, -alpha, newDepth, ply + 1, !pvNode && !cutNode);
+        } else {
+            int reduction = 0;
+            if (depth >= 3 && moveCount > (pvNode ? 2 : 1) && quiet) {
+                reduction = reductions()[std::min(depth, 63)][std::min(moveCount, 63)];
+                if (pvNode) --reduction;
+                if (!improving) ++reduction;
+                if (cutNode) ++reduction;
+                if (check) --reduction;
+                if (move == history_->killer(ply, 0) || move == history_->killer(ply, 1))
+                    --reduction;
+                reduction -= history_->history(~position.sideToMove(), move) / 6000;
+                reduction = std::clamp(reduction, 0, newDepth - 1);
+            }
+            score = -search(-alpha - 1, -alpha, newDepth - reduction, ply + 1, true);
+            if (score > alpha && reduction > 0)
+                score = -search(-alpha - 1, -alpha, newDepth, ply + 1, !cutNode);
+            if (pvNode && score > alpha && score < beta)
+                score = -search(-beta, -alpha, newDepth, ply + 1, false);
+        }
+        position.unmakeMove(move);
+        if (stopped_) return 0;
+
+        if (score > best) {
+            best = score;
+            if (score > alpha) {
+                bestMove = move;
+                if (pvNode) updatePv(ply, move);
+                if (score >= beta) {
+                    if (quiet)
+                        updateQuietStats(move, depth, ply, quietsSearched, quietsSearchedCount);
+                    break;
+                }
+                alpha = score;
+            }
+        }
+        if (quiet && quietsSearchedCount < 64) quietsSearched[quietsSearchedCount++] = move;
+    }
+    if (moveCount == 0) return inCheck ? -MATE_SCORE + ply : 0;
+
+    shared_.table.store(position.key(), ply, bestMove, best, staticEval, depth,
+                        boundOf(best, originalAlpha, beta));
+    return best;
+}
+
+int SearchWorker::quiescence(int alpha, int beta, int ply) {
+    const bool pvNode = beta - alpha > 1;
+    int settled = 0;
+    if (settledOnEntry(ply, settled)) return settled;
+    Position& position = *position_;
+    const bool inCheck = position.inCheck();
+
+    HashHit hit{};
+    const bool tableHit = shared_.table.probe(position.key(), ply, hit);
+    if (!pvNode && tableHit && answers(hit, alpha, beta)) return hit.score;
+
+    int staticEval = NO_EVAL;
+    int best = -INFINITE_SCORE;
+    if (!inCheck) {
+        staticEval = tableHit && hit.eval != NO_EVAL ? hit.eval : evaluate();
+        best = staticEval;
+        if (tableHit && (hit.bound == HashBound::EXACT ||
+                         (hit.bound == HashBound::LOWER ? hit.score > best : hit.score < best)))
+            best = hit.score;
+        // Standing pat: the side need not capture.
+        if (best >= beta) return best;
+        alpha = std::max(alpha, best);
+    }
+
+    MovePicker picker(position, tableHit ? hit.move : CompactMove(), *history_);
+    const int originalAlpha = alpha;
+    CompactMove bestMove;
+    while (const CompactMove move = picker.next()) {
+        if (!inCheck) {
+            const Piece victim = position.capturedBy(move);
+            const int gain = victim == NO_PIECE ? 0 : EXCHANGE_VALUE[typeOf(victim)];
+            if (!move.isPromotion() && staticEval + gain + DELTA_MARGIN <= alpha) continue;
+            if (!exchangeAtLeast(position, move, 0)) continue;
+        }
+        makeMove(move, ply);
+        const int score = -quiescence(-beta, -alpha, ply + 1);
+        position.unmakeMove(move);
+        if (stopped_) return 0;
+        if (score > best) {
+            best = score;
+            if (score > alpha) {
+                bestMove = move;
+                if (score >= beta) break;
+                alpha = score;
+            }
+        }
+    }
+    if (inCheck && best == -INFINITE_SCORE) return -MATE_SCORE + ply;
+
+    shared_.table.store(position.key(), ply, bestMove, best, staticEval, 0,
+                        boundOf(best, originalAlpha, beta));
+    return best;
+}
+
+bool SearchWorker::settledOnEntry(int ply, int& score) {
+    pvLength_[ply] = 0;
+    score = 0;
+    if (checkStop() || isDraw()) return true;
+    selectiveDepth_ = std::max(selectiveDepth_, ply);
+    if (ply < MAX_SEARCH_PLY - 1) return false;
+    score = position_->inCheck() ? 0 : evaluate();
+    return true;
+}
+
+void SearchWorker::makeMove(CompactMove move, int ply) {
+    plies_[ply].move = move;
+    plies_[ply].moved = position_->pieceOn(move.from());
+    position_->makeMove(move);
+    shared_.table.prefetch(position_->key());
+}
+
+int SearchWorker::evaluate() const {
+    const int exact = evaluatePosition(*position_);
+    const int noise = shared_.evalNoise;
+    if (noise == 0) return exact;
+    // splitmix64's finaliser: every bit of the key and the seed moves the result.
+    std::uint64_t mixed = position_->key() ^ shared_.noiseSeed;
+    mixed = (mixed ^ (mixed >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    mixed = (mixed ^ (mixed >> 27)) * 0x94d049bb133111ebULL;
+    mixed ^= mixed >> 31;
+    const auto span = static_cast<std::uint64_t>(2 * noise + 1);
+    return exact + static_cast<int>(mixed % span) - noise;
+}
+
+bool SearchWorker::isDraw() const {
+    const Position& position = *position_;
+    return position.halfmoveClock() >= 100 || position.isInsufficientMaterial() ||
+           position.isRepetition();
+}
+
+void SearchWorker::updateQuietStats(CompactMove best, int depth, int ply, const CompactMove* tried,
+                                    int triedCount) {
+    const Side side = position_->sideToMove();
+    const int bonus = std::min(32 * depth * depth, 4000);
+    history_->updateHistory(side, best, bonus);
+    for (int i = 0; i < triedCount; ++i)
+        history_->updateHistory(side, tried[i], -bonus);
+    history_->addKiller(ply, best);
+    if (ply == 0) return;
+    const PlyState& previous = plies_[ply - 1];
+    if (previous.moved != NO_PIECE) history_->setCounter(previous.moved, previous.move.to(), best);
+}
+
+void SearchWorker::updatePv(int ply, CompactMove move) {
+    pv_[ply][0] = move;
+    const int childLength = pvLength_[ply + 1];
+    for (int i = 0; i < childLength; ++i)
+        pv_[ply][i + 1] = pv_[ply + 1][i];
+    pvLength_[ply] = childLength + 1;
+}
+
+bool SearchWorker::checkStop() {
+    // Nodes met while the search unwinds after a stop are not searched and not counted.
+    if (stopped_) return true;
+    ++nodes_;
+    if (nodes_ < nextPoll_) return false;
+    publishNodes();
+    bool exhausted = false;
+    nextPoll_ = nodes_ + claimNodes(exhausted);
+    // Even the first iteration ends here: the best root move so far, or the first in the
+    // search's order, is played. A search that ran over its time would lose the game.
+    if (shared_.stop.load(std::memory_order_relaxed)) {
+        stopped_ = true;
+    } else if (isMain() && shared_.stopPoll && shared_.stopPoll()) {
+        stopped_ = true;
+    } else if (!shared_.infinite.load(std::memory_order_relaxed)) {
+        stopped_ = exhausted || (isMain() && shared_.time.mustStop());
+    }
+    if (stopped_) shared_.stop.store(true, std::memory_order_relaxed);
+    return stopped_;
+}
+
+std::uint64_t SearchWorker::claimNodes(bool& exhausted) {
+    exhausted = false;
+    const std::uint64_t limit = shared_.limits.maxNodes;
+    if (limit == 0) return POLL_INTERVAL;
+    std::uint64_t claimed = shared_.claimedNodes.load(std::memory_order_relaxed);
+    std::uint64_t slice = 0;
+    do {
+        const std::uint64_t remaining = limit > claimed ? limit - claimed : 0;
+        exhausted = remaining == 0;
+        // Beyond the limit (an infinite search keeps no node limit) a whole slice is taken.
+        slice = exhausted ? POLL_INTERVAL : std::min(POLL_INTERVAL, remaining);
+    } while (!shared_.claimedNodes.compare_exchange_weak(claimed, claimed + slice,
+                                                         std::memory_order_relaxed));
+    return slice;
+}
+
+SearchReport SearchWorker::lineReport(int line, int depth, int score, bool lowerBound,
+                                      bool upperBound) const {
+    SearchReport report;
+    report.depth = depth;
+    report.selectiveDepth = selectiveDepth_;
+    report.centipawns = score;
+    report.score = score * 16 / 100;
+    report.mateInMoves = mateInMoves(score);
+    report.nodes = shared_.totalNodes();
+    report.millis = shared_.time.elapsedMillis();
+    report.hashfull = shared_.table.hashfull();
+    report.lowerBound = lowerBound;
+    report.upperBound = upperBound;
+    report.line = line + 1;
+    report.lineCount = lineCount_;
+    if (lowerBound) {
+        // The line that failed high, as far as it got.
+        for (int i = 0; i < pvLength_[0]; ++i)
+            report.pv.push_back(pv_[0][i].text());
+    } else {
+        report.pv = lastPvs_[line];
+    }
+    return report;
+}
+
+void SearchWorker::report(int line, int depth, int score, bool lowerBound, bool upperBound) {
+    publishNodes();
+    const SearchReport made = lineReport(line, depth, score, lowerBound, upperBound);
+    if (shared_.reporter) shared_.reporter(made);
+}
+
+SearchReport SearchWorker::completedReport() const {
+    return lineReport(0, completedDepth_, completedScore_, false, false);
+}
+
+}  // namespace korvalen::engine::full

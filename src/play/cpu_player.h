@@ -1,0 +1,110 @@
+#pragma once
+// The engine side of a game: asks the opening book, otherwise searches by iterative deepening
+// under a time budget taken from its chess clock, and plays its best move. The protocol drivers
+// use `think` to search without playing, with limits of their own.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/classic/search.h"
+#include "engine/full/search.h"
+#include "engine/strength.h"
+#include "logic/player.h"
+#include "logic/timer.h"
+
+namespace korvalen::play {
+
+using SearchLimits = engine::SearchLimits;
+using SearchReport = engine::SearchReport;
+
+// Which search makes the engine's moves: the full engine (bitboards, its own evaluation and
+// table) or the classic one that works on the game's board.
+enum class SearchKind { Classic, Full };
+
+class CPUPlayer final : public logic::Player {
+public:
+    // A large table has 12317 buckets, a small one a single bucket.
+    CPUPlayer(logic::Color color, int maxDepth, bool largeTable);
+    ~CPUPlayer() override;
+
+    logic::Piece* promotionPiece() override;  // always a queen
+    // Plays the book move or the best move found within the clock's budget. The text is
+    // ignored. False when this side is not to move or has no legal move.
+    bool play(std::string text) override;
+
+    // Seconds to think: (movesMade + 1) * remainingTime / 100, truncated toward zero, so from
+    // 1% of the remaining time on the first move up to all of it on the hundredth.
+    static int budgetSeconds(int movesMade, int remainingTime);
+
+    // protocol: searches the side to move of the board without playing; returns a new heap
+    // move (the caller owns it) or nullptr when that side has no legal move.
+    logic::Move* think(const SearchLimits& limits);
+    // protocol: from the stop poll of a search begun as infinite (a ponder search): it goes on
+    // under these limits, their times counted from now.
+    void ponderHit(const SearchLimits& limits);
+    // protocol: called after every completed iteration.
+    void setReporter(std::function<void(const SearchReport&)> reporter);
+    // protocol: asked where the search looks at the clock; true stops the search at once.
+    void setStopPoll(std::function<bool()> poll);
+    // protocol: book on or off; table size in megabytes (the classic table takes it when its
+    // search is chosen, so that a large size costs the memory of one table); clear the tables.
+    void setUseBook(bool useBook) { useBook_ = useBook; }
+    void resizeTable(std::size_t megabytes);
+    void clearTable();
+    // The nodes of the last search of the current kind.
+    std::uint64_t nodes() const;
+
+    // How well the engine plays: the handicaps hold every later search (the full search adds
+    // the noise, the classic one keeps to the nodes and plies). A change clears the tables,
+    // which hold scores of the other strength.
+    void setStrength(const engine::Strength& strength);
+    const engine::Strength& strength() const { return strength_; }
+    // A new game: a weakened engine errs differently from the last one, the same way in every
+    // run of the program.
+    void startNewGame();
+
+    void setSearchKind(SearchKind kind);
+    SearchKind searchKind() const { return kind_; }
+    // protocol: threads of the full search and lines it reports (MultiPV); the classic search
+    // has one of each.
+    void setThreads(int count);
+    void setLines(int count);
+
+    int maxDepth() const { return maxDepth_; }
+    // Where the search of the current kind stands.
+    engine::RootProgress progress() const;
+    engine::classic::Search& search() { return *search_; }
+    // Made on first use, so that a player of the classic kind never takes the full table.
+    engine::full::Search& fullSearch();
+    const logic::Timer& timer() const { return timer_; }
+
+private:
+    static constexpr std::uint64_t INITIAL_NOISE_SEED = 0x4b6f7256414c454eULL;
+
+    // The book's move for the position as the matching generated legal move, or nullptr.
+    logic::Move* bookMove(logic::Board& board) const;
+    void resizeClassicTable(std::size_t megabytes);
+    // Searches with the search of the current kind.
+    logic::Move* runSearch(logic::Board& board, const SearchLimits& limits,
+                           const logic::Timer* deadline);
+
+    std::unique_ptr<engine::classic::Search> search_;
+    std::unique_ptr<engine::full::Search> fullSearch_;
+    std::size_t fullTableMegabytes_ = engine::full::HashTable::DEFAULT_MEGABYTES;
+    // A size asked for while the full search was chosen, for the classic table; 0: none.
+    std::size_t pendingClassicMegabytes_ = 0;
+    std::function<void(const SearchReport&)> reporter_;
+    std::function<bool()> stopPoll_;
+    int fullThreads_ = 1;
+    int fullLines_ = 1;
+    SearchKind kind_ = SearchKind::Full;
+    engine::Strength strength_;
+    std::uint64_t noiseSeed_ = INITIAL_NOISE_SEED;
+    logic::Timer timer_;
+    int maxDepth_;
+    bool useBook_ = true;
+};
+
+}  // namespace korvalen::play

@@ -1,0 +1,265 @@
+// korvalen-book and the book it made: the committed data/book is what the tool makes from the
+// Polyglot source, it loads, and every move in it is legal in its position.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/book/opening_book.h"
+#include "engine/book/record.h"
+#include "logic/board.h"
+#include "logic/move.h"
+#include "logic/position_key.h"
+#include "support/polyglot_writer.h"
+#include "support/program.h"
+
+namespace korvalen::engine::book {
+namespace {
+
+namespace fs = std::filesystem;
+using test::PolyglotWriter;
+using test::runProgram;
+
+const std::string committedBook = KORVALEN_SOURCE_DIR "/data/book";
+
+std::string readBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<BookRecord> readRecords(const fs::path& path) {
+    const std::string bytes = readBytes(path);
+    std::vector<BookRecord> records;
+    for (std::size_t at = 0; at + BookRecord::SIZE <= bytes.size(); at += BookRecord::SIZE)
+        records.push_back(
+            BookRecord::decode(reinterpret_cast<const unsigned char*>(bytes.data() + at)));
+    return records;
+}
+
+// The Polyglot book data/book is made from: ours beside the repository, or Debian's
+// gnuchess-book package.
+std::string polyglotSource() {
+    for (const char* path :
+         {KORVALEN_SHARED_DIR "/polyglot/gnuchess-book.bin", "/usr/share/games/gnuchess/book.bin"})
+        if (fs::exists(path)) return path;
+    return "";
+}
+
+std::string squareText(int square) {
+    return {static_cast<char>('a' + logic::fileOf(square)),
+            static_cast<char>('1' + logic::rankOf(square))};
+}
+
+// A FEN for a record: the placement, the side of the piece on the origin square, every
+// castling right the placement allows, and the en-passant square when the move is a pawn
+// taking diagonally onto an empty square.
+std::string fenOf(const BookRecord& record) {
+    static constexpr char letters[] = "kqrbnp?PNBRQK";
+    auto code = [&](int square) { return record.codes[static_cast<std::size_t>(square)]; };
+    std::string fen;
+    for (int rank = 7; rank >= 0; --rank) {
+        int empty = 0;
+        for (int file = 0; file < 8; ++file) {
+            const int c = code(logic::squareAt(file, rank));
+            if (c == 0) {
+                ++empty;
+                continue;
+            }
+            if (empty > 0) fen += static_cast<char>('0' + empty);
+            empty = 0;
+            fen += (c >= 1 && c <= 13) ? letters[c - 1] : '?';
+        }
+        if (empty > 0) fen += static_cast<char>('0' + empty);
+        if (rank > 0) fen += '/';
+    }
+    const bool white = code(record.from) >= 8;
+    fen += white ? " w " : " b ";
+    std::string rights;
+    if (code(4) == 13 && code(7) == 11) rights += 'K';
+    if (code(4) == 13 && code(0) == 11) rights += 'Q';
+    if (code(60) == 1 && code(63) == 3) rights += 'k';
+    if (code(60) == 1 && code(56) == 3) rights += 'q';
+    fen += rights.empty() ? "-" : rights;
+    const bool pawn = code(record.from) == 8 || code(record.from) == 6;
+    const bool diagonal = logic::fileOf(record.from) != logic::fileOf(record.to);
+    const bool enPassant = pawn && diagonal && code(record.to) == 0;
+    fen += ' ';
+    fen += enPassant ? squareText(record.to) : std::string("-");
+    return fen + " 0 1";
+}
+
+class BookToolTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir_ = fs::temp_directory_path() /
+               ("korvalen-booktool-" + std::to_string(getpid()) + "-" + test->name());
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    fs::path dir_;
+};
+
+TEST_F(BookToolTest, RegeneratedBookIsTheCommittedOne) {
+    const std::string source = polyglotSource();
+    if (source.empty())
+        GTEST_SKIP() << "no Polyglot source: neither " KORVALEN_SHARED_DIR
+                        "/polyglot/gnuchess-book.bin nor Debian's gnuchess-book is present";
+    const fs::path made = dir_ / "book";
+    const auto result = runProgram(KORVALEN_BOOK_BINARY, "", {"import", source, made.string()},
+                                   std::chrono::minutes(5));
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const std::string committed = readBytes(committedBook);
+    ASSERT_FALSE(committed.empty());
+    EXPECT_TRUE(readBytes(made) == committed)
+        << "data/book differs from what korvalen-book makes from " << source << "\n"
+        << result.err;
+}
+
+TEST_F(BookToolTest, CommittedBookLoadsAndEveryMoveIsLegal) {
+    const std::vector<BookRecord> records = readRecords(committedBook);
+    ASSERT_GT(records.size(), 1000u);
+    ASSERT_EQ(readBytes(committedBook).size(), records.size() * BookRecord::SIZE);
+    ASSERT_TRUE(OpeningBook::load(committedBook));
+    EXPECT_EQ(OpeningBook::entryCount(), records.size());
+
+    std::set<std::vector<std::int8_t>> placements;
+    for (const BookRecord& record : records) {
+        SCOPED_TRACE(fenOf(record));
+        ASSERT_TRUE(record.namesBoardMove());
+        EXPECT_TRUE(placements.insert({record.codes.begin(), record.codes.end()}).second)
+            << "placement recorded twice";
+        std::string error;
+        std::unique_ptr<logic::Board> board(
+            logic::Board::fromFen(fenOf(record), nullptr, nullptr, &error));
+        ASSERT_NE(board, nullptr) << error;
+        const std::string text = squareText(record.from) + squareText(record.to);
+        std::unique_ptr<logic::Move> legal(board->findMoveByText(text));
+        EXPECT_NE(legal, nullptr) << text << " is not legal";
+
+        // The book answers the engine's probe of this board with this record's move.
+        const logic::Move* answer =
+            OpeningBook::lookup(PositionKey(*board, 99, OpeningBook::bucketCount));
+        ASSERT_NE(answer, nullptr);
+        EXPECT_EQ(answer->toString(), text);
+    }
+}
+
+TEST_F(BookToolTest, CommittedBookOpensWithTheMostPlayedMoves) {
+    ASSERT_TRUE(OpeningBook::load(committedBook));
+    logic::Board board(nullptr, nullptr);
+    const auto answer = [&] {
+        const logic::Move* move =
+            OpeningBook::lookup(PositionKey(board, 99, OpeningBook::bucketCount));
+        return move ? move->toString() : std::string("none");
+    };
+    EXPECT_EQ(answer(), "e2e4");
+    std::unique_ptr<logic::Move> e4(board.findMoveByText("e2e4"));
+    e4->execute(board);
+    EXPECT_EQ(answer(), "c7c5");
+    e4->undo(board);
+}
+
+TEST_F(BookToolTest, DumpListsEveryRecord) {
+    const auto result = runProgram(KORVALEN_BOOK_BINARY, "", {"dump", committedBook});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    std::istringstream lines(result.out);
+    std::string first;
+    std::getline(lines, first);
+    EXPECT_EQ(first, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w e2e4");
+    const auto count = std::count(result.out.begin(), result.out.end(), '\n');
+    EXPECT_EQ(static_cast<std::size_t>(count), readRecords(committedBook).size());
+}
+
+TEST_F(BookToolTest, DumpShowsDamagedRecordsAndReportsTrailingBytes) {
+    BookRecord odd;
+    odd.codes[0] = 13;
+    odd.codes[1] = 42;
+    odd.codes[63] = 1;
+    odd.from = 0;
+    odd.to = 70;
+    const auto bytes = odd.encode();
+    const fs::path path = dir_ / "odd";
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), bytes.size())
+        .write("xyz", 3);
+    const auto result = runProgram(KORVALEN_BOOK_BINARY, "", {"dump", path.string()});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.out, "7k/8/8/8/8/8/8/K?6 w a1(70)\n");
+    EXPECT_NE(result.err.find("3 bytes left over"), std::string::npos) << result.err;
+}
+
+TEST_F(BookToolTest, ImportFollowsStrongMovesMapsCastlingAndStopsAtTheDepth) {
+    using Line = std::vector<std::string>;
+    const Line italian = {"e2e4", "e7e5", "g1f3", "b8c6", "f1c4", "f8c5"};
+    const Line london = {"d2d4", "d7d5", "b1c3", "b8c6", "c1f4", "c8f5", "d1d2", "d8d7"};
+    PolyglotWriter book;
+    book.add({}, "e2e4", 100);
+    book.add({}, "d2d4", 25);   // a quarter of the best: followed
+    book.add({}, "g1f3", 24);   // just below: not followed
+    book.add({}, "e2e5", 500);  // illegal: ignored, even with the best weight
+    for (std::size_t ply = 1; ply < italian.size(); ++ply)
+        book.add(Line(italian.begin(), italian.begin() + ply), italian[ply], 10);
+    book.add(italian, "e1h1", 10);  // castling, written as the king taking its rook
+    for (std::size_t ply = 1; ply < london.size(); ++ply)
+        book.add(Line(london.begin(), london.begin() + ply), london[ply], 10);
+    book.add(london, "e1a1", 10);
+    book.add(Line{"g1f3"}, "d7d5", 10);  // never reached
+    const fs::path source = dir_ / "source.bin";
+    book.write(source);
+
+    auto import = [&](const std::string& depth) {
+        const fs::path out = dir_ / ("book" + depth);
+        const auto result = runProgram(KORVALEN_BOOK_BINARY, "",
+                                       {"import", source.string(), out.string(), "--depth", depth});
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        std::vector<std::string> moves;
+        for (const BookRecord& record : readRecords(out))
+            moves.push_back(squareText(record.from) + squareText(record.to));
+        return moves;
+    };
+    // Breadth first: the initial position, then each line's positions ply by ply.
+    EXPECT_EQ(import("9"), (std::vector<std::string>{"e2e4", "e7e5", "d7d5", "g1f3", "b1c3", "b8c6",
+                                                     "b8c6", "f1c4", "c1f4", "f8c5", "c8f5", "e1g1",
+                                                     "d1d2", "d8d7", "e1c1"}));
+    EXPECT_EQ(import("3"), (std::vector<std::string>{"e2e4", "e7e5", "d7d5", "g1f3", "b1c3"}));
+}
+
+TEST_F(BookToolTest, BadArgumentsAndForeignFilesAreRefused) {
+    const fs::path odd = dir_ / "odd.bin";
+    std::ofstream(odd, std::ios::binary) << std::string(17, 'x');
+    const fs::path out = (dir_ / "out").string();
+    const struct {
+        std::vector<std::string> args;
+        int status;
+    } cases[] = {
+        {{}, 2},
+        {{"export"}, 2},
+        {{"import", odd.string()}, 2},
+        {{"import", odd.string(), out.string(), "--depth", "zero"}, 2},
+        {{"import", odd.string(), out.string(), "--share"}, 2},
+        {{"dump"}, 2},
+        {{"import", (dir_ / "absent").string(), out.string()}, 1},
+        {{"import", odd.string(), out.string()}, 1},
+        {{"dump", (dir_ / "absent").string()}, 1},
+    };
+    for (const auto& each : cases) {
+        const auto result = runProgram(KORVALEN_BOOK_BINARY, "", each.args);
+        EXPECT_EQ(result.exitCode, each.status) << ::testing::PrintToString(each.args);
+        EXPECT_FALSE(result.err.empty());
+    }
+    EXPECT_FALSE(fs::exists(out));
+}
+
+}  // namespace
+}  // namespace korvalen::engine::book
