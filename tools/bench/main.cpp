@@ -6,6 +6,9 @@
 //
 //   korvalen-bench [DEPTH]     classic search to DEPTH (default 6), then the full search
 //   korvalen-bench --fens      list the positions, one FEN a line
+//
+// `--network` or `--hand-written` before the depth chooses the full search's evaluation (by
+// default the program's own default).
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +17,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/full/network.h"
 #include "logic/board.h"
 #include "logic/log.h"
 #include "logic/move.h"
@@ -121,7 +125,12 @@ RunTotals benchRun(const std::string& title, korvalen::play::SearchKind kind,
 
 int main(int argc, char** argv) {
     korvalen::logic::logEnabled = false;
-    const std::string first = argc > 1 ? argv[1] : "";
+    std::string first = argc > 1 ? argv[1] : "";
+    if (first == "--network" || first == "--hand-written") {
+        korvalen::engine::full::setActiveNetwork(
+            first == "--network" ? &korvalen::engine::full::embeddedNetwork() : nullptr);
+        first = argc > 2 ? argv[2] : "";
+    }
     if (first == "--fens") {
         for (const BenchPosition& position : positions)
             std::printf("%s\n", position.fen);
@@ -131,7 +140,8 @@ int main(int argc, char** argv) {
         first.empty() ? DEFAULT_DEPTH
                       : static_cast<int>(korvalen::logic::readNumber(first, {2, 99}).value_or(0));
     if (depth < 2) {
-        std::fprintf(stderr, "usage: korvalen-bench [DEPTH >= 2] | --fens\n");
+        std::fprintf(stderr,
+                     "usage: korvalen-bench [--network | --hand-written] [DEPTH >= 2] | --fens\n");
         return 2;
     }
 
@@ -156,6 +166,8 @@ int main(int argc, char** argv) {
                 static_cast<unsigned long long>(classicRun.nodes));
     std::printf("Full signature (depth %d): %llu\n", FULL_SEARCH_DEPTH,
                 static_cast<unsigned long long>(fullRun.nodes));
+    std::printf("Full evaluation: %s\n",
+                korvalen::engine::full::activeNetwork() != nullptr ? "network" : "hand-written");
     std::printf("Full search in %lld ms a position: %.0f nodes/second, depth %.1f\n",
                 static_cast<long long>(FULL_SEARCH_MILLIS), timedRun.nodesPerSecond,
                 timedRun.averageDepth);

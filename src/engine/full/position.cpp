@@ -85,7 +85,7 @@ void Position::clear() {
     middlegame_ = endgame_ = phase_ = 0;
     line_ = 0;
     ply_ = 0;
-    states_[0] = State{0, 0, 0, NO_SQ, 0, 0, NO_PIECE};
+    states_[0] = State{0, 0, 0, NO_SQ, 0, 0, NO_PIECE, {}};
 }
 
 void Position::setFromBoard(const logic::Board& board) {
@@ -107,7 +107,7 @@ void Position::setFromBoard(const logic::Board& board) {
                          ? static_cast<int>(earlier.size())
                          : MAX_LINE / 2;
     for (int i = 0; i < kept; ++i) {
-        states_[i] = State{earlier[earlier.size() - kept + i], 0, 0, NO_SQ, 0, 0, NO_PIECE};
+        states_[i] = State{earlier[earlier.size() - kept + i], 0, 0, NO_SQ, 0, 0, NO_PIECE, {}};
     }
     line_ = kept;
 
@@ -211,6 +211,8 @@ void Position::makeMove(CompactMove move) {
     after.halfmoveClock = before.halfmoveClock + 1;
     after.reach = before.reach + 1;
     after.captured = NO_PIECE;
+    PieceChanges& changes = after.changes;
+    changes.count = 0;
 
     const int from = move.from();
     const int to = move.to();
@@ -225,6 +227,8 @@ void Position::makeMove(CompactMove move) {
         const Piece rook = board_[rookFrom];
         relocate(from, to);
         relocate(rookFrom, rookTo);
+        changes.add(mover, from, to);
+        changes.add(rook, rookFrom, rookTo);
         key ^= pieceKey(mover, from) ^ pieceKey(mover, to) ^ pieceKey(rook, rookFrom) ^
                pieceKey(rook, rookTo);
     } else {
@@ -233,12 +237,14 @@ void Position::makeMove(CompactMove move) {
         if (board_[captureSquare] != NO_PIECE) {
             after.captured = board_[captureSquare];
             key ^= pieceKey(after.captured, captureSquare);
+            changes.add(after.captured, captureSquare, NO_SQ);
             remove(captureSquare);
             after.halfmoveClock = 0;
             after.reach = 0;
         }
         relocate(from, to);
         key ^= pieceKey(mover, from) ^ pieceKey(mover, to);
+        changes.add(mover, from, to);
         if (typeOf(mover) == PAWN) {
             after.halfmoveClock = 0;
             after.reach = 0;
@@ -247,6 +253,9 @@ void Position::makeMove(CompactMove move) {
                 remove(to);
                 put(promoted, to);
                 key ^= pieceKey(mover, to) ^ pieceKey(promoted, to);
+                // The pawn leaves its square and the new piece appears.
+                changes.list[changes.count - 1].to = NO_SQ;
+                changes.add(promoted, NO_SQ, to);
             }
         }
     }
@@ -297,6 +306,7 @@ void Position::makeNullMove() {
     after.key ^= WHITE_TO_MOVE_KEY ^ epKey(before.epSquare);
     after.epSquare = NO_SQ;
     after.captured = NO_PIECE;
+    after.changes.count = 0;
     ++after.halfmoveClock;
     after.reach = 0;
     side_ = ~side_;

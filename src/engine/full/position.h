@@ -20,6 +20,23 @@ namespace korvalen::engine::full {
 // Castling rights as bits, in the order of the Polyglot key.
 enum CastlingBit : int { WHITE_OO = 1, WHITE_OOO = 2, BLACK_OO = 4, BLACK_OOO = 8 };
 
+// A piece that a move took off a square (to is NO_SQ), put on one (from is NO_SQ) or moved.
+struct PieceChange {
+    Piece piece;
+    std::uint8_t from;
+    std::uint8_t to;
+};
+// What the last move changed on the board, for the network's accumulators, which follow the
+// position move by move: the mover, a captured piece, a promoted pawn's new piece, the
+// castling rook. None for a null move.
+struct PieceChanges {
+    int count = 0;
+    std::array<PieceChange, 3> list{};
+    void add(Piece piece, int from, int to) {
+        list[count++] = {piece, static_cast<std::uint8_t>(from), static_cast<std::uint8_t>(to)};
+    }
+};
+
 class Position {
 public:
     // Game plies before the root plus search plies: room for any game since its last
@@ -51,6 +68,8 @@ public:
     bool inCheck() const { return state().checkers != 0; }
     // Plies made since the position was set up.
     int searchPly() const { return ply_; }
+    // What the move that led here changed on the board.
+    const PieceChanges& lastChanges() const { return state().changes; }
 
     // Middlegame and endgame sums of material and piece-square values, white's view, and the
     // material phase (24 with all pieces, 0 with pawns and kings only).
@@ -96,6 +115,7 @@ private:
         // How many earlier positions may repeat this one: none across a null move.
         int reach;
         Piece captured;
+        PieceChanges changes;
     };
 
     const State& state() const { return states_[line_]; }

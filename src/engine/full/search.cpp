@@ -66,6 +66,7 @@ logic::Move* Search::run(logic::Board& board, const SearchLimits& limits,
     shared_.infinite.store(limits.infinite);
     shared_.claimedNodes.store(0);
     lastReport_ = SearchReport{};
+    shared_.network = activeNetwork();
     root_->setFromBoard(board);
     for (const std::unique_ptr<SearchWorker>& worker : workers_)
         worker->prepare(*root_);

@@ -42,6 +42,8 @@ constexpr int EXCHANGE_PRUNING_DEPTH = 6;
 constexpr int EXCHANGE_MARGIN_PER_DEPTH = 90;
 // What a capture must still be able to win in the quiescence search beyond its victim.
 constexpr int DELTA_MARGIN = 200;
+// The network's scores stay clear of the mate scores.
+constexpr int MAX_NETWORK_SCORE = MATE_BOUND / 2;
 
 // Quiet moves searched at a shallow node before the rest are pruned.
 int lateMoveLimit(int depth, bool improving) {
@@ -98,7 +100,8 @@ SearchWorker::SearchWorker(SearchShared& shared, int index)
     : shared_(shared),
       index_(index),
       position_(std::make_unique<Position>()),
-      history_(std::make_unique<MoveHistory>()) {
+      history_(std::make_unique<MoveHistory>()),
+      accumulators_(std::make_unique<AccumulatorStack>()) {
     history_->clear();
 }
 
@@ -106,6 +109,7 @@ SearchWorker::~SearchWorker() = default;
 
 int SearchWorker::prepare(const Position& root) {
     *position_ = root;
+    if (shared_.network != nullptr) accumulators_->reset(*shared_.network, root);
     nodes_ = 0;
     publishNodes();
     stopped_ = false;
@@ -263,7 +267,7 @@ int SearchWorker::searchRoot(int depth, int alpha, int beta, int line) {
                 score = -search(-alpha - 1, -alpha, newDepth, 1, true);
             if (score > alpha && score < beta) score = -search(-beta, -alpha, newDepth, 1, false);
         }
-        position.unmakeMove(move);
+        unmakeMove(move);
         if (stopped_) break;
         ++progress_.movesSearched;
         rootMoves_[i].nodes = nodes_ - nodesBefore;
@@ -335,9 +339,9 @@ int SearchWorker::search(int alpha, int beta, int depth, int ply, bool cutNode) 
             const int reduction = 3 + depth / 3 + std::min((eval - beta) / 200, 3);
             plies_[ply].move = CompactMove();
             plies_[ply].moved = NO_PIECE;
-            position.makeNullMove();
+            makeNullMove();
             const int score = -search(-beta, -beta + 1, depth - reduction, ply + 1, !cutNode);
-            position.unmakeNullMove();
+            unmakeNullMove();
             if (stopped_) return 0;
             if (score >= beta) return score >= MATE_BOUND ? beta : score;
         }
@@ -407,7 +411,7 @@ int SearchWorker::search(int alpha, int beta, int depth, int ply, bool cutNode) 
             if (pvNode && score > alpha && score < beta)
                 score = -search(-beta, -alpha, newDepth, ply + 1, false);
         }
-        position.unmakeMove(move);
+        unmakeMove(move);
         if (stopped_) return 0;
 
         if (score > best) {
@@ -468,7 +472,7 @@ int SearchWorker::quiescence(int alpha, int beta, int ply) {
         }
         makeMove(move, ply);
         const int score = -quiescence(-beta, -alpha, ply + 1);
-        position.unmakeMove(move);
+        unmakeMove(move);
         if (stopped_) return 0;
         if (score > best) {
             best = score;
@@ -501,10 +505,30 @@ void SearchWorker::makeMove(CompactMove move, int ply) {
     plies_[ply].moved = position_->pieceOn(move.from());
     position_->makeMove(move);
     shared_.table.prefetch(position_->key());
+    accumulators_->push(position_->lastChanges());
+}
+
+void SearchWorker::unmakeMove(CompactMove move) {
+    position_->unmakeMove(move);
+    accumulators_->pop();
+}
+
+void SearchWorker::makeNullMove() {
+    position_->makeNullMove();
+    accumulators_->push(PieceChanges{});
+}
+
+void SearchWorker::unmakeNullMove() {
+    position_->unmakeNullMove();
+    accumulators_->pop();
 }
 
 int SearchWorker::evaluate() const {
-    const int exact = evaluatePosition(*position_);
+    const int exact = shared_.network != nullptr
+                          ? std::clamp(networkOutput(*shared_.network, accumulators_->current(),
+                                                     position_->sideToMove()),
+                                       -MAX_NETWORK_SCORE, MAX_NETWORK_SCORE)
+                          : evaluatePosition(*position_);
     const int noise = shared_.evalNoise;
     if (noise == 0) return exact;
     // splitmix64's finaliser: every bit of the key and the seed moves the result.

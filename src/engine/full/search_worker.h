@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/full/accumulator.h"
 #include "engine/full/compact_move.h"
 #include "engine/full/hash_table.h"
 #include "engine/full/move_history.h"
@@ -42,6 +43,8 @@ struct SearchShared {
     SearchLimits limits;
     TimePlan time;
     int lineCount = 1;
+    // The network that evaluates; nullptr: the hand-written evaluation.
+    const Network* network = nullptr;
     // A weakened engine's evaluation error, at most this many centipawns either way; 0: none.
     int evalNoise = 0;
     std::uint64_t noiseSeed = 0;
@@ -117,7 +120,11 @@ private:
     // Counts the node and settles it without a search when it can: a stop, a draw, the ply
     // limit. Then `score` holds its score.
     bool settledOnEntry(int ply, int& score);
+    // Moves on the position and on the network's accumulators alike.
     void makeMove(CompactMove move, int ply);
+    void unmakeMove(CompactMove move);
+    void makeNullMove();
+    void unmakeNullMove();
     bool isDraw() const;
     // The static evaluation, with the noise of a weakened engine.
     int evaluate() const;
@@ -136,6 +143,7 @@ private:
     const int index_;
     std::unique_ptr<Position> position_;
     std::unique_ptr<MoveHistory> history_;
+    std::unique_ptr<AccumulatorStack> accumulators_;
 
     std::vector<RootMove> rootMoves_;
     int rootCount_ = 0;

@@ -1,0 +1,62 @@
+#pragma once
+// The evaluation network: 768 inputs per side (a piece of each colour and type on each square,
+// seen from that side: its own pieces first, the board turned for black), one hidden layer of
+// HIDDEN neurons per side with a squared clipped ReLU, and one output from both sides' layers,
+// the side to move's first. Quantised: input weights and biases are scaled by QA and the
+// output weights by QB, all int16; the output bias is scaled by QA * QB and held as int32.
+//
+// A network file (also the form the network is embedded in): the magic "KVNN", then as
+// little-endian numbers the format version (uint32, 1), the hidden neurons H (uint32, 1 to
+// HIDDEN), the input weights (int16, 768 rows of H, row (colour * 6 + type) * 64 + square),
+// the input biases (H int16), the output weights (2H int16: the side to move's, then the
+// other's) and the output bias (int32). A file of fewer neurons is filled up with neurons that
+// are always zero.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/full/bitboard.h"
+
+namespace korvalen::engine::full {
+
+inline constexpr int NETWORK_INPUTS = 768;
+inline constexpr int HIDDEN = 256;
+inline constexpr int QA = 255;
+inline constexpr int QB = 64;
+// The output weights' bound, so that a clipped value times a weight fits 16 bits.
+inline constexpr int MAX_OUTPUT_WEIGHT = 2 * QB;
+// The output times this is centipawns.
+inline constexpr int OUTPUT_SCALE = 400;
+// Whether the full search evaluates with the embedded network unless told otherwise.
+inline constexpr bool NETWORK_BY_DEFAULT = false;
+
+struct Network {
+    alignas(64) std::int16_t inputWeights[NETWORK_INPUTS][HIDDEN];
+    alignas(64) std::int16_t inputBiases[HIDDEN];
+    alignas(64) std::int16_t outputWeights[2][HIDDEN];
+    std::int32_t outputBias;
+};
+
+// The input row of a piece on a square, seen from `view`.
+inline constexpr int inputIndex(Side view, Piece piece, int square) {
+    const int colour = sideOf(piece) == view ? 0 : 1;
+    const int seen = view == WHITE_SIDE ? square : flipRank(square);
+    return (colour * PIECE_TYPES + typeOf(piece)) * 64 + seen;
+}
+
+// The network in the bytes of a network file, or nullptr with `problem` saying what is wrong.
+std::unique_ptr<Network> readNetwork(const unsigned char* bytes, std::size_t size,
+                                     std::string& problem);
+std::unique_ptr<Network> loadNetworkFile(const std::string& path, std::string& problem);
+// The network built into the program.
+const Network& embeddedNetwork();
+
+// The network the full search evaluates with; nullptr: the hand-written evaluation. Changed
+// between searches only.
+const Network* activeNetwork();
+void setActiveNetwork(const Network* network);
+// Keeps a network read from a file, in place of the one kept before, and returns it.
+const Network* keepNetwork(std::unique_ptr<Network> network);
+
+}  // namespace korvalen::engine::full

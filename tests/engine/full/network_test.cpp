@@ -1,0 +1,123 @@
+// The evaluation network: its quantised inference against the trainer's float output on a small
+// fixture network, colour symmetry, and the files it refuses.
+#include "engine/full/network.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/full/accumulator.h"
+#include "logic/log.h"
+#include "support/engine_positions.h"
+#include "support/program.h"
+
+namespace {
+
+namespace full = korvalen::engine::full;
+using korvalen::test::BothPositions;
+
+const std::string FIXTURES = KORVALEN_SOURCE_DIR "/tests/engine/full/fixtures/";
+// A network of 32 neurons that tools/train trained for a few steps on a sample of datagen games,
+// and its float scores of a few positions, written by the trainer.
+const std::string FIXTURE_NETWORK = FIXTURES + "network-32.nnue";
+const std::string FIXTURE_SCORES = FIXTURES + "network-32-scores.txt";
+
+int evaluateFen(const full::Network& network, const std::string& fen) {
+    BothPositions both(fen);
+    return full::evaluateWithNetwork(network, both.position);
+}
+
+std::unique_ptr<full::Network> fixtureNetwork() {
+    std::string problem;
+    std::unique_ptr<full::Network> network = full::loadNetworkFile(FIXTURE_NETWORK, problem);
+    EXPECT_TRUE(network) << problem;
+    return network;
+}
+
+// Rounding the weights to 1/255 (inputs) and 1/64 (outputs) and the integer divisions of the
+// output move a score by a few centipawns: at most 2 plus 1% of the score (the fixture shows up to
+// 3 at 583).
+TEST(Network, QuantisedInferenceFollowsTheTrainersFloatScores) {
+    korvalen::logic::logEnabled = false;
+    const std::unique_ptr<full::Network> network = fixtureNetwork();
+    ASSERT_TRUE(network);
+    std::ifstream scores(FIXTURE_SCORES);
+    int compared = 0;
+    for (std::string line; std::getline(scores, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        const std::size_t cut = line.find(';');
+        const std::string fen = line.substr(0, cut);
+        const double trained = std::stod(line.substr(cut + 1));
+        const int quantised = evaluateFen(*network, fen);
+        EXPECT_LE(std::abs(quantised - trained), 2.0 + 0.01 * std::abs(trained))
+            << fen << ": " << quantised << " against " << trained;
+        ++compared;
+    }
+    EXPECT_GE(compared, 8);
+}
+
+TEST(Network, MirroredPositionsScoreTheSameForTheMover) {
+    korvalen::logic::logEnabled = false;
+    const std::unique_ptr<full::Network> fixture = fixtureNetwork();
+    ASSERT_TRUE(fixture);
+    std::vector<std::string> fens = korvalen::test::VARIED_POSITIONS;
+    for (const char* file : {"/data/wac.epd", "/tools/openings-8ply.epd"}) {
+        const std::vector<std::string> more =
+            korvalen::test::epdPositions(KORVALEN_SHARED_DIR + std::string(file));
+        fens.insert(fens.end(), more.begin(), more.end());
+    }
+    const full::Network* const networks[] = {fixture.get(), &full::embeddedNetwork()};
+    for (const full::Network* network : networks) {
+        for (const std::string& fen : fens) {
+            const std::string mirrored = korvalen::test::mirroredFen(fen);
+            EXPECT_EQ(evaluateFen(*network, fen), evaluateFen(*network, mirrored))
+                << fen << " / " << mirrored;
+        }
+    }
+}
+
+TEST(Network, TheBuiltInNetworkScoresMaterial) {
+    korvalen::logic::logEnabled = false;
+    const full::Network& network = full::embeddedNetwork();
+    EXPECT_GT(evaluateFen(network, "rnb1kbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"),
+              300);
+    EXPECT_LT(evaluateFen(network, "rnb1kbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1"),
+              -300);
+}
+
+TEST(Network, FilesThatAreNoNetworkAreRefusedWithTheReason) {
+    const std::string bytes = korvalen::test::fileContent(FIXTURE_NETWORK);
+    ASSERT_GT(bytes.size(), 100u);
+    std::string wrongVersion = bytes;
+    wrongVersion[4] = 2;
+    std::string tooWide = bytes;
+    tooWide[9] = 1;  // 32 + 256 neurons
+    std::string wildWeight = bytes;
+    wildWeight[bytes.size() - 6] = 0x7f;  // the last output weight's high byte
+    const struct {
+        std::string bytes;
+        std::string problem;
+    } cases[] = {
+        {"", "is not a network file"},
+        {"KVNX" + bytes.substr(4), "is not a network file"},
+        {wrongVersion, "has format 2, which is not known"},
+        {tooWide, "has 288 hidden neurons, not 1 to 256"},
+        {bytes.substr(0, bytes.size() - 1), "has 49359 bytes instead of 49360"},
+        {bytes + "x", "has 49361 bytes instead of 49360"},
+        {wildWeight, "has an output weight beyond 128"},
+    };
+    for (const auto& c : cases) {
+        std::string problem;
+        const auto* data = reinterpret_cast<const unsigned char*>(c.bytes.data());
+        EXPECT_FALSE(full::readNetwork(data, c.bytes.size(), problem)) << c.problem;
+        EXPECT_EQ(problem, c.problem);
+    }
+    std::string problem;
+    EXPECT_FALSE(full::loadNetworkFile("/no/such/network", problem));
+    EXPECT_EQ(problem, "cannot be read");
+}
+
+}  // namespace
