@@ -7,6 +7,7 @@
 #include "app/protocol/protocol_position.h"
 #include "engine/book/opening_book.h"
 #include "engine/full/hash_table.h"
+#include "engine/full/network.h"
 #include "logic/board.h"
 #include "logic/clock.h"
 #include "logic/log.h"
@@ -19,6 +20,10 @@
 namespace korvalen::app {
 
 namespace {
+
+const char* const NETWORK_CHOICE = "network";
+const char* const HAND_WRITTEN_CHOICE = "hand-written";
+const char* const BUILT_IN_NETWORK = "built-in";
 
 bool sameName(std::string_view a, std::string_view b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
@@ -87,6 +92,7 @@ EngineSession::EngineSession(InputReader& input, std::ostream& out, const Search
     });
     options_ = declareOptions();
     loadBook();
+    applyEvaluation();
 }
 
 EngineSession::~EngineSession() = default;
@@ -193,6 +199,25 @@ std::vector<EngineOption> EngineSession::declareOptions() {
              elo_ = static_cast<int>(value.spin);
              applyStrength();
          }},
+        // The full search's evaluation: the network, or the hand-written terms.
+        {"Evaluation",
+         OptionType::Combo,
+         engine::full::NETWORK_BY_DEFAULT ? NETWORK_CHOICE : HAND_WRITTEN_CHOICE,
+         0,
+         0,
+         {NETWORK_CHOICE, HAND_WRITTEN_CHOICE},
+         [this](const OptionValue& value) {
+             useNetwork_ = value.text == NETWORK_CHOICE;
+             applyEvaluation();
+         }},
+        // Another network than the one built into the program; the default names that one.
+        {"EvalFile",
+         OptionType::File,
+         BUILT_IN_NETWORK,
+         0,
+         0,
+         {},
+         [this](const OptionValue& value) { loadNetwork(value.text); }},
     };
 }
 
@@ -241,6 +266,27 @@ void EngineSession::forgetGame() {
 
 void EngineSession::applyStrength() {
     engine_->setStrength(limitStrength_ ? engine::strengthForElo(elo_) : engine::Strength{});
+}
+
+void EngineSession::loadNetwork(const std::string& file) {
+    if (file.empty() || file == BUILT_IN_NETWORK) {
+        network_ = &engine::full::embeddedNetwork();
+    } else {
+        std::string problem;
+        std::unique_ptr<engine::full::Network> loaded =
+            engine::full::loadNetworkFile(file, problem);
+        network_ = loaded ? engine::full::keepNetwork(std::move(loaded)) : nullptr;
+        if (!network_ && notice_)
+            notice_("the network " + file + " " + problem +
+                    "; the hand-written evaluation is used instead");
+    }
+    applyEvaluation();
+}
+
+void EngineSession::applyEvaluation() {
+    engine::full::setActiveNetwork(useNetwork_ ? network_ : nullptr);
+    // The table's static scores were the other evaluation's.
+    engine_->clearTable();
 }
 
 void EngineSession::loadBook(bool tell) {

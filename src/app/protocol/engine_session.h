@@ -15,6 +15,7 @@
 #include "app/protocol/search_input.h"
 #include "app/search_caps.h"
 #include "engine/classic/search.h"
+#include "engine/full/network.h"
 #include "engine/strength.h"
 
 namespace korvalen::logic {
@@ -111,6 +112,11 @@ private:
     void beginSearch(SearchInput::Rule rule);
     // The engine's strength as UCI_LimitStrength and UCI_Elo set it.
     void applyStrength();
+    // The network the EvalFile option names: the built-in one, or one read from a file; a file
+    // that cannot be used is told to the user, and the hand-written evaluation takes over.
+    void loadNetwork(const std::string& file);
+    // The evaluation as the Evaluation and EvalFile options choose it.
+    void applyEvaluation();
 
     SearchInput input_;
     std::ostream& out_;
@@ -126,6 +132,9 @@ private:
     std::function<void(const engine::SearchReport&)> reporter_;
     // The principal variation of the last exact report of the current search.
     std::vector<std::string> lastPv_;
+    bool useNetwork_ = engine::full::NETWORK_BY_DEFAULT;
+    // The network EvalFile names; nullptr when its file could not be used.
+    const engine::full::Network* network_ = &engine::full::embeddedNetwork();
     bool limitStrength_ = false;
     int elo_ = engine::MAX_ELO;
 };

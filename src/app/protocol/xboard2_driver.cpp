@@ -30,8 +30,8 @@ const char* const FEATURES =
 // The options an XBoard user sets in the engine's settings dialog, in the order of the
 // session's table. The rest stay with UCI, whose front ends set engine options by name, or have
 // a command of their own here (memory, cores).
-const char* const XBOARD_OPTIONS[] = {"BookFile",          "BookRandom", "Search",
-                                      "UCI_LimitStrength", "UCI_Elo",    "Clear Hash"};
+const char* const XBOARD_OPTIONS[] = {"BookFile", "BookRandom", "Search",     "UCI_LimitStrength",
+                                      "UCI_Elo",  "Clear Hash", "Evaluation", "EvalFile"};
 
 class XBoard2Driver {
 public:

@@ -174,7 +174,7 @@ TEST(Uci, EntryAnswersAsToUciAndEndsWithStatusZero) {
     auto prompt = std::find(lines.begin(), lines.end(), PROMPT_LINE);
     ASSERT_NE(prompt, lines.end()) << result.out;
     std::vector<std::string> answer(prompt + 1, lines.end());
-    ASSERT_EQ(answer.size(), 14u) << result.out;
+    ASSERT_EQ(answer.size(), 16u) << result.out;
     EXPECT_EQ(answer[0], "id name KorVALEN 0.2b");
     EXPECT_EQ(answer[1], "id author the KorVALEN developers");
     EXPECT_EQ(answer[2], "option name OwnBook type check default true");
@@ -188,7 +188,11 @@ TEST(Uci, EntryAnswersAsToUciAndEndsWithStatusZero) {
     EXPECT_EQ(answer[10], "option name Clear Hash type button");
     EXPECT_EQ(answer[11], "option name UCI_LimitStrength type check default false");
     EXPECT_EQ(answer[12], "option name UCI_Elo type spin default 2100 min 1000 max 2100");
-    EXPECT_EQ(answer[13], "uciok");
+    EXPECT_EQ(answer[13],
+              "option name Evaluation type combo default hand-written var network var "
+              "hand-written");
+    EXPECT_EQ(answer[14], "option name EvalFile type string default built-in");
+    EXPECT_EQ(answer[15], "uciok");
 }
 
 TEST(Uci, EndOfInputEndsTheSessionWithStatusZero) {
@@ -301,6 +305,50 @@ TEST(Uci, APolyglotBookAnswersByItsWeights) {
         std::vector<std::string> answer = uci.untilBestMove();
         ASSERT_EQ(answer.size(), 1u) << answer.front();
         EXPECT_TRUE(isLegalMove(START_FEN, bestMoveOf(answer.back()))) << answer.back();
+    }
+}
+
+// A network file that cannot be used is told once; the hand-written evaluation plays on. A good
+// file, and the built-in network, load without a word.
+TEST(Uci, ANetworkFileThatCannotBeUsedIsToldOnceAndTheEngineSearches) {
+    test::TempFolder folder;
+    ASSERT_FALSE(folder.path().empty());
+    const std::string network = KORVALEN_SOURCE_DIR "/tests/engine/full/fixtures/network-32.nnue";
+    const std::string bytes = test::fileContent(network);
+    ASSERT_FALSE(bytes.empty());
+    const std::string damaged = folder / "damaged.nnue";
+    std::ofstream(damaged, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+    const struct {
+        std::string file;
+        std::string notice;  // empty: none
+    } cases[] = {
+        {"/no/such/network.nnue",
+         "info string the network /no/such/network.nnue cannot be read; the hand-written "
+         "evaluation is used instead"},
+        {damaged, "info string the network " + damaged + " has " +
+                      std::to_string(bytes.size() / 2) + " bytes instead of " +
+                      std::to_string(bytes.size()) +
+                      "; the hand-written evaluation is used instead"},
+        {network, ""},
+        {"built-in", ""},
+    };
+    for (const auto& c : cases) {
+        UciSession uci;
+        ASSERT_TRUE(uci.entered());
+        uci.send("setoption name OwnBook value false");
+        uci.send("setoption name Evaluation value network");
+        uci.send("setoption name EvalFile value " + c.file);
+        uci.send("isready");
+        if (!c.notice.empty()) {
+            EXPECT_EQ(uci.program().readLine(ANSWER), c.notice);
+        }
+        EXPECT_EQ(uci.program().readLine(ANSWER), "readyok") << c.file;
+        uci.send("position startpos moves e2e4");
+        uci.send("go depth 3");
+        std::vector<std::string> answer = uci.untilBestMove();
+        ASSERT_EQ(answer.size(), 4u) << c.file;  // depths 1 to 3, then the move
+        for (std::size_t i = 0; i + 1 < answer.size(); ++i)
+            EXPECT_TRUE(parseInfoLine(answer[i])) << answer[i];
     }
 }
 

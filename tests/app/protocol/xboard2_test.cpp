@@ -37,7 +37,9 @@ const std::string OPTION_FEATURES =
     "feature option=\"Search -combo *full /// classic\"\n"
     "feature option=\"Clear Hash -button\"\n"
     "feature option=\"UCI_LimitStrength -check 0\"\n"
-    "feature option=\"UCI_Elo -spin 2100 1000 2100\"";
+    "feature option=\"UCI_Elo -spin 2100 1000 2100\"\n"
+    "feature option=\"Evaluation -combo network /// *hand-written\"\n"
+    "feature option=\"EvalFile -file built-in\"";
 const std::string FEATURES_2 =
     "feature ping=1 setboard=1 playother=1 usermove=1 time=1 draw=0 sigint=0 sigterm=0 reuse=1 "
     "analyze=1 colors=0 san=0 memory=1 smp=1 done=1";
@@ -743,6 +745,19 @@ TEST(XBoard2, ADamagedBookIsToldToTheUserOnce) {
               std::vector<std::string>{"telluser " + damaged +
                                        " is not a Polyglot book: its length is not a multiple of "
                                        "16; the engine searches instead"});
+    xboard.send("usermove e2e4");
+    Referee referee;
+    ASSERT_TRUE(referee.play("e2e4"));
+    EXPECT_TRUE(xboard.engineMoves(referee));
+}
+
+TEST(XBoard2, ANetworkFileThatCannotBeUsedIsToldOnce) {
+    XBoardSession xboard;
+    ASSERT_TRUE(xboard.entered());
+    xboard.sendAll({"option Evaluation=network", "option EvalFile=/no/such/network.nnue", "new"});
+    EXPECT_EQ(xboard.untilPong(),
+              std::vector<std::string>{"telluser the network /no/such/network.nnue cannot be "
+                                       "read; the hand-written evaluation is used instead"});
     xboard.send("usermove e2e4");
     Referee referee;
     ASSERT_TRUE(referee.play("e2e4"));
