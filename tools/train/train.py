@@ -1,0 +1,256 @@
+"""Trains the full engine's evaluation network from the positions of tools/datagen.
+
+The network: 768 inputs per side (piece colour, type and square, seen from that side: its own
+pieces first, the board turned for black), HIDDEN neurons per side with a squared clipped ReLU,
+one output from both sides' neurons, the side to move's first; the output times 400 is
+centipawns. The loss: the squared error between sigmoid(output) and a mix of the game's result
+and sigmoid(search score / 400). Weights are clipped during training so that the quantised
+network (input weights and biases times QA = 255, output weights times QB = 64, output bias
+times QA * QB) fits the engine's 16-bit arithmetic.
+
+    /usr/bin/python3 tools/train/train.py train DATA... --out NET.nnue [--minutes 30] [--threads 4]
+    /usr/bin/python3 tools/train/train.py fixture DATA --out NET.nnue --outputs OUTPUTS.txt
+
+`fixture` trains a small network for a few steps and writes, beside it, the float network's
+score of a few positions (one "FEN;centipawns" line each), which the engine's tests compare with
+its quantised inference. The records (src/engine/full/training_data.h) are read by
+tools/datagen/training_data.py.
+"""
+
+import argparse
+import os
+import struct
+import sys
+import time
+
+import numpy as np
+import torch
+from torch import nn
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "datagen"))
+import training_data  # noqa: E402  (the one reader of the record format)
+
+INPUTS = 768
+PADDING = INPUTS  # the feature row of an empty slot
+QA = 255
+QB = 64
+SCALE = 400
+# The bound of every weight: 1.98 * QA fits any position's sum in 16 bits, 1.98 * QB keeps a
+# clipped value times an output weight in 16 bits.
+WEIGHT_CLIP = 1.98
+
+
+def read_records(paths):
+    """The quiet records of the files: training skips the ones datagen marked."""
+    parts = [training_data.read(path) for path in paths]
+    records = np.concatenate(parts)
+    return records[training_data.quiet(records)]
+
+
+def features(records):
+    """The feature rows of the side to move's and the other side's view, (N, 32) each,
+    padded with PADDING."""
+    count = len(records)
+    boards = training_data.boards(records)
+    rows, squares = np.nonzero(boards != training_data.NO_PIECE)
+    # The k-th piece of a position goes into its k-th slot.
+    starts = np.concatenate([[0], np.cumsum(np.bincount(rows, minlength=count))[:-1]])
+    slots = np.arange(len(rows)) - starts[rows]
+    pieces = boards[rows, squares].astype(np.int64)
+    colour, kind = pieces // 6, pieces % 6
+    white_view = (colour * 6 + kind) * 64 + squares
+    black_view = ((1 - colour) * 6 + kind) * 64 + (squares ^ 56)
+    black_to_move = training_data.black_to_move(records)[rows]
+    stm = np.full((count, 32), PADDING, np.int16)
+    nstm = np.full((count, 32), PADDING, np.int16)
+    stm[rows, slots] = np.where(black_to_move, black_view, white_view)
+    nstm[rows, slots] = np.where(black_to_move, white_view, black_view)
+    return stm, nstm
+
+
+def fen_records(fens):
+    """Records of FEN positions (placement and side only), for scoring them."""
+    records = np.zeros(len(fens), training_data.RECORD_DTYPE)
+    codes = {c: i for i, c in enumerate("PNBRQKpnbrqk")}
+    for index, fen in enumerate(fens):
+        placement, side = fen.split()[:2]
+        board = {}
+        for rank_index, rank in enumerate(placement.split("/")):
+            file = 0
+            for char in rank:
+                if char.isdigit():
+                    file += int(char)
+                else:
+                    board[(7 - rank_index) * 8 + file] = codes[char]
+                    file += 1
+        occupancy = 0
+        nibbles = []
+        for square in sorted(board):
+            occupancy |= 1 << square
+            nibbles.append(board[square])
+        nibbles += [0] * (32 - len(nibbles))
+        records[index]["occupancy"] = occupancy
+        records[index]["pieces"] = [nibbles[i] | (nibbles[i + 1] << 4) for i in range(0, 32, 2)]
+        records[index]["state"] = 1 if side == "b" else 0
+    return records
+
+
+class Network(nn.Module):
+    def __init__(self, hidden):
+        super().__init__()
+        self.hidden = hidden
+        self.inputs = nn.EmbeddingBag(INPUTS + 1, hidden, mode="sum", padding_idx=PADDING)
+        self.input_bias = nn.Parameter(torch.zeros(hidden))
+        self.output = nn.Linear(2 * hidden, 1)
+        with torch.no_grad():
+            self.inputs.weight.normal_(0.0, 0.1)
+            self.inputs.weight[PADDING].zero_()
+
+    def forward(self, stm, nstm):
+        us = torch.clamp(self.inputs(stm) + self.input_bias, 0.0, 1.0)
+        them = torch.clamp(self.inputs(nstm) + self.input_bias, 0.0, 1.0)
+        return self.output(torch.cat([us * us, them * them], dim=1)).squeeze(1)
+
+    def clip(self):
+        with torch.no_grad():
+            self.inputs.weight.clamp_(-WEIGHT_CLIP, WEIGHT_CLIP)
+            self.input_bias.clamp_(-WEIGHT_CLIP, WEIGHT_CLIP)
+            self.output.weight.clamp_(-WEIGHT_CLIP, WEIGHT_CLIP)
+
+    def centipawns(self, stm, nstm):
+        with torch.no_grad():
+            return self.forward(stm, nstm) * SCALE
+
+
+def write_network(model, path):
+    """The quantised network as the engine reads it (src/engine/full/network.h)."""
+    hidden = model.hidden
+    weights = model.inputs.weight.detach()[:INPUTS]
+    input_weights = torch.round(weights * QA).to(torch.int16).numpy()
+    input_bias = torch.round(model.input_bias.detach() * QA).to(torch.int16).numpy()
+    output_weights = torch.round(model.output.weight.detach()[0] * QB).to(torch.int16).numpy()
+    output_bias = int(round(float(model.output.bias.detach()[0]) * QA * QB))
+    with open(path, "wb") as file:
+        file.write(b"KVNN" + struct.pack("<II", 1, hidden))
+        file.write(input_weights.astype("<i2").tobytes())
+        file.write(input_bias.astype("<i2").tobytes())
+        file.write(output_weights.astype("<i2").tobytes())
+        file.write(struct.pack("<i", output_bias))
+
+
+def targets(records, result_weight):
+    result = (records["result"].astype(np.float32) + 1.0) / 2.0
+    score = 1.0 / (1.0 + np.exp(-records["score"].astype(np.float32) / SCALE))
+    return result_weight * result + (1.0 - result_weight) * score
+
+
+def evaluate_loss(model, stm, nstm, target, batch):
+    total = 0.0
+    with torch.no_grad():
+        for start in range(0, len(target), batch):
+            end = start + batch
+            predicted = torch.sigmoid(model(stm[start:end], nstm[start:end]))
+            total += float(((predicted - target[start:end]) ** 2).sum())
+    return total / max(len(target), 1)
+
+
+def train(args):
+    torch.set_num_threads(args.threads)
+    torch.manual_seed(args.seed)
+    records = read_records(args.data)
+    if args.limit:
+        records = records[: args.limit]
+    print(f"{len(records)} positions after skipping the marked ones", flush=True)
+    stm, nstm = (torch.from_numpy(part.astype(np.int64)) for part in features(records))
+    target = torch.from_numpy(targets(records, args.result_weight))
+    order = torch.randperm(len(target))
+    held = max(len(target) // 50, 1)
+    test_index, train_index = order[:held], order[held:]
+    test = (stm[test_index], nstm[test_index], target[test_index])
+    stm, nstm, target = stm[train_index], nstm[train_index], target[train_index]
+
+    model = Network(args.hidden)
+    optimiser = torch.optim.Adam(model.parameters(), lr=args.lr)
+    deadline = time.time() + args.minutes * 60
+    epoch = 0
+    while epoch < args.epochs and time.time() < deadline:
+        epoch += 1
+        started = time.time()
+        shuffle = torch.randperm(len(target))
+        total = 0.0
+        for start in range(0, len(target), args.batch):
+            index = shuffle[start : start + args.batch]
+            predicted = torch.sigmoid(model(stm[index], nstm[index]))
+            loss = ((predicted - target[index]) ** 2).mean()
+            optimiser.zero_grad()
+            loss.backward()
+            optimiser.step()
+            model.clip()
+            total += float(loss) * len(index)
+            if time.time() >= deadline:
+                break
+        for group in optimiser.param_groups:
+            group["lr"] *= args.lr_decay
+        test_loss = evaluate_loss(model, *test, args.batch)
+        print(f"epoch {epoch}: train loss {total / len(target):.6f}  test loss {test_loss:.6f}"
+              f"  {time.time() - started:.0f} s", flush=True)
+        write_network(model, args.out)
+        torch.save(model.state_dict(), args.out + ".pt")
+    print(f"wrote {args.out} after {epoch} epochs", flush=True)
+    return model
+
+
+FIXTURE_FENS = [
+    "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+    "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+    "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+    "r1bqkb1r/pppp1ppp/2n2n2/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq - 4 4",
+    "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
+    "6k1/5ppp/8/8/8/8/PP6/4K2R b K - 0 1",
+    "4k3/8/8/8/8/8/8/3QK3 w - - 0 1",
+    "2rq1rk1/pb1nbppp/1p2pn2/2pp4/2PP4/1P2PNP1/PB2QPBP/RN3RK1 b - - 0 11",
+]
+
+
+def fixture(args):
+    args.epochs, args.minutes = 8, 5
+    model = train(args)
+    stm, nstm = (torch.from_numpy(part.astype(np.int64)) for part in
+                 features(fen_records(FIXTURE_FENS)))
+    scores = model.centipawns(stm, nstm).tolist()
+    with open(args.outputs, "w") as file:
+        file.write("# The float network's scores in centipawns, side to move's view, as the "
+                   "trainer computed them.\n")
+        for fen, score in zip(FIXTURE_FENS, scores):
+            file.write(f"{fen};{score:.3f}\n")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("command", choices=["train", "fixture"])
+    parser.add_argument("data", nargs="+", help="files of tools/datagen")
+    parser.add_argument("--out", required=True, help="the network file to write")
+    parser.add_argument("--outputs", help="fixture: the file of float scores to write")
+    parser.add_argument("--hidden", type=int, default=256)
+    parser.add_argument("--epochs", type=int, default=1000)
+    parser.add_argument("--minutes", type=float, default=30)
+    parser.add_argument("--threads", type=int, default=4)
+    parser.add_argument("--batch", type=int, default=16384)
+    parser.add_argument("--lr", type=float, default=1e-3)
+    parser.add_argument("--lr-decay", type=float, default=0.92)
+    parser.add_argument("--result-weight", type=float, default=0.3,
+                        help="the game result's share of the target, the rest the score's")
+    parser.add_argument("--limit", type=int, default=0, help="use at most this many positions")
+    parser.add_argument("--seed", type=int, default=1)
+    args = parser.parse_args()
+    if args.command == "fixture":
+        if not args.outputs:
+            sys.exit("fixture needs --outputs")
+        fixture(args)
+    else:
+        train(args)
+
+
+if __name__ == "__main__":
+    main()
