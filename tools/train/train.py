@@ -47,16 +47,18 @@ def read_records(paths):
     return records[training_data.quiet(records)]
 
 
-def features(records):
+def features(records, mirrored=False):
     """The feature rows of the side to move's and the other side's view, (N, 32) each,
-    padded with PADDING."""
+    padded with PADDING; `mirrored`: of the positions with files a and h swapped."""
     count = len(records)
     boards = training_data.boards(records)
     rows, squares = np.nonzero(boards != training_data.NO_PIECE)
+    pieces = boards[rows, squares].astype(np.int64)
+    if mirrored:
+        squares = squares ^ 7
     # The k-th piece of a position goes into its k-th slot.
     starts = np.concatenate([[0], np.cumsum(np.bincount(rows, minlength=count))[:-1]])
     slots = np.arange(len(rows)) - starts[rows]
-    pieces = boards[rows, squares].astype(np.int64)
     colour, kind = pieces // 6, pieces % 6
     white_view = (colour * 6 + kind) * 64 + squares
     black_view = ((1 - colour) * 6 + kind) * 64 + (squares ^ 56)
@@ -144,6 +146,16 @@ def targets(records, result_weight):
     return result_weight * result + (1.0 - result_weight) * score
 
 
+def tensors(records, mirror, result_weight):
+    """The inputs of both views and the targets. The network sees neither castling rights nor
+    the move number: with `mirror` each position comes once more with its files swapped."""
+    views = [features(records)] + ([features(records, mirrored=True)] if mirror else [])
+    stm = torch.from_numpy(np.concatenate([v[0] for v in views]).astype(np.int32))
+    nstm = torch.from_numpy(np.concatenate([v[1] for v in views]).astype(np.int32))
+    target = torch.from_numpy(np.tile(targets(records, result_weight), len(views)))
+    return stm, nstm, target
+
+
 def evaluate_loss(model, stm, nstm, target, batch):
     total = 0.0
     with torch.no_grad():
@@ -161,13 +173,10 @@ def train(args):
     if args.limit:
         records = records[: args.limit]
     print(f"{len(records)} positions after skipping the marked ones", flush=True)
-    stm, nstm = (torch.from_numpy(part.astype(np.int64)) for part in features(records))
-    target = torch.from_numpy(targets(records, args.result_weight))
-    order = torch.randperm(len(target))
-    held = max(len(target) // 50, 1)
-    test_index, train_index = order[:held], order[held:]
-    test = (stm[test_index], nstm[test_index], target[test_index])
-    stm, nstm, target = stm[train_index], nstm[train_index], target[train_index]
+    order = np.random.default_rng(args.seed).permutation(len(records))
+    held = max(len(records) // 50, 1)
+    test = tensors(records[order[:held]], False, args.result_weight)
+    stm, nstm, target = tensors(records[order[held:]], args.mirror, args.result_weight)
 
     model = Network(args.hidden)
     optimiser = torch.optim.Adam(model.parameters(), lr=args.lr)
@@ -213,17 +222,40 @@ FIXTURE_FENS = [
 ]
 
 
+def quantised_scores(path, stm, nstm):
+    """The scores the engine's integer inference gives with the network file, in numpy."""
+    data = open(path, "rb").read()
+    hidden = struct.unpack("<I", data[8:12])[0]
+    at = 12
+    weights = np.frombuffer(data, "<i2", INPUTS * hidden, at).reshape(INPUTS, hidden)
+    at += 2 * INPUTS * hidden
+    bias = np.frombuffer(data, "<i2", hidden, at).astype(np.int64)
+    at += 2 * hidden
+    output = np.frombuffer(data, "<i2", 2 * hidden, at).astype(np.int64)
+    output_bias = struct.unpack("<i", data[at + 4 * hidden:at + 4 * hidden + 4])[0]
+    weights = np.vstack([weights, np.zeros((1, hidden), np.int16)]).astype(np.int64)
+    scores = []
+    for us, them in zip(stm, nstm):
+        ours = np.clip(bias + weights[us].sum(axis=0), 0, QA)
+        theirs = np.clip(bias + weights[them].sum(axis=0), 0, QA)
+        total = int((ours * ours * output[:hidden]).sum() + (theirs * theirs * output[hidden:]).sum())
+        value = int(total / QA) + output_bias  # C++ divides toward zero
+        scores.append(int(value * SCALE / (QA * QB)))
+    return scores
+
+
 def fixture(args):
-    args.epochs, args.minutes = 8, 5
+    args.epochs, args.minutes, args.mirror = 8, 5, False
     model = train(args)
-    stm, nstm = (torch.from_numpy(part.astype(np.int64)) for part in
+    stm, nstm = (torch.from_numpy(part.astype(np.int32)) for part in
                  features(fen_records(FIXTURE_FENS)))
     scores = model.centipawns(stm, nstm).tolist()
+    quantised = quantised_scores(args.out, stm.numpy(), nstm.numpy())
     with open(args.outputs, "w") as file:
-        file.write("# The float network's scores in centipawns, side to move's view, as the "
-                   "trainer computed them.\n")
-        for fen, score in zip(FIXTURE_FENS, scores):
-            file.write(f"{fen};{score:.3f}\n")
+        file.write("# FEN;the float network's score;the quantised network's score, in centipawns "
+                   "for the side to move, as the trainer computed them.\n")
+        for fen, score, whole in zip(FIXTURE_FENS, scores, quantised):
+            file.write(f"{fen};{score:.3f};{whole}\n")
 
 
 def main():
@@ -242,6 +274,8 @@ def main():
     parser.add_argument("--result-weight", type=float, default=0.3,
                         help="the game result's share of the target, the rest the score's")
     parser.add_argument("--limit", type=int, default=0, help="use at most this many positions")
+    parser.add_argument("--no-mirror", dest="mirror", action="store_false",
+                        help="train without the positions mirrored from a to h")
     parser.add_argument("--seed", type=int, default=1)
     args = parser.parse_args()
     if args.command == "fixture":

@@ -21,7 +21,7 @@ using korvalen::test::BothPositions;
 
 const std::string FIXTURES = KORVALEN_SOURCE_DIR "/tests/engine/full/fixtures/";
 // A network of 32 neurons that tools/train trained for a few steps on a sample of datagen games,
-// and its float scores of a few positions, written by the trainer.
+// and its float and quantised scores of a few positions, written by the trainer.
 const std::string FIXTURE_NETWORK = FIXTURES + "network-32.nnue";
 const std::string FIXTURE_SCORES = FIXTURES + "network-32-scores.txt";
 
@@ -37,10 +37,14 @@ std::unique_ptr<full::Network> fixtureNetwork() {
     return network;
 }
 
-// Rounding the weights to 1/255 (inputs) and 1/64 (outputs) and the integer divisions of the
-// output move a score by a few centipawns: at most 2 plus 1% of the score (the fixture shows up to
-// 3 at 583).
-TEST(Network, QuantisedInferenceFollowsTheTrainersFloatScores) {
+// The engine's integer inference gives exactly the trainer's integer model of it; and it is
+// within QUANTISATION_BOUND centipawns of the float network the trainer trained. The bound is
+// the rounding of the weights: the output weights of this small network are a few tenths, and
+// their rounding to 1/64 moves its scores by up to 10 centipawns on these positions (the
+// trained network's, larger and of 256 neurons, by less).
+constexpr double QUANTISATION_BOUND = 12.0;
+
+TEST(Network, QuantisedInferenceFollowsTheTrainersScores) {
     korvalen::logic::logEnabled = false;
     const std::unique_ptr<full::Network> network = fixtureNetwork();
     ASSERT_TRUE(network);
@@ -48,12 +52,14 @@ TEST(Network, QuantisedInferenceFollowsTheTrainersFloatScores) {
     int compared = 0;
     for (std::string line; std::getline(scores, line);) {
         if (line.empty() || line[0] == '#') continue;
-        const std::size_t cut = line.find(';');
-        const std::string fen = line.substr(0, cut);
-        const double trained = std::stod(line.substr(cut + 1));
-        const int quantised = evaluateFen(*network, fen);
-        EXPECT_LE(std::abs(quantised - trained), 2.0 + 0.01 * std::abs(trained))
-            << fen << ": " << quantised << " against " << trained;
+        const std::size_t first = line.find(';');
+        const std::size_t second = line.find(';', first + 1);
+        const std::string fen = line.substr(0, first);
+        const double trained = std::stod(line.substr(first + 1, second - first - 1));
+        const int quantised = std::stoi(line.substr(second + 1));
+        const int engine = evaluateFen(*network, fen);
+        EXPECT_EQ(engine, quantised) << fen;
+        EXPECT_LE(std::abs(engine - trained), QUANTISATION_BOUND) << fen << ": " << trained;
         ++compared;
     }
     EXPECT_GE(compared, 8);
@@ -96,7 +102,7 @@ TEST(Network, FilesThatAreNoNetworkAreRefusedWithTheReason) {
     std::string tooWide = bytes;
     tooWide[9] = 1;  // 32 + 256 neurons
     std::string wildWeight = bytes;
-    wildWeight[bytes.size() - 6] = 0x7f;  // the last output weight's high byte
+    wildWeight[bytes.size() - 5] = 0x7f;  // the last output weight's high byte
     const struct {
         std::string bytes;
         std::string problem;
