@@ -102,19 +102,22 @@ __attribute__((target("avx2"))) std::int64_t squaredClippedDotAvx2(const std::in
     return total;
 }
 
-const bool HAS_AVX2 = __builtin_cpu_supports("avx2");
+// Asked once, before main; the processor's features are read first, since the order of the
+// program's initialisers is not known.
+const bool HAS_AVX2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+bool useAvx2 = HAS_AVX2;
 #endif
 
 void applyRowsFastest(const std::int16_t* parent, std::int16_t* child, const RowChanges& rows) {
 #ifdef KORVALEN_X86
-    if (HAS_AVX2) return applyRowsAvx2(parent, child, rows);
+    if (useAvx2) return applyRowsAvx2(parent, child, rows);
 #endif
     applyRowsPortable(parent, child, rows);
 }
 
 std::int64_t squaredClippedDotFastest(const std::int16_t* values, const std::int16_t* weights) {
 #ifdef KORVALEN_X86
-    if (HAS_AVX2) return squaredClippedDotAvx2(values, weights);
+    if (useAvx2) return squaredClippedDotAvx2(values, weights);
 #endif
     return squaredClippedDotPortable(values, weights);
 }
@@ -134,6 +137,14 @@ RowChanges rowChanges(const Network& network, const PieceChanges& changes, Side 
 }
 
 }  // namespace
+
+void allowAvx2(bool allowed) {
+#ifdef KORVALEN_X86
+    useAvx2 = allowed && HAS_AVX2;
+#else
+    (void)allowed;
+#endif
+}
 
 void refreshAccumulator(const Network& network, const Position& position, Accumulator& made) {
     for (const Side view : {WHITE_SIDE, BLACK_SIDE}) {

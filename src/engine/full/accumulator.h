@@ -16,6 +16,10 @@ struct Accumulator {
     alignas(64) std::int16_t values[2][HIDDEN];
 };
 
+// Whether the AVX2 code runs where the processor has it (the default); off, the portable code
+// runs, for tests that hold the two to the same results.
+void allowAvx2(bool allowed);
+
 // Both sides' hidden layer from the pieces on the board.
 void refreshAccumulator(const Network& network, const Position& position, Accumulator& made);
 // The network's score of the position from the accumulator, centipawns for the side to move.

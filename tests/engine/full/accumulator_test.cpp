@@ -117,7 +117,14 @@ private:
     std::vector<CompactMove> line_;
 };
 
-TEST(Accumulator, IncrementalEqualsAFullRefreshThroughRandomGames) {
+// With the processor's fastest vector code, and with the portable code.
+class Accumulator : public testing::TestWithParam<bool> {
+protected:
+    void SetUp() override { full::allowAvx2(GetParam()); }
+    void TearDown() override { full::allowAvx2(true); }
+};
+
+TEST_P(Accumulator, IncrementalEqualsAFullRefreshThroughRandomGames) {
     korvalen::logic::logEnabled = false;
     const std::unique_ptr<full::Network> network = randomNetwork(7);
     Seen seen;
@@ -139,5 +146,10 @@ TEST(Accumulator, IncrementalEqualsAFullRefreshThroughRandomGames) {
     EXPECT_GT(seen.takeBacks, 100);
     EXPECT_GT(seen.nullMoves, 20);
 }
+
+INSTANTIATE_TEST_SUITE_P(VectorCode, Accumulator, testing::Values(true, false),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Fastest" : "Portable";
+                         });
 
 }  // namespace

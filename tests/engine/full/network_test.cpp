@@ -59,6 +59,9 @@ TEST(Network, QuantisedInferenceFollowsTheTrainersScores) {
         const int quantised = std::stoi(line.substr(second + 1));
         const int engine = evaluateFen(*network, fen);
         EXPECT_EQ(engine, quantised) << fen;
+        full::allowAvx2(false);
+        EXPECT_EQ(evaluateFen(*network, fen), quantised) << fen << " with the portable code";
+        full::allowAvx2(true);
         EXPECT_LE(std::abs(engine - trained), QUANTISATION_BOUND) << fen << ": " << trained;
         ++compared;
     }
