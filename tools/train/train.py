@@ -5,12 +5,14 @@ pieces first, the board turned for black), HIDDEN neurons per side with a square
 one output from both sides' neurons, the side to move's first; the output times 400 is
 centipawns. The loss: the squared error between sigmoid(output) and a mix of the game's result
 and sigmoid(search score / 400). Weights are clipped during training so that the quantised
-network (input weights and biases times QA = 255, output weights times QB = 64, output bias
+network (input weights and biases times QA = 255, output weights times QB = 256, output bias
 times QA * QB) fits the engine's 16-bit arithmetic.
 
     /usr/bin/python3 tools/train/train.py train DATA... --out NET.nnue [--minutes 30] [--threads 4]
     /usr/bin/python3 tools/train/train.py fixture DATA --out NET.nnue --outputs OUTPUTS.txt
+    /usr/bin/python3 tools/train/train.py export NET.nnue.pt --out NET.nnue
 
+`export` writes the network file again from the float weights that training keeps beside it.
 `fixture` trains a small network for a few steps and writes, beside it, the float network's
 score of a few positions (one "FEN;centipawns" line each), which the engine's tests compare with
 its quantised inference. The records (src/engine/full/training_data.h) are read by
@@ -33,11 +35,12 @@ import training_data  # noqa: E402  (the one reader of the record format)
 INPUTS = 768
 PADDING = INPUTS  # the feature row of an empty slot
 QA = 255
-QB = 64
+QB = 256
 SCALE = 400
-# The bound of every weight: 1.98 * QA fits any position's sum in 16 bits, 1.98 * QB keeps a
-# clipped value times an output weight in 16 bits.
+# The bounds of the weights: 1.98 * QA fits any position's sum in 16 bits; an output weight of at
+# most 128 / QB keeps a clipped value times the weight in 16 bits.
 WEIGHT_CLIP = 1.98
+OUTPUT_CLIP = 127 / QB
 
 
 def read_records(paths):
@@ -117,7 +120,7 @@ class Network(nn.Module):
         with torch.no_grad():
             self.inputs.weight.clamp_(-WEIGHT_CLIP, WEIGHT_CLIP)
             self.input_bias.clamp_(-WEIGHT_CLIP, WEIGHT_CLIP)
-            self.output.weight.clamp_(-WEIGHT_CLIP, WEIGHT_CLIP)
+            self.output.weight.clamp_(-OUTPUT_CLIP, OUTPUT_CLIP)
 
     def centipawns(self, stm, nstm):
         with torch.no_grad():
@@ -126,6 +129,7 @@ class Network(nn.Module):
 
 def write_network(model, path):
     """The quantised network as the engine reads it (src/engine/full/network.h)."""
+    model.clip()
     hidden = model.hidden
     weights = model.inputs.weight.detach()[:INPUTS]
     input_weights = torch.round(weights * QA).to(torch.int16).numpy()
@@ -260,8 +264,9 @@ def fixture(args):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("command", choices=["train", "fixture"])
-    parser.add_argument("data", nargs="+", help="files of tools/datagen")
+    parser.add_argument("command", choices=["train", "fixture", "export"])
+    parser.add_argument("data", nargs="+",
+                        help="files of tools/datagen; export: the float weights NET.nnue.pt")
     parser.add_argument("--out", required=True, help="the network file to write")
     parser.add_argument("--outputs", help="fixture: the file of float scores to write")
     parser.add_argument("--hidden", type=int, default=256)
@@ -278,7 +283,11 @@ def main():
                         help="train without the positions mirrored from a to h")
     parser.add_argument("--seed", type=int, default=1)
     args = parser.parse_args()
-    if args.command == "fixture":
+    if args.command == "export":
+        model = Network(args.hidden)
+        model.load_state_dict(torch.load(args.data[0]))
+        write_network(model, args.out)
+    elif args.command == "fixture":
         if not args.outputs:
             sys.exit("fixture needs --outputs")
         fixture(args)

@@ -44,7 +44,7 @@ struct RowChanges {
 }
 
 // The sum of clamp(value, 0, QA)^2 * weight over the neurons. The product of a clamped value
-// and a weight fits 16 bits (the weights are at most QB * 2 = 128 either way); the sums per lane
+// and a weight fits 16 bits (the weights are at most 128 either way); the sums per lane
 // stay far below the 32-bit limit, and the lanes add up in 64 bits.
 [[gnu::always_inline]] inline std::int64_t squaredClippedDot(const std::int16_t* values,
                                                              const std::int16_t* weights) {

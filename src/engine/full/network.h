@@ -23,9 +23,11 @@ namespace korvalen::engine::full {
 inline constexpr int NETWORK_INPUTS = 768;
 inline constexpr int HIDDEN = 256;
 inline constexpr int QA = 255;
-inline constexpr int QB = 64;
+// Finer than the usual 64: trained output weights are a few tenths at most, and rounding them
+// to 1/64 moved scores by tens of centipawns.
+inline constexpr int QB = 256;
 // The output weights' bound, so that a clipped value times a weight fits 16 bits.
-inline constexpr int MAX_OUTPUT_WEIGHT = 2 * QB;
+inline constexpr int MAX_OUTPUT_WEIGHT = 128;
 // The output times this is centipawns.
 inline constexpr int OUTPUT_SCALE = 400;
 // Whether the full search evaluates with the embedded network unless told otherwise.

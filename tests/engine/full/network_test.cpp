@@ -38,11 +38,10 @@ std::unique_ptr<full::Network> fixtureNetwork() {
 }
 
 // The engine's integer inference gives exactly the trainer's integer model of it; and it is
-// within QUANTISATION_BOUND centipawns of the float network the trainer trained. The bound is
-// the rounding of the weights: the output weights of this small network are a few tenths, and
-// their rounding to 1/64 moves its scores by up to 10 centipawns on these positions (the
-// trained network's, larger and of 256 neurons, by less).
-constexpr double QUANTISATION_BOUND = 12.0;
+// within QUANTISATION_BOUND centipawns of the float network the trainer trained. The bound comes
+// from the rounding of the weights to 1/255 (inputs) and 1/256 (outputs): on these positions it
+// moves the fixture's scores by up to 3.2 centipawns.
+constexpr double QUANTISATION_BOUND = 5.0;
 
 TEST(Network, QuantisedInferenceFollowsTheTrainersScores) {
     korvalen::logic::logEnabled = false;
