@@ -63,7 +63,6 @@ public:
 
     // The nodes of the last search, over all threads.
     std::uint64_t nodes() const { return shared_.totalNodes(); }
-    const SearchReport& lastReport() const { return lastReport_; }
     // Where the main thread's search stands.
     const RootProgress& progress() const;
     void resizeTable(std::size_t megabytes) { table_.resize(megabytes); }
@@ -77,9 +76,6 @@ public:
     void clearTable();
     HashTable& table() { return table_; }
 
-    // Whole moves to mate for a mate score (negative when the side is mated), else 0.
-    static int mateInMoves(int score) { return engine::full::mateInMoves(score); }
-
 private:
     // The worker whose move is played: the main one, unless a helper finished a deeper
     // iteration with a better score.
@@ -91,7 +87,6 @@ private:
     std::unique_ptr<Position> root_;
     std::vector<std::unique_ptr<SearchWorker>> workers_;
     std::function<void(const SearchReport&)> reporter_;
-    SearchReport lastReport_;
 };
 
 }  // namespace korvalen::engine::full
