@@ -28,6 +28,7 @@ int modelKind(PieceType type) {
 Search::Search(std::size_t tableMegabytes)
     : table_(tableMegabytes), shared_(table_), root_(std::make_unique<Position>()) {
     shared_.reporter = [this](const SearchReport& report) {
+        if (!report.lowerBound && !report.upperBound && report.line == 1) lastReport_ = report;
         if (reporter_) reporter_(report);
     };
     setThreads(1);
@@ -64,6 +65,7 @@ logic::Move* Search::run(logic::Board& board, const SearchLimits& limits,
     shared_.stop.store(false);
     shared_.infinite.store(limits.infinite);
     shared_.claimedNodes.store(0);
+    lastReport_ = SearchReport{};
     root_->setFromBoard(board);
     for (const std::unique_ptr<SearchWorker>& worker : workers_)
         worker->prepare(*root_);

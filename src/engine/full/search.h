@@ -63,6 +63,8 @@ public:
 
     // The nodes of the last search, over all threads.
     std::uint64_t nodes() const { return shared_.totalNodes(); }
+    // The report of the last search's deepest completed iteration of the best line.
+    const SearchReport& lastReport() const { return lastReport_; }
     // Where the main thread's search stands.
     const RootProgress& progress() const;
     void resizeTable(std::size_t megabytes) { table_.resize(megabytes); }
@@ -87,6 +89,7 @@ private:
     std::unique_ptr<Position> root_;
     std::vector<std::unique_ptr<SearchWorker>> workers_;
     std::function<void(const SearchReport&)> reporter_;
+    SearchReport lastReport_;
 };
 
 }  // namespace korvalen::engine::full
