@@ -5,9 +5,9 @@
 // no update. The output from it, and the run-time choice of the processor's vector width.
 #include <array>
 
-#include "engine/full/hash_table.h"
 #include "engine/full/network.h"
 #include "engine/full/position.h"
+#include "engine/full/score.h"
 
 namespace korvalen::engine::full {
 
