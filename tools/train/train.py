@@ -190,7 +190,7 @@ def train(args):
         epoch += 1
         started = time.time()
         shuffle = torch.randperm(len(target))
-        total = 0.0
+        total, seen = 0.0, 0
         for start in range(0, len(target), args.batch):
             index = shuffle[start : start + args.batch]
             predicted = torch.sigmoid(model(stm[index], nstm[index]))
@@ -200,12 +200,13 @@ def train(args):
             optimiser.step()
             model.clip()
             total += float(loss) * len(index)
+            seen += len(index)
             if time.time() >= deadline:
                 break
         for group in optimiser.param_groups:
             group["lr"] *= args.lr_decay
         test_loss = evaluate_loss(model, *test, args.batch)
-        print(f"epoch {epoch}: train loss {total / len(target):.6f}  test loss {test_loss:.6f}"
+        print(f"epoch {epoch}: train loss {total / seen:.6f}  test loss {test_loss:.6f}"
               f"  {time.time() - started:.0f} s", flush=True)
         write_network(model, args.out)
         torch.save(model.state_dict(), args.out + ".pt")
