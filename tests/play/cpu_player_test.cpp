@@ -16,6 +16,8 @@
 
 #include "engine/book/opening_book.h"
 #include "engine/book/record.h"
+#include "engine/classic/search.h"
+#include "engine/full/search.h"
 #include "logic/board.h"
 #include "logic/log.h"
 #include "logic/move.h"
@@ -35,6 +37,7 @@ using korvalen::test::EngineGame;
 using korvalen::test::fakeMillis;
 using korvalen::test::legalMoveTexts;
 
+constexpr korvalen::play::SearchKind CLASSIC = korvalen::play::SearchKind::Classic;
 constexpr const char* initialFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
 // These tests read the diagnostic lines.
@@ -68,10 +71,41 @@ TEST(CPUPlayerBasicsTest, PromotesToAQueenAndIsNotHuman) {
         EXPECT_EQ(piece->kind(), logic::QUEEN);
         EXPECT_EQ(piece->color(), color);
     }
+}
+
+std::uint32_t classicBuckets(CPUPlayer& player) {
+    return dynamic_cast<korvalen::engine::classic::Search&>(player.searcher()).table().size();
+}
+
+// The classic table takes a size in megabytes whichever search was in use when it was asked,
+// as many buckets as fit, up to its largest.
+TEST(CPUPlayerBasicsTest, TheClassicTableIsSizedByTheConstructorOrInMegabytes) {
+    constexpr std::uint32_t TWO_MEGABYTES =
+        2 * 1024 * 1024 / sizeof(korvalen::engine::classic::TableEntry);
     CPUPlayer small(logic::WHITE, 3, false);
-    EXPECT_EQ(small.search().table().size(), 1u);
+    small.setSearchKind(CLASSIC);
+    EXPECT_EQ(classicBuckets(small), 1u);
     CPUPlayer large(logic::WHITE, 3, true);
-    EXPECT_EQ(large.search().table().size(), 12317u);
+    large.setSearchKind(CLASSIC);
+    EXPECT_EQ(classicBuckets(large), 12317u);
+    large.resizeTable(2);
+    EXPECT_EQ(classicBuckets(large), TWO_MEGABYTES);
+
+    CPUPlayer askedBeforehand(logic::WHITE, 3, true);
+    askedBeforehand.resizeTable(2);
+    askedBeforehand.setSearchKind(CLASSIC);
+    EXPECT_EQ(classicBuckets(askedBeforehand), TWO_MEGABYTES);
+    // Back and forth: the full table takes the size too, and the classic one keeps it.
+    askedBeforehand.setSearchKind(korvalen::play::SearchKind::Full);
+    EXPECT_EQ(dynamic_cast<korvalen::engine::full::Search&>(askedBeforehand.searcher())
+                  .table()
+                  .megabytes(),
+              2u);
+    askedBeforehand.setSearchKind(CLASSIC);
+    EXPECT_EQ(classicBuckets(askedBeforehand), TWO_MEGABYTES);
+
+    using korvalen::engine::classic::TranspositionTable;
+    EXPECT_EQ(TranspositionTable::bucketsFor(1u << 20), TranspositionTable::MAX_SIZE);
 }
 
 TEST_F(CPUPlayerTest, AfterPlayTheMoveIsInTheHistoryAndTheClocksHaveChangedHands) {

@@ -6,7 +6,7 @@
 
 #include "app/protocol/protocol_position.h"
 #include "engine/book/opening_book.h"
-#include "engine/full/hash_table.h"
+#include "engine/full/search.h"
 #include "logic/board.h"
 #include "logic/clock.h"
 #include "logic/log.h"

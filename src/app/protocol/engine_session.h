@@ -14,7 +14,7 @@
 #include "app/protocol/engine_option.h"
 #include "app/protocol/search_input.h"
 #include "app/search_caps.h"
-#include "engine/classic/search.h"
+#include "engine/search_limits.h"
 #include "engine/strength.h"
 
 namespace korvalen::logic {
