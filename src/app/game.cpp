@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/book/opening_book.h"
 #include "logic/human_player.h"
 #include "logic/log.h"
 #include "logic/move.h"
@@ -42,6 +41,7 @@ void Game::destroyBoard() {
 std::unique_ptr<logic::Player> Game::makePlayer(Color color, bool human) const {
     if (human) return std::make_unique<logic::HumanPlayer>(color);
     auto engine = std::make_unique<korvalen::play::CPUPlayer>(color, engineDepth_, true);
+    engine->setBook(&book_);
     if (engineStopPoll_) engine->setStopPoll(engineStopPoll_);
     engine->setStrength(engineStrength_);
     return engine;
@@ -53,7 +53,9 @@ void Game::init() {
     board_ = std::make_unique<logic::Board>(white_.get(), black_.get());
     initialised_ = true;
     // A missing or unreadable book only means the engine searches from the first move.
-    engine::book::OpeningBook::loadDefault();
+    std::string problem;
+    book_.loadDefault(&problem);
+    if (!problem.empty()) logic::logError(problem + "; the engine searches instead");
 }
 
 void Game::reinit(std::int8_t mode) {
@@ -139,6 +141,7 @@ std::unique_ptr<logic::Move> Game::hint(const engine::SearchLimits& limits) {
     // and a game of two people has none.
     korvalen::play::CPUPlayer adviser(board_->sideToMove, engineDepth_, true);
     adviser.setBoard(board_.get());
+    adviser.setBook(&book_);
     engine::SearchLimits held = limits;
     held.maxDepth = std::min(held.maxDepth, engineDepth_);
     return std::unique_ptr<logic::Move>(adviser.think(held));

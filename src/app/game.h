@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/classic/search.h"
+#include "engine/book/opening_book.h"
+#include "engine/search_limits.h"
 #include "engine/strength.h"
 #include "logic/board.h"
 #include "logic/player.h"
@@ -35,7 +36,7 @@ public:
     Game& operator=(const Game&) = delete;
 
     // Creates the players of the mode and a board in the initial position, then loads the
-    // opening book.
+    // opening book that its engine players and the hint ask.
     void init();
     // Throws the current game away and starts a new one in `mode`; the clock stays stopped.
     void reinit(std::int8_t mode);
@@ -94,6 +95,7 @@ private:
     int engineDepth_;
     std::function<bool()> engineStopPoll_;
     engine::Strength engineStrength_;
+    engine::book::OpeningBook book_;
     std::unique_ptr<logic::Player> white_;
     std::unique_ptr<logic::Player> black_;
 };

@@ -79,7 +79,7 @@ logic::Move* CPUPlayer::think(const SearchLimits& limits) {
 }
 
 logic::Move* CPUPlayer::bookMove(logic::Board& board) const {
-    return engine::book::chooseBookMove(board);
+    return book_ != nullptr ? engine::book::chooseBookMove(*book_, board) : nullptr;
 }
 
 logic::Move* CPUPlayer::runSearch(logic::Board& board, const SearchLimits& limits,

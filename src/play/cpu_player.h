@@ -14,6 +14,10 @@
 #include "logic/player.h"
 #include "logic/timer.h"
 
+namespace korvalen::engine::book {
+class OpeningBook;
+}
+
 namespace korvalen::play {
 
 using SearchLimits = engine::SearchLimits;
@@ -52,6 +56,8 @@ public:
     // protocol: book on or off; table size in megabytes (for the table of the search in use,
     // so that a large size costs the memory of one table); clear the table.
     void setUseBook(bool useBook) { useBook_ = useBook; }
+    // The book the player asks first, owned by whoever made the player; none: it only searches.
+    void setBook(const engine::book::OpeningBook* book) { book_ = book; }
     void resizeTable(std::size_t megabytes);
     void clearTable();
     // The nodes of the last search of the current kind; 0 before it has searched.
@@ -105,6 +111,7 @@ private:
     logic::Timer timer_;
     int maxDepth_;
     bool useBook_ = true;
+    const engine::book::OpeningBook* book_ = nullptr;
 };
 
 }  // namespace korvalen::play

@@ -234,25 +234,30 @@ protected:
         const BookRecord::Bytes bytes = record.encode();
         std::ofstream(path_, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-        ASSERT_TRUE(OpeningBook::load(path_.string()));
+        ASSERT_TRUE(book_.load(path_.string()));
     }
     void TearDown() override {
-        OpeningBook::load(path_.string() + ".none");  // leaves the book empty
         std::filesystem::remove(path_);
         CPUPlayerTest::TearDown();
     }
-    static void insert(const logic::Board& board, int from, int to) {
+    void insert(const logic::Board& board, int from, int to) {
         auto* key = new PositionKey(board, OpeningBook::LOADED_TAG, OpeningBook::bucketCount);
-        OpeningBook::insert(key, new logic::Move(to, from, 0));
+        book_.insert(key, new logic::Move(to, from, 0));
+    }
+    // The player asks this test's book.
+    void useBook(CPUPlayer& player) {
+        player.setUseBook(true);
+        player.setBook(&book_);
     }
 
 private:
     std::filesystem::path path_;
+    OpeningBook book_;
 };
 
 TEST_F(CPUPlayerBookTest, TheBookMoveIsPlayedWithoutSearching) {
     EngineGame game(initialFen, 5);
-    game.white.setUseBook(true);
+    useBook(game.white);
     testing::internal::CaptureStderr();
     ASSERT_TRUE(game.white.play(""));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "[info] move e2e4 thought in 0 seconds\n");
@@ -261,7 +266,7 @@ TEST_F(CPUPlayerBookTest, TheBookMoveIsPlayedWithoutSearching) {
 
     // The same position later answers again; with the book off the engine searches.
     EngineGame again(initialFen, 3);
-    again.white.setUseBook(true);
+    useBook(again.white);
     std::unique_ptr<logic::Move> thought(again.white.think(korvalen::engine::SearchLimits{}));
     ASSERT_TRUE(thought);
     EXPECT_EQ(thought->toString(), "e2e4");
@@ -274,7 +279,7 @@ TEST_F(CPUPlayerBookTest, ABookMoveThatIsNotLegalIsIgnored) {
     // e2e5 is no pawn move, e7e5 a move of the other side, a1a3 blocked by the own pawn.
     for (auto [from, to] : {std::pair{12, 36}, std::pair{52, 36}, std::pair{0, 16}}) {
         EngineGame game(initialFen, 3);
-        game.white.setUseBook(true);
+        useBook(game.white);
         insert(*game.board, from, to);
         const std::vector<std::string> legal = legalMoveTexts(*game.board);
         ASSERT_TRUE(game.white.play(""));
@@ -285,7 +290,7 @@ TEST_F(CPUPlayerBookTest, ABookMoveThatIsNotLegalIsIgnored) {
 
 TEST_F(CPUPlayerBookTest, ABookCastlingIsPlayedAsCastling) {
     EngineGame game("r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K2R w KQkq - 0 1", 3);
-    game.white.setUseBook(true);
+    useBook(game.white);
     insert(*game.board, 4, 6);  // e1g1
     ASSERT_TRUE(game.white.play(""));
     EXPECT_EQ(game.board->lastMove()->toString(), "e1g1");

@@ -73,8 +73,8 @@ EngineSession::EngineSession(InputReader& input, std::ostream& out, const Search
       engine_(std::make_unique<korvalen::play::CPUPlayer>(logic::WHITE, caps.maxDepth, true)),
       position_(std::make_unique<ProtocolPosition>()) {
     logic::logEnabled = false;
-    engine::book::OpeningBook::setRandomChoice(false);
     engine_->setBoard(&position_->board());
+    engine_->setBook(&book_);
     engine_->setStopPoll([this] { return input_.poll(); });
     // A search may follow a line past a move that is not legal (into the loss of a king, say):
     // the line is cut there, so that a front end is only ever shown legal moves. The searches
@@ -151,7 +151,7 @@ std::vector<EngineOption> EngineSession::declareOptions() {
          0,
          0,
          {},
-         [](const OptionValue& value) { engine::book::OpeningBook::setRandomChoice(value.check); }},
+         [this](const OptionValue& value) { book_.setRandomChoice(value.check); }},
         {"Search",
          OptionType::Combo,
          "full",
@@ -221,6 +221,7 @@ logic::Board& EngineSession::board() {
 void EngineSession::setPosition(std::unique_ptr<ProtocolPosition> position) {
     position_ = std::move(position);
     engine_->setBoard(&position_->board());
+    engine_->setBook(&book_);
 }
 
 bool EngineSession::play(const std::string& moveText) {
@@ -246,11 +247,11 @@ void EngineSession::applyStrength() {
 void EngineSession::loadBook(bool tell) {
     // A missing or damaged book only means the engine searches from the first move.
     if (bookFile_.empty()) {
-        engine::book::OpeningBook::loadDefault();
+        book_.loadDefault();
         return;
     }
     std::string problem;
-    engine::book::OpeningBook::load(bookFile_, &problem);
+    book_.load(bookFile_, &problem);
     if (tell && notice_ && !problem.empty()) notice_(problem + "; the engine searches instead");
 }
 

@@ -14,6 +14,7 @@
 #include "app/protocol/engine_option.h"
 #include "app/protocol/search_input.h"
 #include "app/search_caps.h"
+#include "engine/book/opening_book.h"
 #include "engine/search_limits.h"
 #include "engine/strength.h"
 
@@ -115,6 +116,7 @@ private:
     SearchInput input_;
     std::ostream& out_;
     SearchCaps caps_;
+    engine::book::OpeningBook book_;  // the engine player's
     std::unique_ptr<korvalen::play::CPUPlayer> engine_;
     std::unique_ptr<ProtocolPosition> position_;
     std::vector<EngineOption> options_;
