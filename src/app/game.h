@@ -11,6 +11,7 @@
 #include "engine/search_limits.h"
 #include "engine/strength.h"
 #include "logic/board.h"
+#include "logic/log.h"
 #include "logic/player.h"
 #include "logic/types.h"
 
@@ -47,6 +48,10 @@ public:
     // How well the engine's players play, now and in every later init; full strength until
     // it is set.
     void setEngineStrength(const engine::Strength& strength);
+    // Where the game, its board and its players write their diagnostic lines, now and in
+    // every later init; on until it is set.
+    void setLog(logic::Log log);
+    const logic::Log& log() const { return log_; }
 
     bool isHumanTurn() const;
     // Hands the text to the player of the side to move (an engine ignores it); true when a
@@ -95,6 +100,7 @@ private:
     int engineDepth_;
     std::function<bool()> engineStopPoll_;
     engine::Strength engineStrength_;
+    logic::Log log_;
     engine::book::OpeningBook book_;
     std::unique_ptr<logic::Player> white_;
     std::unique_ptr<logic::Player> black_;

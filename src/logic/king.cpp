@@ -48,9 +48,9 @@ void King::generateMoves(const Board& board, MoveList& moves) const {
             if (!onBoard(f, r)) continue;
             const Piece* target = board.pieceAt(f, r);
             if (target == nullptr) {
-                moves.push_back(new Move(squareAt(f, r), square(), 0));
+                moves.push_back(new Move(squareAt(f, r), square(), 0, board.log()));
             } else if (isEnemy(*target)) {
-                moves.push_back(new Move(squareAt(f, r), square(), 1));
+                moves.push_back(new Move(squareAt(f, r), square(), 1, board.log()));
             }
         }
     }
@@ -65,8 +65,10 @@ void King::generateMoves(const Board& board, MoveList& moves) const {
                               isUnmovedRook(board.pieceOn(static_cast<Square>(home - 4)), c);
     if (!shortPossible && !longPossible) return;
     if (!safe(home)) return;
-    if (shortPossible && safe(home + 1) && safe(home + 2)) moves.push_back(new RookMove(false, c));
-    if (longPossible && safe(home - 1) && safe(home - 2)) moves.push_back(new RookMove(true, c));
+    if (shortPossible && safe(home + 1) && safe(home + 2))
+        moves.push_back(new RookMove(false, c, board.log()));
+    if (longPossible && safe(home - 1) && safe(home - 2))
+        moves.push_back(new RookMove(true, c, board.log()));
 }
 
 }  // namespace korvalen::logic

@@ -15,9 +15,9 @@ namespace korvalen::play {
 
 namespace {
 
-[[noreturn]] void failOnInvalidMove(logic::InvalidMoveException* exception) {
-    logic::logError("Errore nella generazione della mossa:");
-    logic::logError(exception->message);
+[[noreturn]] void failOnInvalidMove(const logic::Log& log, logic::InvalidMoveException* exception) {
+    log.error("Errore nella generazione della mossa:");
+    log.error(exception->message);
     delete exception;
     std::exit(1);
 }
@@ -44,7 +44,7 @@ bool CPUPlayer::play(std::string /*text*/) {
     if (board == nullptr || board->sideToMove != color()) return false;
     try {
         timer_.start(budgetSeconds(movesMade(), remainingTime()));
-        if (board->inCheck(color())) logic::logInfo("I am in check, gotta do smth!");
+        if (board->inCheck(color())) log().info("I am in check, gotta do smth!");
 
         logic::Move* move = useBook_ ? bookMove(*board) : nullptr;
         if (move == nullptr) {
@@ -57,11 +57,11 @@ bool CPUPlayer::play(std::string /*text*/) {
         move->execute(*board);
         board->pushMove(move);
         timer_.stop();
-        logic::logInfo("move " + move->toString() + " thought in " +
-                       std::to_string(timer_.elapsed()) + " seconds");
+        log().info("move " + move->toString() + " thought in " + std::to_string(timer_.elapsed()) +
+                   " seconds");
         return true;
     } catch (logic::InvalidMoveException* exception) {
-        failOnInvalidMove(exception);
+        failOnInvalidMove(log(), exception);
     }
 }
 
@@ -74,7 +74,7 @@ logic::Move* CPUPlayer::think(const SearchLimits& limits) {
         }
         return runSearch(*board, limits, nullptr);
     } catch (logic::InvalidMoveException* exception) {
-        failOnInvalidMove(exception);
+        failOnInvalidMove(log(), exception);
     }
 }
 

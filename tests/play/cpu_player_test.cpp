@@ -40,14 +40,7 @@ using korvalen::test::legalMoveTexts;
 constexpr korvalen::play::SearchKind CLASSIC = korvalen::play::SearchKind::Classic;
 constexpr const char* initialFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
-// These tests read the diagnostic lines.
-class CPUPlayerTest : public korvalen::test::FrozenClocks {
-protected:
-    void SetUp() override {
-        FrozenClocks::SetUp();
-        logic::logEnabled = true;
-    }
-};
+class CPUPlayerTest : public korvalen::test::FrozenClocks {};
 
 TEST(CPUPlayerBudgetTest, OnePercentPerMoveMadeOfTheRemainingTime) {
     struct Case {
@@ -125,6 +118,7 @@ TEST_F(CPUPlayerTest, AfterPlayTheMoveIsInTheHistoryAndTheClocksHaveChangedHands
 
 TEST_F(CPUPlayerTest, TheLogSaysWhatWasPlayedAndHowLongItTook) {
     EngineGame game(initialFen, 2);
+    game.setLog(logic::Log{});
     // Three seconds pass while the only iteration runs.
     game.white.setReporter([](const korvalen::engine::SearchReport&) { fakeMillis += 3000; });
     testing::internal::CaptureStderr();
@@ -135,13 +129,13 @@ TEST_F(CPUPlayerTest, TheLogSaysWhatWasPlayedAndHowLongItTook) {
 
 TEST_F(CPUPlayerTest, InCheckTheFirstLineSaysSo) {
     EngineGame game("4k3/8/8/8/8/8/4r3/4K3 w - - 0 1", 3);
+    game.setLog(logic::Log{});
     testing::internal::CaptureStderr();
     ASSERT_TRUE(game.white.play(""));
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(log.rfind("[info] I am in check, gotta do smth!\n[info] move ", 0), 0u) << log;
     EXPECT_EQ(game.board->lastMove()->toString(), "e1e2");  // the rook is free
 
-    logic::logEnabled = false;
     EngineGame quiet("4k3/8/8/8/8/8/4r3/4K3 w - - 0 1", 3);
     testing::internal::CaptureStderr();
     ASSERT_TRUE(quiet.white.play(""));
@@ -257,6 +251,7 @@ private:
 
 TEST_F(CPUPlayerBookTest, TheBookMoveIsPlayedWithoutSearching) {
     EngineGame game(initialFen, 5);
+    game.setLog(logic::Log{});
     useBook(game.white);
     testing::internal::CaptureStderr();
     ASSERT_TRUE(game.white.play(""));

@@ -72,7 +72,7 @@ EngineSession::EngineSession(InputReader& input, std::ostream& out, const Search
       caps_(caps),
       engine_(std::make_unique<korvalen::play::CPUPlayer>(logic::WHITE, caps.maxDepth, true)),
       position_(std::make_unique<ProtocolPosition>()) {
-    logic::logEnabled = false;
+    engine_->setLog(log_);
     engine_->setBoard(&position_->board());
     engine_->setBook(&book_);
     engine_->setStopPoll([this] { return input_.poll(); });

@@ -2,7 +2,8 @@
 // A position for the protocol drivers, set up from the initial position or a FEN, with the
 // moves the front end sends pushed as the game's history (so repetitions count). Its two
 // players are stand-ins: the engine thinks about whichever side is to move, and a promotion
-// that names no piece makes a queen.
+// that names no piece makes a queen. Its board writes no diagnostic lines: a front end reads
+// standard output only.
 #include <memory>
 #include <string>
 

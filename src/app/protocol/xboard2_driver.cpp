@@ -439,7 +439,7 @@ std::optional<XBoard2Driver::Thought> XBoard2Driver::playAndPonder(Thought thoug
 bool XBoard2Driver::playEngineMove(const Thought& thought) {
     const std::string text = thought.move->toProtocolString();
     if (!session_.play(text)) {
-        logic::logError("korvalen: the engine chose a move its own board refuses: " + text);
+        session_.log().error("korvalen: the engine chose a move its own board refuses: " + text);
         return false;
     }
     clock_.engineMoved(thought.movesMade + 1, logic::monotonicMillis() - thought.sinceMillis);

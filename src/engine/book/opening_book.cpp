@@ -20,10 +20,6 @@ struct OpeningBook::Entry {
 
 namespace {
 
-void tell(std::string& problem, const std::string& text) {
-    problem = text;
-}
-
 std::size_t bucketOf(const PositionKey& key) {
     return key.hash() % OpeningBook::bucketCount;
 }
@@ -52,17 +48,17 @@ bool OpeningBook::loadRecords(std::FILE* file, const std::string& path, std::str
             // A clean end lies exactly between two records; anything else (a partial record,
             // a read error such as a directory) is a failed load.
             if (std::ferror(file) != 0) {
-                tell(problem, "the book " + path + " cannot be read");
+                problem = "the book " + path + " cannot be read";
                 return false;
             }
             if (read != 0 || !std::feof(file)) {
-                tell(problem, "the book " + path + " ends in a partial record");
+                problem = "the book " + path + " ends in a partial record";
                 return false;
             }
             break;
         }
         if (++records > MOST_RECORDS) {
-            tell(problem, "the book " + path + " is larger than any book");
+            problem = "the book " + path + " is larger than any book";
             return false;
         }
         BookRecord record = BookRecord::decode(bytes.data());
@@ -74,18 +70,18 @@ bool OpeningBook::loadRecords(std::FILE* file, const std::string& path, std::str
         insert(key, new logic::Move(record.to, record.from, 0));
         ++inserted;
     }
-    if (inserted == 0) tell(problem, "the book " + path + " holds no book move");
+    if (inserted == 0) problem = "the book " + path + " holds no book move";
     return inserted > 0;
 }
 
 bool OpeningBook::loadPolyglot(const std::string& path, std::string& problem) {
     std::string error;
     if (!polyglot_.read(path, error)) {
-        tell(problem, error);
+        problem = error;
         return false;
     }
     if (polyglot_.size() == 0) {
-        tell(problem, "the book " + path + " holds no book move");
+        problem = "the book " + path + " holds no book move";
         return false;
     }
     polyglotLoaded_ = true;

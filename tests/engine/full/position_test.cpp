@@ -13,7 +13,6 @@
 #include "engine/full/perft.h"
 #include "engine/full/position.h"
 #include "logic/board.h"
-#include "logic/log.h"
 #include "logic/move.h"
 #include "support/engine_positions.h"
 
@@ -55,7 +54,6 @@ TEST(Bitboard, CountsItsSquaresOnAnyProcessor) {
 }
 
 TEST(BitboardPosition, PerftOfTheStandardPositions) {
-    logic::logEnabled = false;
     for (const PerftCase& test : PERFT_CASES) {
         BothPositions both(test.fen);
         EXPECT_EQ(engine::full::bitboardPerft(both.position, test.depth), test.leaves) << test.fen;
@@ -125,7 +123,6 @@ void expectSamePosition(logic::Board& board, engine::full::Position& position,
 
 // Random games from varied starts, the model playing each move the engine's generator chose.
 TEST(BitboardPosition, RandomGamesAgreeWithTheModel) {
-    logic::logEnabled = false;
     std::mt19937 random(20240611);
     int positions = 0;
     for (int game = 0; game < 60; ++game) {
@@ -151,7 +148,6 @@ TEST(BitboardPosition, RandomGamesAgreeWithTheModel) {
 }
 
 TEST(BitboardPosition, RepetitionsOfTheGameBeforeTheRootAreSeen) {
-    logic::logEnabled = false;
     BothPositions both("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
     for (const char* text : {"a1a2", "e8d8", "a2a1", "d8e8"}) {
         logic::Move* move = both.board->findMoveByText(text);
@@ -167,7 +163,6 @@ TEST(BitboardPosition, RepetitionsOfTheGameBeforeTheRootAreSeen) {
 }
 
 TEST(BitboardPosition, InsufficientMaterial) {
-    logic::logEnabled = false;
     EXPECT_TRUE(BothPositions("4k3/8/8/8/8/8/8/4K3 w - - 0 1").position.isInsufficientMaterial());
     EXPECT_TRUE(BothPositions("4k3/8/8/8/8/8/8/2N1K3 w - - 0 1").position.isInsufficientMaterial());
     EXPECT_FALSE(
