@@ -9,16 +9,9 @@
 #include <vector>
 
 #include "engine/classic/transposition_table.h"
-#include "engine/search_limits.h"
 #include "engine/searcher.h"
 #include "logic/piece.h"
 #include "logic/types.h"
-
-namespace korvalen::logic {
-class Board;
-class Move;
-class Timer;
-}  // namespace korvalen::logic
 
 namespace korvalen::engine::classic {
 

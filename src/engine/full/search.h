@@ -12,14 +12,7 @@
 #include "engine/full/hash_table.h"
 #include "engine/full/position.h"
 #include "engine/full/search_worker.h"
-#include "engine/search_limits.h"
 #include "engine/searcher.h"
-
-namespace korvalen::logic {
-class Board;
-class Move;
-class Timer;
-}  // namespace korvalen::logic
 
 namespace korvalen::engine::full {
 
