@@ -65,7 +65,7 @@ public:
 
     // How well the engine plays: the handicaps hold every later search (the full search adds
     // the noise, the classic one keeps to the nodes and plies). A change clears the table,
-    // which hold scores of the other strength.
+    // which holds scores of the other strength.
     void setStrength(const engine::Strength& strength);
     const engine::Strength& strength() const { return strength_; }
     // A new game: a weakened engine errs differently from the last one, the same way in every
