@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/classic/search.h"
+#include "engine/full/score.h"
 #include "logic/board.h"
 #include "logic/move.h"
 #include "play/cpu_player.h"
