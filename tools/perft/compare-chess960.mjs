@@ -30,7 +30,9 @@ function korvalenCount(fen, extra) {
 
 // One Stockfish process counts every position in turn.
 async function stockfishCounts(fens) {
-    const engine = spawn(stockfishPath, [], { stdio: ['pipe', 'pipe', 'ignore'] });
+    const engine = spawn(stockfishPath, [], {
+        stdio: ['pipe', 'pipe', 'ignore'],
+    });
     const lines = createInterface({ input: engine.stdout });
     const counts = [];
     const done = new Promise((resolve) => {
@@ -60,9 +62,13 @@ numbers.forEach((n, i) => {
     leaves += theirs[i];
     if (model !== theirs[i] || bitboard !== theirs[i]) {
         ++differ;
-        console.log(`DIFFER ${n} ${fens[i]}: model ${model} bitboard ${bitboard} stockfish ${theirs[i]}`);
+        console.log(
+            `DIFFER ${n} ${fens[i]}: model ${model} bitboard ${bitboard} stockfish ${theirs[i]}`,
+        );
     }
 });
-console.log(`${numbers.length} positions at depth ${depth}, ${leaves} leaves: ` +
-    `${numbers.length - differ} the same, ${differ} differ`);
+console.log(
+    `${numbers.length} positions at depth ${depth}, ${leaves} leaves: ` +
+        `${numbers.length - differ} the same, ${differ} differ`,
+);
 process.exit(differ === 0 ? 0 : 1);

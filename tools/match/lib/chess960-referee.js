@@ -159,7 +159,7 @@ export class Chess960Referee {
         return this.position.moves.find((move) => {
             const [from, to] = [move.slice(0, 2), move.slice(2, 4)];
             if (board[from] !== king || board[to] !== rook) return false;
-            return (to[0] < from[0]) === longSide;
+            return to[0] < from[0] === longSide;
         });
     }
 
@@ -181,14 +181,17 @@ export class Chess960Referee {
         const [from, to, promotion] = [text.slice(0, 2), text.slice(2, 4), text.slice(4)];
         const piece = board[from].toUpperCase();
         const target = board[to];
-        const ownPiece = target && (target === target.toUpperCase()) === (board[from] === board[from].toUpperCase());
+        const ownPiece =
+            target &&
+            (target === target.toUpperCase()) === (board[from] === board[from].toUpperCase());
         if (piece === 'K' && ownPiece) return to[0] < from[0] ? 'O-O-O' : 'O-O';
         const capture = target !== undefined || (piece === 'P' && from[0] !== to[0]);
         if (piece === 'P') {
             return `${capture ? `${from[0]}x` : ''}${to}${promotion ? `=${promotion.toUpperCase()}` : ''}`;
         }
         const rivals = this.position.moves.filter(
-            (move) => move !== text && move.slice(2, 4) === to && board[move.slice(0, 2)] === board[from],
+            (move) =>
+                move !== text && move.slice(2, 4) === to && board[move.slice(0, 2)] === board[from],
         );
         let origin = '';
         if (rivals.length > 0) {
@@ -207,11 +210,13 @@ export class Chess960Referee {
             }
             return { result: '1/2-1/2', reason: 'stalemate' };
         }
-        if (insufficientMaterial(fen)) return { result: '1/2-1/2', reason: 'insufficient material' };
+        if (insufficientMaterial(fen))
+            return { result: '1/2-1/2', reason: 'insufficient material' };
         if (this.seen.get(repetitionKey(fen)) >= 3) {
             return { result: '1/2-1/2', reason: 'threefold repetition' };
         }
-        if (Number(fen.split(' ')[4]) >= 100) return { result: '1/2-1/2', reason: 'fifty-move rule' };
+        if (Number(fen.split(' ')[4]) >= 100)
+            return { result: '1/2-1/2', reason: 'fifty-move rule' };
         return null;
     }
 

@@ -4,7 +4,16 @@
 
 // Where the two knights stand among the five squares left after bishops and queen.
 const KNIGHT_PLACES = [
-    [0, 1], [0, 2], [0, 3], [0, 4], [1, 2], [1, 3], [1, 4], [2, 3], [2, 4], [3, 4],
+    [0, 1],
+    [0, 2],
+    [0, 3],
+    [0, 4],
+    [1, 2],
+    [1, 3],
+    [1, 4],
+    [2, 3],
+    [2, 4],
+    [3, 4],
 ];
 
 export const CHESS960_POSITIONS = 960;
