@@ -14,7 +14,6 @@
 #include <string>
 
 #include "engine/full/network.h"
-#include "logic/log.h"
 #include "logic/number_text.h"
 #include "play/bench.h"
 
@@ -59,7 +58,6 @@ RunTotals benchRun(const std::string& title, korvalen::play::SearchKind kind,
 }  // namespace
 
 int main(int argc, char** argv) {
-    korvalen::logic::logEnabled = false;
     std::string first = argc > 1 ? argv[1] : "";
     if (first == "--network" || first == "--hand-written") {
         korvalen::engine::full::setActiveNetwork(

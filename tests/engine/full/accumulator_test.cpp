@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "engine/full/move_generator.h"
-#include "logic/log.h"
 #include "support/engine_positions.h"
 
 namespace {
@@ -125,7 +124,6 @@ protected:
 };
 
 TEST_P(Accumulator, IncrementalEqualsAFullRefreshThroughRandomGames) {
-    korvalen::logic::logEnabled = false;
     const std::unique_ptr<full::Network> network = randomNetwork(7);
     Seen seen;
     unsigned seed = 1;

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "engine/full/accumulator.h"
-#include "logic/log.h"
 #include "support/engine_positions.h"
 #include "support/program.h"
 
@@ -44,7 +43,6 @@ std::unique_ptr<full::Network> fixtureNetwork() {
 constexpr double QUANTISATION_BOUND = 5.0;
 
 TEST(Network, QuantisedInferenceFollowsTheTrainersScores) {
-    korvalen::logic::logEnabled = false;
     const std::unique_ptr<full::Network> network = fixtureNetwork();
     ASSERT_TRUE(network);
     std::ifstream scores(FIXTURE_SCORES);
@@ -68,7 +66,6 @@ TEST(Network, QuantisedInferenceFollowsTheTrainersScores) {
 }
 
 TEST(Network, MirroredPositionsScoreTheSameForTheMover) {
-    korvalen::logic::logEnabled = false;
     const std::unique_ptr<full::Network> fixture = fixtureNetwork();
     ASSERT_TRUE(fixture);
     std::vector<std::string> fens = korvalen::test::VARIED_POSITIONS;
@@ -88,7 +85,6 @@ TEST(Network, MirroredPositionsScoreTheSameForTheMover) {
 }
 
 TEST(Network, TheBuiltInNetworkScoresMaterial) {
-    korvalen::logic::logEnabled = false;
     const full::Network& network = full::embeddedNetwork();
     EXPECT_GT(evaluateFen(network, "rnb1kbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"),
               300);
