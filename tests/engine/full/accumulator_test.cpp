@@ -1,6 +1,7 @@
 // The network's accumulators as the search keeps them: after every move and take-back of random
-// games, and after null moves, the incrementally kept accumulator equals one computed afresh
-// from the board, also when several plies were made before the next evaluation.
+// games (of standard and Fischer random chess), and after null moves, the incrementally kept
+// accumulator equals one computed afresh from the board, also when several plies were made before
+// the next evaluation.
 #include "engine/full/accumulator.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "engine/full/move_generator.h"
+#include "support/chess960_positions.h"
 #include "support/engine_positions.h"
 
 namespace {
@@ -127,9 +129,19 @@ TEST_P(Accumulator, IncrementalEqualsAFullRefreshThroughRandomGames) {
     const std::unique_ptr<full::Network> network = randomNetwork(7);
     Seen seen;
     unsigned seed = 1;
-    for (const std::string& fen : korvalen::test::VARIED_POSITIONS) {
-        for (int game = 0; game < 10; ++game) {
-            korvalen::test::BothPositions both(fen);
+    struct Start {
+        std::string fen;
+        bool chess960;
+    };
+    std::vector<Start> starts;
+    for (const std::string& fen : korvalen::test::VARIED_POSITIONS)
+        starts.push_back({fen, false});
+    // Fischer random castling, where king and rook may land on each other's squares.
+    for (const korvalen::test::Chess960Perft& test : korvalen::test::CHESS960_PERFT)
+        starts.push_back({test.fen, true});
+    for (const Start& start : starts) {
+        for (int game = 0; game < 6; ++game) {
+            korvalen::test::BothPositions both(start.fen, start.chess960);
             RandomWalk walk(*network, both.position, seed++);
             for (int step = 0; step < 400 && !HasFatalFailure(); ++step)
                 walk.step(seen);
