@@ -146,14 +146,20 @@ void CPUPlayer::setStopPoll(std::function<bool()> poll) {
     if (fullSearch_) fullSearch_->setStopPoll(stopPoll_);
 }
 
-void CPUPlayer::resizeTable(std::size_t megabytes) {
+std::size_t CPUPlayer::resizeTable(std::size_t megabytes) {
     fullTableMegabytes_ = megabytes;
-    if (fullSearch_) fullSearch_->resizeTable(megabytes);
+    if (fullSearch_) {
+        fullSearch_->resizeTable(megabytes);
+    } else if (kind_ == SearchKind::Full) {
+        fullSearch();
+    }
     if (kind_ == SearchKind::Classic) {
         resizeClassicTable(megabytes);
     } else {
         pendingClassicMegabytes_ = megabytes;
     }
+    return fullSearch_ ? fullSearch_->table().megabytes()
+                       : std::min(megabytes, engine::full::HashTable::mostMegabytes());
 }
 
 void CPUPlayer::resizeClassicTable(std::size_t megabytes) {

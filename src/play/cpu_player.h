@@ -50,8 +50,10 @@ public:
     void setStopPoll(std::function<bool()> poll);
     // protocol: book on or off; table size in megabytes (the classic table takes it when its
     // search is chosen, so that a large size costs the memory of one table); clear the tables.
+    // The full table is taken at once while the full search is chosen; the megabytes it holds
+    // (or would hold) are returned, fewer than asked when the machine has not that much.
     void setUseBook(bool useBook) { useBook_ = useBook; }
-    void resizeTable(std::size_t megabytes);
+    std::size_t resizeTable(std::size_t megabytes);
     void clearTable();
     // The nodes of the last search of the current kind.
     std::uint64_t nodes() const;

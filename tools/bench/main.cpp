@@ -6,6 +6,7 @@
 //
 //   korvalen-bench [DEPTH]     classic search to DEPTH (default 6), then the full search
 //   korvalen-bench --fens      list the positions, one FEN a line
+//   korvalen-bench --clear [MB ...]   time the clear of tables of these sizes (1, 4 and 8 GB)
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -13,12 +14,14 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "logic/board.h"
 #include "logic/log.h"
 #include "logic/move.h"
 #include "logic/number_text.h"
 #include "play/cpu_player.h"
+#include "table_clear.h"
 
 namespace {
 
@@ -122,6 +125,14 @@ RunTotals benchRun(const std::string& title, korvalen::play::SearchKind kind,
 int main(int argc, char** argv) {
     korvalen::logic::logEnabled = false;
     const std::string first = argc > 1 ? argv[1] : "";
+    if (first == "--clear") {
+        std::vector<std::size_t> sizes;
+        for (int i = 2; i < argc; ++i)
+            sizes.push_back(static_cast<std::size_t>(
+                korvalen::logic::readNumber(argv[i], {1, 1 << 25}).value_or(1)));
+        if (sizes.empty()) sizes = {1024, 4096, 8192};
+        return korvalen::bench::benchTableClear(sizes, 1);
+    }
     if (first == "--fens") {
         for (const BenchPosition& position : positions)
             std::printf("%s\n", position.fen);

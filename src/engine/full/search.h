@@ -74,6 +74,7 @@ public:
         shared_.evalNoise = centipawns;
         shared_.noiseSeed = seed;
     }
+    // Empties the table with the search's threads, and the move histories.
     void clearTable();
     HashTable& table() { return table_; }
 
