@@ -82,6 +82,9 @@ public:
     bool isAttacked(Square s, Color attacked) const;
     bool inCheck(Color c) const;
 
+    // The board as the console shows it: a line a rank, white's pieces in capitals, empty
+    // squares as '-', the files below; blank lines before and after.
+    std::string diagram() const;
     void print() const;
 
     // Appends the pseudo-legal moves of one side, piece by piece in list order.
