@@ -22,8 +22,9 @@ namespace {
 using korvalen::play::BenchOutcome;
 using korvalen::play::BenchPosition;
 
+constexpr const char* USAGE = "usage: korvalen-bench [DEPTH >= 2] | --fens | --clear [MB ...]\n";
 constexpr int DEFAULT_DEPTH = 6;
-constexpr int FULL_SEARCH_DEPTH = 13;
+constexpr int FULL_SEARCH_DEPTH = korvalen::play::FULL_BENCH_DEPTH;
 constexpr std::int64_t FULL_SEARCH_MILLIS = 1000;
 
 struct RunTotals {
@@ -60,6 +61,10 @@ RunTotals benchRun(const std::string& title, korvalen::play::SearchKind kind,
 int main(int argc, char** argv) {
     korvalen::logic::logEnabled = false;
     const std::string first = argc > 1 ? argv[1] : "";
+    if (first == "--help") {
+        std::printf("%s", USAGE);
+        return 0;
+    }
     if (first == "--clear") {
         std::vector<std::size_t> sizes;
         for (int i = 2; i < argc; ++i)
@@ -77,7 +82,7 @@ int main(int argc, char** argv) {
         first.empty() ? DEFAULT_DEPTH
                       : static_cast<int>(korvalen::logic::readNumber(first, {2, 99}).value_or(0));
     if (depth < 2) {
-        std::fprintf(stderr, "usage: korvalen-bench [DEPTH >= 2] | --fens\n");
+        std::fprintf(stderr, "%s", USAGE);
         return 2;
     }
 

@@ -15,8 +15,10 @@
 
 namespace {
 
+constexpr const char* USAGE = "usage: korvalen-perft [--divide] DEPTH [FEN]\n";
+
 int usage() {
-    std::cerr << "usage: korvalen-perft [--divide] DEPTH [FEN]\n";
+    std::cerr << USAGE;
     return 2;
 }
 
@@ -34,6 +36,10 @@ int main(int argc, char** argv) {
     std::vector<std::string> words;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
+        if (argument == "--help") {
+            std::cout << USAGE;
+            return 0;
+        }
         if (argument == "--divide") {
             divide = true;
         } else {
