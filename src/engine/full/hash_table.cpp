@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstring>
 #include <new>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -130,8 +131,15 @@ void HashTable::clear(int threads) {
         std::memset(static_cast<void*>(buckets_ + first), 0, (end - first) * sizeof(Bucket));
     };
     std::vector<std::thread> helpers;
-    for (std::size_t part = 1; part < parts; ++part)
-        helpers.emplace_back(clearPart, part);
+    std::size_t part = 1;
+    try {
+        for (; part < parts; ++part)
+            helpers.emplace_back(clearPart, part);
+    } catch (const std::system_error&) {
+        // No more threads to be had: this one clears the parts left.
+    }
+    for (std::size_t left = part; left < parts; ++left)
+        clearPart(left);
     clearPart(0);
     for (std::thread& helper : helpers)
         helper.join();
