@@ -11,6 +11,9 @@
 #if __has_include(<unistd.h>)
 #include <unistd.h>
 #endif
+#if __has_include(<sys/mman.h>)
+#include <sys/mman.h>
+#endif
 
 namespace korvalen::engine::full {
 
@@ -91,10 +94,30 @@ void HashTable::resize(std::size_t megabytes) {
     generation_ = 0;
 }
 
+void HashTable::FreeMemory::operator()(void* memory) const {
+#if defined(MAP_ANONYMOUS)
+    if (mapped) {
+        munmap(memory, bytes);
+        return;
+    }
+#endif
+    std::free(memory);
+}
+
 bool HashTable::allocate(std::size_t count) {
-    void* memory = std::calloc(count * sizeof(Bucket) + alignof(Bucket), 1);
+    // Room to align the buckets within memory that calloc gives; a mapping starts on a page.
+    const std::size_t bytes = count * sizeof(Bucket) + alignof(Bucket);
+    void* memory = nullptr;
+    bool mapped = false;
+#if defined(MAP_ANONYMOUS)
+    memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    mapped = memory != MAP_FAILED;
+    if (!mapped) return false;
+#else
+    memory = std::calloc(bytes, 1);
     if (memory == nullptr) return false;
-    memory_.reset(memory);
+#endif
+    memory_ = std::unique_ptr<void, FreeMemory>(memory, FreeMemory{bytes, mapped});
     const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(memory);
     const std::uintptr_t aligned = (address + alignof(Bucket) - 1) & ~(alignof(Bucket) - 1);
     buckets_ = reinterpret_cast<Bucket*>(aligned);

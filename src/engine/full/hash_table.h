@@ -106,12 +106,18 @@ private:
     // Quiescence stores depths down to -DEPTH_OFFSET + 1.
     static constexpr int DEPTH_OFFSET = 8;
 
+    // Gives the table's memory back the way it was taken: mapped from the system, or from
+    // calloc where the system has no anonymous mappings.
+    // (No member initializers: the deleter must be default-constructible inside this class.)
     struct FreeMemory {
-        void operator()(void* memory) const { std::free(memory); }
+        std::size_t bytes;
+        bool mapped;
+        void operator()(void* memory) const;
     };
     // Zeroed memory for `count` buckets, or false with the table as it was; the old memory
     // is given back once the new is had. Pages that the search never reaches are never
-    // touched.
+    // touched: the memory is mapped from the system, whose pages are zero, so that not even
+    // a sanitizer's allocator writes to them.
     bool allocate(std::size_t count);
     // Whether fewer than one bucket in SPARSE_SHARE of a sample spread over the table holds
     // an entry.
