@@ -15,6 +15,8 @@
 #include <sys/mman.h>
 #endif
 
+#include "engine/full/score.h"
+
 namespace korvalen::engine::full {
 
 namespace {

@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "engine/full/score.h"
+
 namespace {
 
 using korvalen::engine::full::CompactMove;
