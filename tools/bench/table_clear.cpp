@@ -1,5 +1,6 @@
 #include "table_clear.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -15,12 +16,16 @@ using engine::full::HashTable;
 constexpr std::size_t MEGABYTE = 1024 * 1024;
 constexpr std::size_t BUCKET_BYTES = 32;
 
-// Stores `count` entries at keys spread over the whole table.
+// Stores `count` entries at keys scattered over the table as a search's keys are.
 void fill(HashTable& table, std::size_t count) {
-    std::uint64_t key = 0;
+    std::uint64_t state = 0;
     for (std::size_t i = 0; i < count; ++i) {
-        key += 0x9e3779b97f4a7c15ULL;
-        table.store(key, 0, engine::full::CompactMove{}, 0, 0, 1, engine::full::HashBound::EXACT);
+        // splitmix64
+        std::uint64_t key = (state += 0x9e3779b97f4a7c15ULL);
+        key = (key ^ (key >> 30)) * 0xbf58476d1ce4e5b9ULL;
+        key = (key ^ (key >> 27)) * 0x94d049bb133111ebULL;
+        table.store(key ^ (key >> 31), 0, engine::full::CompactMove{}, 0, 0, 1,
+                    engine::full::HashBound::EXACT);
     }
 }
 
@@ -39,15 +44,22 @@ int benchTableClear(const std::vector<std::size_t>& megabytes, int threads) {
             std::printf("Hash %zu MB: the machine gives %zu MB\n", size, table.megabytes());
             continue;
         }
+        const std::size_t buckets = size * MEGABYTE / BUCKET_BYTES;
         fill(table, 1000);
         const double sparse = timedClear(table, threads);
+        // Just too many entries to take the table afresh, with a few of its pages untouched
+        // still: the slowest clear.
+        fill(table, buckets / 40);
+        const double thin = timedClear(table, threads);
         // One entry in sixteen buckets reaches every page of the table.
-        fill(table, size * MEGABYTE / BUCKET_BYTES / 16);
+        fill(table, buckets / 16);
         const double spread = timedClear(table, threads);
+        const double worst = std::max({sparse, thin, spread});
         std::printf(
             "Hash %6zu MB, %d search thread(s): clear %.3f s after a few entries, %.3f s "
-            "after entries everywhere (%.2f s per 4 GB)\n",
-            size, threads, sparse, spread, spread * 4096.0 / static_cast<double>(size));
+            "after one in 40 buckets, %.3f s after entries everywhere (at worst %.2f s "
+            "per 4 GB)\n",
+            size, threads, sparse, thin, spread, worst * 4096.0 / static_cast<double>(size));
     }
     return 0;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The time the full search's table takes to be emptied, for tables of several sizes: after a
-// short search has stored a few entries, and after a game has spread them over all of it.
+// short search has stored a few entries, after a few more, and after a game has spread them
+// over all of it.
 #include <cstddef>
 #include <vector>
 
