@@ -170,7 +170,7 @@ Move* Board::findMoveByText(const std::string& text) {
     generateLegalMoves(moves, false);
     Move* found = nullptr;
     for (Move*& move : moves) {
-        if (move->from() != named->from || move->to() != named->to) continue;
+        if (move->from() != named->from || move->textDestination() != named->to) continue;
         if (move->isPromotion()) {
             move->setPromotion(named->promotion != 0 ? named->promotion : QUEEN);
         } else if (named->promotion != 0) {

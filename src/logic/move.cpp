@@ -146,12 +146,12 @@ Move* Move::clone() const {
 }
 
 std::string Move::toString() const {
-    return squareName(from_) + squareName(to_);
+    return squareName(from_) + squareName(textDestination());
 }
 
 std::string Move::toProtocolString() const {
     const int piece = promotion_ != 0 ? promotion_ : (isPromotion() ? QUEEN : 0);
-    return writeMoveText(from_, to_, piece);
+    return writeMoveText(from_, textDestination(), piece);
 }
 
 // ---- CoordsMove
@@ -226,29 +226,54 @@ Move* EPMove::clone() const {
 
 // ---- RookMove
 
+namespace {
+
+Square homeSquare(Color color, int file) {
+    return static_cast<Square>((isWhite(color) ? 0 : 56) + file);
+}
+
+}  // namespace
+
 RookMove::RookMove(bool longCastle, Color color)
-    : Move(Unchecked{}, (isWhite(color) ? 4 : 60) + (longCastle ? -2 : 2), isWhite(color) ? 4 : 60,
-           ORDER_HINT),
+    : RookMove(longCastle, color, homeSquare(color, 4), homeSquare(color, longCastle ? 0 : 7)) {}
+
+RookMove::RookMove(bool longCastle, Color color, Square kingFrom, Square rookFrom)
+    : Move(Unchecked{}, homeSquare(color, longCastle ? 2 : 6), kingFrom, ORDER_HINT),
       longCastle_(longCastle),
+      rookFrom_(rookFrom),
+      rookTo_(homeSquare(color, longCastle ? 3 : 5)),
       color_(color) {
     flags_ |= CASTLING;
 }
 
+bool RookMove::isStandard() const {
+    return fileOf(from_) == 4 && fileOf(rookFrom_) == (longCastle_ ? 0 : 7);
+}
+
+Square RookMove::textDestination() const {
+    return isStandard() ? to_ : rookFrom_;
+}
+
+// King and rook leave their squares before either arrives: in Fischer random chess one may
+// land where the other stood.
 int RookMove::execute(Board& board) {
     Piece* king = board.pieceOn(from_);
-    Piece* rook = board.pieceOn(rookFrom());
-    if (king == nullptr || rook == nullptr || board.pieceOn(to_) != nullptr ||
-        (board.pieceOn(rookTo()) != nullptr)) {
+    Piece* rook = board.pieceOn(rookFrom_);
+    const auto free = [&](Square s) {
+        const Piece* piece = board.pieceOn(s);
+        return piece == nullptr || piece == king || piece == rook;
+    };
+    if (king == nullptr || rook == nullptr || !free(to_) || !free(rookTo_)) {
         logError("tentata mossa non valida: " + toString());
         throw new InvalidMoveException("Mossa non valida!");
     }
     board.beginExecute();
+    board.setPieceOn(from_, nullptr);
+    board.setPieceOn(rookFrom_, nullptr);
     king->moveTo(to_);
     board.setPieceOn(to_, king);
-    board.setPieceOn(from_, nullptr);
-    rook->moveTo(rookTo());
-    board.setPieceOn(rookTo(), rook);
-    board.setPieceOn(rookFrom(), nullptr);
+    rook->moveTo(rookTo_);
+    board.setPieceOn(rookTo_, rook);
     board.sideToMove = opposite(board.sideToMove);
     board.endExecute(NO_SQUARE, false);
     return 0;
@@ -256,19 +281,19 @@ int RookMove::execute(Board& board) {
 
 void RookMove::undo(Board& board) {
     Piece* king = board.pieceOn(to_);
+    Piece* rook = board.pieceOn(rookTo_);
+    board.setPieceOn(to_, nullptr);
+    board.setPieceOn(rookTo_, nullptr);
     king->moveBack(from_);
     board.setPieceOn(from_, king);
-    board.setPieceOn(to_, nullptr);
-    Piece* rook = board.pieceOn(rookTo());
-    rook->moveBack(rookFrom());
-    board.setPieceOn(rookFrom(), rook);
-    board.setPieceOn(rookTo(), nullptr);
+    rook->moveBack(rookFrom_);
+    board.setPieceOn(rookFrom_, rook);
     board.sideToMove = opposite(board.sideToMove);
     board.endUndo();
 }
 
 Move* RookMove::clone() const {
-    return new RookMove(longCastle_, color_);
+    return new RookMove(longCastle_, color_, from_, rookFrom_);
 }
 
 }  // namespace korvalen::logic

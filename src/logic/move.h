@@ -38,8 +38,13 @@ public:
     // Takes back the most recently executed move.
     virtual void undo(Board& board);
     virtual Move* clone() const;
-    // Four characters: origin then destination (e2e4); castling prints as the king's move.
+    // Four characters: origin then destination (e2e4); castling prints as the king's move,
+    // in a Fischer random position as the king taking its own rook (textDestination).
     virtual std::string toString() const;
+    // The second square of the move's text: the destination, or for a castling move that
+    // standard chess does not have the rook's square (a king that stays, or steps to a
+    // square a plain king move may also reach, is named without doubt that way).
+    virtual Square textDestination() const { return to_; }
 
     // The coordinate text with the lower-case promotion letter when the move promotes
     // (e7e8q), as the protocols write it. A generated promotion whose piece is still open
@@ -128,18 +133,27 @@ public:
     // Short castling takes the king two files toward the h-file and the rook over it; long
     // castling takes the king to the c-file and the rook to the d-file.
     RookMove(bool longCastle, Color color);
+    // Castling from any squares of the back rank (Fischer random chess): the king ends on the
+    // g-file or the c-file, the rook beside it on the f-file or the d-file.
+    RookMove(bool longCastle, Color color, Square kingFrom, Square rookFrom);
     int execute(Board& board) override;
     void undo(Board& board) override;
     Move* clone() const override;
+    Square textDestination() const override;
     bool longCastle() const { return longCastle_; }
     Color color() const { return color_; }
-    Square rookFrom() const { return static_cast<Square>(from_ + (longCastle_ ? -4 : 3)); }
-    Square rookTo() const { return static_cast<Square>(from_ + (longCastle_ ? -1 : 1)); }
+    Square rookFrom() const { return rookFrom_; }
+    Square rookTo() const { return rookTo_; }
+    // King on the e-file, rook in the corner: castling as standard chess knows it.
+    bool isStandard() const;
 
     static constexpr int ORDER_HINT = 2;
 
 private:
+    // In this order the move fits a block of the move pool.
     bool longCastle_;
+    Square rookFrom_;
+    Square rookTo_;
     Color color_;
 };
 

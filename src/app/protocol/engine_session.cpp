@@ -105,6 +105,7 @@ EngineSession::EngineSession(InputReader& input, std::ostream& out, const Search
         engine::SearchReport legal = report;
         legal.pv.resize(logic::legalLength(board(), report.pv));
         if (!legal.lowerBound && !legal.upperBound) lastPv_ = legal.pv;
+        legal.pv = position_->lineText(legal.pv);
         if (reporter_) reporter_(legal);
     });
     options_ = declareOptions();
@@ -210,6 +211,18 @@ std::vector<EngineOption> EngineSession::declareOptions() {
              elo_ = static_cast<int>(value.spin);
              applyStrength();
          }},
+        // Fischer random chess: castling fields of its FENs, castling as the king taking its
+        // own rook.
+        {"UCI_Chess960",
+         OptionType::Check,
+         "false",
+         0,
+         0,
+         {},
+         [this](const OptionValue& value) {
+             setCastlingNotation(value.check ? CastlingNotation::KingTakesRook
+                                             : CastlingNotation::KingMove);
+         }},
     };
 }
 
@@ -254,6 +267,24 @@ logic::Board& EngineSession::board() {
 void EngineSession::setPosition(std::unique_ptr<ProtocolPosition> position) {
     position_ = std::move(position);
     engine_->setBoard(&position_->board());
+}
+
+void EngineSession::setCastlingNotation(CastlingNotation notation) {
+    notation_ = notation;
+    position_->setNotation(notation);
+}
+
+std::unique_ptr<ProtocolPosition> EngineSession::startPosition() const {
+    return std::make_unique<ProtocolPosition>(notation_);
+}
+
+std::unique_ptr<ProtocolPosition> EngineSession::positionFromFen(const std::string& fen,
+                                                                 std::string* error) const {
+    return ProtocolPosition::fromFen(fen, error, notation_);
+}
+
+std::string EngineSession::moveText(const logic::Move& move) const {
+    return position_->text(move);
 }
 
 bool EngineSession::play(const std::string& moveText) {
@@ -347,8 +378,9 @@ std::string EngineSession::expectedReply(const logic::Move& best) {
     const std::string bestText = best.toProtocolString();
     if (lastPv_.size() < 2 || lastPv_[0] != bestText || !play(bestText)) return "";
     std::unique_ptr<logic::Move> reply(board().findMoveByText(lastPv_[1]));
+    const std::string replyText = reply ? moveText(*reply) : "";
     takeBack(1);
-    return reply ? reply->toProtocolString() : "";
+    return replyText;
 }
 
 }  // namespace korvalen::app

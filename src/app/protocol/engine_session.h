@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/input_reader.h"
+#include "app/protocol/castling_notation.h"
 #include "app/protocol/engine_option.h"
 #include "app/protocol/search_input.h"
 #include "app/search_caps.h"
@@ -71,6 +72,17 @@ public:
 
     logic::Board& board();
     void setPosition(std::unique_ptr<ProtocolPosition> position);
+    // How castling is read and written, for the position now and those set up later: the
+    // king's move, or with Fischer random chess (UCI_Chess960, XBoard's variant) another.
+    CastlingNotation castlingNotation() const { return notation_; }
+    void setCastlingNotation(CastlingNotation notation);
+    // The initial position, or the FEN's (nullptr, with `error` saying why, when it is none),
+    // in the session's notation.
+    std::unique_ptr<ProtocolPosition> startPosition() const;
+    std::unique_ptr<ProtocolPosition> positionFromFen(const std::string& fen,
+                                                      std::string* error) const;
+    // A legal move's text in the session's notation.
+    std::string moveText(const logic::Move& move) const;
     // Plays the legal move that the move text names; false, with nothing changed, when there
     // is none.
     bool play(const std::string& moveText);
@@ -135,6 +147,7 @@ private:
     std::vector<std::string> lastPv_;
     bool limitStrength_ = false;
     int elo_ = engine::MAX_ELO;
+    CastlingNotation notation_ = CastlingNotation::KingMove;
 };
 
 }  // namespace korvalen::app
