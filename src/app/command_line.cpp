@@ -6,7 +6,6 @@
 #include "app/console.h"
 #include "app/game.h"
 #include "app/input_reader.h"
-#include "logic/log.h"
 #include "logic/number_text.h"
 #include "play/bench.h"
 
@@ -38,7 +37,6 @@ int usageError(std::ostream& err) {
 // A line a position, then "N nodes M nps": the total nodes, the same on every run and machine,
 // and the rate of this one.
 int bench(int depth, std::ostream& out) {
-    logic::logEnabled = false;
     engine::SearchLimits limits;
     limits.maxDepth = depth;
     const play::BenchRun run = play::runBench(

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "logic/log.h"
 #include "logic/piece.h"
 #include "logic/piece_list.h"
 #include "logic/piece_square_score.h"
@@ -94,6 +95,10 @@ public:
     // squares as '-', the files below; blank lines before and after.
     std::string diagram() const;
     void print() const;
+    // Where faults of the moves made on this board are told: a move it refuses, a generated
+    // move it cannot make. On unless the board's owner turns it off.
+    const Log& log() const { return log_; }
+    void setLog(Log log) { log_ = log; }
 
     // Appends the pseudo-legal moves of one side, piece by piece in list order.
     void generatePseudoLegalMoves(Color c, MoveList& moves) const;
@@ -171,6 +176,7 @@ private:
     Piece* squares_[64] = {};
     King* whiteKing_ = nullptr;
     King* blackKing_ = nullptr;
+    Log log_;
     Player* whitePlayer_ = nullptr;
     Player* blackPlayer_ = nullptr;
     std::int8_t codes_[64] = {};

@@ -22,10 +22,10 @@ void deleteAll(MoveList& moves) {
 
 // A generated move that the board refuses means its lists and squares disagree: nothing
 // sensible can follow.
-[[noreturn]] void fatalRefusal(InvalidMoveException* refusal, const Move& move) {
-    logError("Ho generato una mossa sbagliata... errore fatale!");
-    logError(refusal->message);
-    logError("mossa: " + move.toString());
+[[noreturn]] void fatalRefusal(const Log& log, InvalidMoveException* refusal, const Move& move) {
+    log.error("Ho generato una mossa sbagliata... errore fatale!");
+    log.error(refusal->message);
+    log.error("mossa: " + move.toString());
     delete refusal;
     std::exit(1);
 }
@@ -53,7 +53,7 @@ Move* Board::findLegalMove(Color c) {
                 break;
             }
         } catch (InvalidMoveException* refusal) {
-            fatalRefusal(refusal, *move);
+            fatalRefusal(log(), refusal, *move);
         }
     }
     sideToMove = remembered;

@@ -68,9 +68,9 @@ void King::generateMoves(const Board& board, MoveList& moves) const {
             if (!onBoard(f, r)) continue;
             const Piece* target = board.pieceAt(f, r);
             if (target == nullptr) {
-                moves.push_back(new Move(squareAt(f, r), square(), 0));
+                moves.push_back(new Move(squareAt(f, r), square(), 0, board.log()));
             } else if (isEnemy(*target)) {
-                moves.push_back(new Move(squareAt(f, r), square(), 1));
+                moves.push_back(new Move(squareAt(f, r), square(), 1, board.log()));
             }
         }
     }
@@ -90,9 +90,9 @@ void King::generateMoves(const Board& board, MoveList& moves) const {
         return true;
     };
     if (shortRook != NO_SQUARE && pathSafe(6))
-        moves.push_back(new RookMove(false, c, square(), shortRook));
+        moves.push_back(new RookMove(false, c, square(), shortRook, board.log()));
     if (longRook != NO_SQUARE && pathSafe(2))
-        moves.push_back(new RookMove(true, c, square(), longRook));
+        moves.push_back(new RookMove(true, c, square(), longRook, board.log()));
 }
 
 }  // namespace korvalen::logic

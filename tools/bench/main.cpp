@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "logic/log.h"
 #include "logic/number_text.h"
 #include "play/bench.h"
 #include "table_clear.h"
@@ -59,7 +58,6 @@ RunTotals benchRun(const std::string& title, korvalen::play::SearchKind kind,
 }  // namespace
 
 int main(int argc, char** argv) {
-    korvalen::logic::logEnabled = false;
     const std::string first = argc > 1 ? argv[1] : "";
     if (first == "--help") {
         std::printf("%s", USAGE);

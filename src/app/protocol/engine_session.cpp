@@ -6,7 +6,7 @@
 
 #include "app/protocol/protocol_position.h"
 #include "engine/book/opening_book.h"
-#include "engine/full/hash_table.h"
+#include "engine/full/search.h"
 #include "logic/board.h"
 #include "logic/clock.h"
 #include "logic/log.h"
@@ -94,9 +94,9 @@ EngineSession::EngineSession(InputReader& input, std::ostream& out, const Search
       caps_(caps),
       engine_(std::make_unique<korvalen::play::CPUPlayer>(logic::WHITE, caps.maxDepth, true)),
       position_(std::make_unique<ProtocolPosition>()) {
-    logic::logEnabled = false;
-    engine::book::OpeningBook::setRandomChoice(false);
+    engine_->setLog(log_);
     engine_->setBoard(&position_->board());
+    engine_->setBook(&book_);
     engine_->setStopPoll([this] { return input_.poll(); });
     // A search may follow a line past a move that is not legal (into the loss of a king, say):
     // the line is cut there, so that a front end is only ever shown legal moves. The searches
@@ -169,7 +169,7 @@ std::vector<EngineOption> EngineSession::declareOptions() {
          0,
          0,
          {},
-         [](const OptionValue& value) { engine::book::OpeningBook::setRandomChoice(value.check); }},
+         [this](const OptionValue& value) { book_.setRandomChoice(value.check); }},
         {"Search",
          OptionType::Combo,
          "full",
@@ -267,6 +267,7 @@ logic::Board& EngineSession::board() {
 void EngineSession::setPosition(std::unique_ptr<ProtocolPosition> position) {
     position_ = std::move(position);
     engine_->setBoard(&position_->board());
+    engine_->setBook(&book_);
 }
 
 void EngineSession::setCastlingNotation(CastlingNotation notation) {
@@ -310,11 +311,11 @@ void EngineSession::applyStrength() {
 void EngineSession::loadBook(bool tell) {
     // A missing or damaged book only means the engine searches from the first move.
     if (bookFile_.empty()) {
-        engine::book::OpeningBook::loadDefault();
+        book_.loadDefault();
         return;
     }
     std::string problem;
-    const bool loaded = engine::book::OpeningBook::load(bookFile_, &problem);
+    const bool loaded = book_.load(bookFile_, &problem);
     // Without a sentence of the book's, a load fails only when the file cannot be opened.
     if (!loaded && problem.empty() && tellUnopenedBook_)
         problem = "the book " + bookFile_ + " cannot be opened";

@@ -15,8 +15,10 @@
 #include "app/protocol/engine_option.h"
 #include "app/protocol/search_input.h"
 #include "app/search_caps.h"
-#include "engine/classic/search.h"
+#include "engine/book/opening_book.h"
+#include "engine/search_limits.h"
 #include "engine/strength.h"
+#include "logic/log.h"
 
 namespace korvalen::logic {
 class Board;
@@ -42,8 +44,9 @@ struct SearchStatus {
 
 class EngineSession {
 public:
-    // Sets up the initial position and loads the book. Turns the diagnostic log off: a front
-    // end reads standard output only, and standard error may be a pipe that nobody empties.
+    // Sets up the initial position and loads the book. Its log, and its engine player's, are
+    // off: a front end reads standard output only, and standard error may be a pipe that
+    // nobody empties.
     EngineSession(InputReader& input, std::ostream& out, const SearchCaps& caps);
     ~EngineSession();
     EngineSession(const EngineSession&) = delete;
@@ -61,6 +64,7 @@ public:
     // means the engine searches.
     void tellUnopenedBook(bool tell) { tellUnopenedBook_ = tell; }
     std::ostream& out() { return out_; }
+    const logic::Log& log() const { return log_; }
 
     const std::vector<EngineOption>& options() const { return options_; }
     // Sets the option of that name (in any case) from the text of a value: "true" or "false"
@@ -133,6 +137,8 @@ private:
     SearchInput input_;
     std::ostream& out_;
     SearchCaps caps_;
+    logic::Log log_ = logic::SILENT;
+    engine::book::OpeningBook book_;  // the engine player's
     std::unique_ptr<korvalen::play::CPUPlayer> engine_;
     std::unique_ptr<ProtocolPosition> position_;
     std::vector<EngineOption> options_;

@@ -29,6 +29,7 @@ ProtocolPosition::ProtocolPosition(std::unique_ptr<logic::Player> white,
 ProtocolPosition::ProtocolPosition(CastlingNotation notation)
     : ProtocolPosition(standIn(logic::WHITE), standIn(logic::BLACK)) {
     board_ = std::make_unique<logic::Board>(white_.get(), black_.get());
+    board_->setLog(logic::SILENT);
     notation_ = notation;
 }
 
@@ -43,6 +44,7 @@ std::unique_ptr<ProtocolPosition> ProtocolPosition::fromFen(const std::string& f
     position->board_.reset(logic::Board::fromFen(fen, position->white_.get(),
                                                  position->black_.get(), error, chess960));
     if (!position->board_) return nullptr;
+    position->board_->setLog(logic::SILENT);
     position->notation_ = notation;
     return position;
 }

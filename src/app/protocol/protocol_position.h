@@ -3,7 +3,8 @@
 // moves the front end sends pushed as the game's history (so repetitions count). Its two
 // players are stand-ins: the engine thinks about whichever side is to move, and a promotion
 // that names no piece makes a queen. Its castling notation says how moves are read and
-// written; in any but the standard one a FEN may set up Fischer random chess.
+// written; in any but the standard one a FEN may set up Fischer random chess. Its board writes
+// no diagnostic lines: a front end reads standard output only.
 #include <memory>
 #include <string>
 #include <vector>

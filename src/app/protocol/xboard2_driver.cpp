@@ -449,7 +449,7 @@ bool XBoard2Driver::playEngineMove(const Thought& thought) {
     const std::string text = thought.move->toProtocolString();
     const std::string written = session_.moveText(*thought.move);
     if (!session_.play(text)) {
-        logic::logError("korvalen: the engine chose a move its own board refuses: " + text);
+        session_.log().error("korvalen: the engine chose a move its own board refuses: " + text);
         return false;
     }
     clock_.engineMoved(thought.movesMade + 1, logic::monotonicMillis() - thought.sinceMillis);

@@ -580,7 +580,6 @@ SearchReport SearchWorker::lineReport(int line, int depth, int score, bool lower
     report.depth = depth;
     report.selectiveDepth = selectiveDepth_;
     report.centipawns = score;
-    report.score = score * 16 / 100;
     report.mateInMoves = mateInMoves(score);
     report.nodes = shared_.totalNodes();
     report.millis = shared_.time.elapsedMillis();

@@ -14,7 +14,6 @@
 #include "engine/full/perft.h"
 #include "engine/full/position.h"
 #include "logic/board.h"
-#include "logic/log.h"
 #include "logic/move.h"
 #include "support/chess960_positions.h"
 #include "support/engine_positions.h"
@@ -57,7 +56,6 @@ TEST(Bitboard, CountsItsSquaresOnAnyProcessor) {
 }
 
 TEST(BitboardPosition, PerftOfTheStandardPositions) {
-    logic::logEnabled = false;
     for (const PerftCase& test : PERFT_CASES) {
         BothPositions both(test.fen);
         EXPECT_EQ(engine::full::bitboardPerft(both.position, test.depth), test.leaves) << test.fen;
@@ -68,7 +66,6 @@ TEST(BitboardPosition, PerftOfTheStandardPositions) {
 
 // Depth 5 for the start positions, depth 4 for the middle games.
 TEST(BitboardPosition, PerftOfFischerRandomPositions) {
-    logic::logEnabled = false;
     for (const korvalen::test::Chess960Perft& test : korvalen::test::CHESS960_PERFT) {
         BothPositions both(test.fen, true);
         const bool start =
@@ -169,12 +166,10 @@ int playRandomGames(const std::vector<std::string>& starts, bool chess960, int g
 }
 
 TEST(BitboardPosition, RandomGamesAgreeWithTheModel) {
-    logic::logEnabled = false;
     EXPECT_GT(playRandomGames(VARIED_POSITIONS, false, 60, 20240611), 3000);
 }
 
 TEST(BitboardPosition, FischerRandomGamesAgreeWithTheModel) {
-    logic::logEnabled = false;
     std::vector<std::string> starts;
     for (const korvalen::test::Chess960Perft& test : korvalen::test::CHESS960_PERFT)
         starts.push_back(test.fen);
@@ -182,7 +177,6 @@ TEST(BitboardPosition, FischerRandomGamesAgreeWithTheModel) {
 }
 
 TEST(BitboardPosition, RepetitionsOfTheGameBeforeTheRootAreSeen) {
-    logic::logEnabled = false;
     BothPositions both("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
     for (const char* text : {"a1a2", "e8d8", "a2a1", "d8e8"}) {
         logic::Move* move = both.board->findMoveByText(text);
@@ -198,7 +192,6 @@ TEST(BitboardPosition, RepetitionsOfTheGameBeforeTheRootAreSeen) {
 }
 
 TEST(BitboardPosition, InsufficientMaterial) {
-    logic::logEnabled = false;
     EXPECT_TRUE(BothPositions("4k3/8/8/8/8/8/8/4K3 w - - 0 1").position.isInsufficientMaterial());
     EXPECT_TRUE(BothPositions("4k3/8/8/8/8/8/8/2N1K3 w - - 0 1").position.isInsufficientMaterial());
     EXPECT_FALSE(
