@@ -50,6 +50,7 @@ engine::SearchLimits searchLimits(const uci::Go& go, logic::Color side) {
     engine::SearchLimits limits;
     if (go.depth > 0) limits.maxDepth = go.depth;
     limits.maxNodes = go.nodes;
+    limits.searchMoves = go.searchMoves;
     limits.infinite = go.infinite;
     if (go.infinite) return limits;
     int us = logic::isWhite(side) ? 0 : 1;

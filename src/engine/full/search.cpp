@@ -28,7 +28,10 @@ int modelKind(PieceType type) {
 Search::Search(std::size_t tableMegabytes)
     : table_(tableMegabytes), shared_(table_), root_(std::make_unique<Position>()) {
     shared_.reporter = [this](const SearchReport& report) {
-        if (!report.lowerBound && !report.upperBound && report.line == 1) lastReport_ = report;
+        if (report.line == 1) {
+            lastShown_ = report;
+            if (!report.lowerBound && !report.upperBound) lastReport_ = report;
+        }
         if (reporter_) reporter_(report);
     };
     setThreads(1);
@@ -66,6 +69,7 @@ logic::Move* Search::run(logic::Board& board, const SearchLimits& limits,
     shared_.infinite.store(limits.infinite);
     shared_.claimedNodes.store(0);
     lastReport_ = SearchReport{};
+    lastShown_ = SearchReport{};
     root_->setFromBoard(board);
     for (const std::unique_ptr<SearchWorker>& worker : workers_)
         worker->prepare(*root_);
@@ -85,9 +89,20 @@ logic::Move* Search::run(logic::Board& board, const SearchLimits& limits,
         helper.join();
 
     const SearchWorker& chosen = chosenWorker();
-    // The front end's last line shows the move that is played.
-    if (chosen.bestMove() != main.bestMove()) shared_.reporter(chosen.completedReport());
+    reportPlayedMove(chosen);
     return toBoardMove(board, chosen.bestMove());
+}
+
+// The front end's last line shows the move that is played, with an exact score: a limit or a
+// stop may have cut the iteration that found it, or a helper found it.
+void Search::reportPlayedMove(const SearchWorker& chosen) {
+    const std::string played = chosen.bestMove().text();
+    const bool shown = !lastShown_.pv.empty() && lastShown_.pv.front() == played &&
+                       !lastShown_.lowerBound && !lastShown_.upperBound;
+    if (shown) return;
+    const SearchReport report = chosen.playedReport();
+    // A move no search has scored yet is only the first in the order: nothing to tell.
+    if (!report.pv.empty()) shared_.reporter(report);
 }
 
 // Called on the main worker's thread, from the stop poll; the helpers keep their node limit.

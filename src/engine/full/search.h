@@ -85,6 +85,7 @@ private:
     // iteration with a better score.
     const SearchWorker& chosenWorker() const;
     logic::Move* toBoardMove(logic::Board& board, CompactMove move) const;
+    void reportPlayedMove(const SearchWorker& chosen);
 
     HashTable table_;
     SearchShared shared_;
@@ -92,6 +93,8 @@ private:
     std::vector<std::unique_ptr<SearchWorker>> workers_;
     std::function<void(const SearchReport&)> reporter_;
     SearchReport lastReport_;
+    // The last report of the best line, a bound too: the line the front end shows last.
+    SearchReport lastShown_;
 };
 
 }  // namespace korvalen::engine::full

@@ -73,6 +73,16 @@ const ReductionTable& reductions() {
     return table;
 }
 
+// Keeps of the legal root moves those the front end listed, when it listed any legal one.
+void keepListedMoves(MoveList& legal, const std::vector<std::string>& listed) {
+    if (listed.empty()) return;
+    MoveList kept;
+    for (const ScoredMove& entry : legal)
+        if (std::find(listed.begin(), listed.end(), entry.move.text()) != listed.end())
+            kept.add(entry.move);
+    if (!kept.empty()) legal = kept;
+}
+
 // What a node's best score says of its true score, given the window it was searched with.
 HashBound boundOf(int best, int alpha, int beta) {
     if (best >= beta) return HashBound::LOWER;
@@ -117,6 +127,7 @@ int SearchWorker::prepare(const Position& root) {
     Position& position = *position_;
     MoveList legal;
     generateMoves(position, MoveKinds::ALL, legal);
+    keepListedMoves(legal, shared_.limits.searchMoves);
     rootCount_ = legal.size();
     rootMoves_.clear();
     rootBest_ = CompactMove();
@@ -611,8 +622,14 @@ void SearchWorker::report(int line, int depth, int score, bool lowerBound, bool 
     if (shared_.reporter) shared_.reporter(made);
 }
 
-SearchReport SearchWorker::completedReport() const {
-    return lineReport(0, completedDepth_, completedScore_, false, false);
+SearchReport SearchWorker::playedReport() const {
+    // The best root move is always the first.
+    const RootMove& played = rootMoves_.front();
+    SearchReport made = lineReport(0, completedDepth_, played.score, false, false);
+    made.pv.clear();
+    for (CompactMove move : played.pv)
+        made.pv.push_back(move.text());
+    return made;
 }
 
 }  // namespace korvalen::engine::full

@@ -82,9 +82,11 @@ public:
     const RootProgress& progress() const { return progress_; }
     int completedDepth() const { return completedDepth_; }
     int completedScore() const { return completedScore_; }
-    // The report of the best line of the last finished iteration, as the main worker would
-    // give it.
-    SearchReport completedReport() const;
+    // The report of the move that is played: its line and score from the search that made it
+    // the best (the last finished iteration, or a later one cut after it found the move), with
+    // the depth of the last finished iteration. Its principal variation is empty while no root
+    // move has been searched to the end.
+    SearchReport playedReport() const;
 
     std::uint64_t publishedNodes() const { return publishedNodes_.load(std::memory_order_relaxed); }
     void clearHistory() { history_->clear(); }
