@@ -193,6 +193,14 @@ std::vector<EngineOption> EngineSession::declareOptions() {
              elo_ = static_cast<int>(value.spin);
              applyStrength();
          }},
+        // Taken off every budget of a clock by the drivers' time management.
+        {"Move Overhead",
+         OptionType::Spin,
+         std::to_string(DEFAULT_MOVE_OVERHEAD_MILLIS),
+         0,
+         MOST_MOVE_OVERHEAD_MILLIS,
+         {},
+         [this](const OptionValue& value) { moveOverheadMillis_ = value.spin; }},
     };
 }
 

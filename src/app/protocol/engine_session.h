@@ -3,6 +3,7 @@
 // the position the front end has set up, with its history; the input, read between commands
 // and looked at while the engine thinks; and the output. A driver turns the lines of its
 // protocol into calls on the session, which itself knows no protocol.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -13,6 +14,7 @@
 #include "app/input_reader.h"
 #include "app/protocol/engine_option.h"
 #include "app/protocol/search_input.h"
+#include "app/protocol/time_manager.h"
 #include "app/search_caps.h"
 #include "engine/classic/search.h"
 #include "engine/strength.h"
@@ -64,6 +66,8 @@ public:
     // choices for a combo. False, with nothing changed, when there is no such option or the
     // value does not fit it.
     bool setOption(std::string_view name, std::string_view value);
+    // What every move loses on its way to the clock, from the Move Overhead option.
+    std::int64_t moveOverheadMillis() const { return moveOverheadMillis_; }
 
     logic::Board& board();
     void setPosition(std::unique_ptr<ProtocolPosition> position);
@@ -128,6 +132,7 @@ private:
     std::vector<std::string> lastPv_;
     bool limitStrength_ = false;
     int elo_ = engine::MAX_ELO;
+    std::int64_t moveOverheadMillis_ = DEFAULT_MOVE_OVERHEAD_MILLIS;
 };
 
 }  // namespace korvalen::app

@@ -46,7 +46,8 @@ std::string optionLine(const EngineOption& option) {
     return line;
 }
 
-engine::SearchLimits searchLimits(const uci::Go& go, logic::Color side) {
+engine::SearchLimits searchLimits(const uci::Go& go, logic::Color side,
+                                  std::int64_t overheadMillis) {
     engine::SearchLimits limits;
     if (go.depth > 0) limits.maxDepth = go.depth;
     limits.maxNodes = go.nodes;
@@ -59,7 +60,7 @@ engine::SearchLimits searchLimits(const uci::Go& go, logic::Color side) {
     clock.incrementMillis = go.increment[us];
     clock.movesToGo = go.movesToGo;
     clock.moveTimeMillis = go.moveTime;
-    TimeBudget budget = allocateTime(clock);
+    TimeBudget budget = allocateTime(clock, overheadMillis);
     limits.softMillis = budget.softMillis;
     limits.hardMillis = budget.hardMillis;
     return limits;
@@ -164,7 +165,7 @@ void go(EngineSession& session, const uci::Go& go) {
         }
         return;
     }
-    state.moveLimits = searchLimits(go, board.sideToMove);
+    state.moveLimits = searchLimits(go, board.sideToMove, session.moveOverheadMillis());
     state.pondering = go.ponder;
     engine::SearchLimits limits = state.moveLimits;
     // A ponder search has no time limit: the time it takes is the opponent's.

@@ -37,7 +37,8 @@ const std::string OPTION_FEATURES =
     "feature option=\"Search -combo *full /// classic\"\n"
     "feature option=\"Clear Hash -button\"\n"
     "feature option=\"UCI_LimitStrength -check 0\"\n"
-    "feature option=\"UCI_Elo -spin 2100 1000 2100\"";
+    "feature option=\"UCI_Elo -spin 2100 1000 2100\"\n"
+    "feature option=\"Move Overhead -spin 10 0 5000\"";
 const std::string FEATURES_2 =
     "feature ping=1 setboard=1 playother=1 usermove=1 time=1 draw=0 sigint=0 sigterm=0 reuse=1 "
     "analyze=1 colors=0 san=0 memory=1 smp=1 done=1";
