@@ -5,6 +5,9 @@
 // depth, then for a fixed time a position, and reports the depth it reached in that time.
 //
 //   korvalen-bench [DEPTH]     classic search to DEPTH (default 6), then the full search
+//   korvalen-bench --threads N [DEPTH]
+//                              only the full search, with N threads: to DEPTH (default 13),
+//                              then for the fixed time; the time to the depth and the rates
 //   korvalen-bench --fens      list the positions, one FEN a line
 #include <chrono>
 #include <cstdint>
@@ -54,7 +57,7 @@ struct Outcome {
 };
 
 Outcome searchPosition(const BenchPosition& position, korvalen::play::SearchKind kind,
-                       const korvalen::engine::SearchLimits& limits) {
+                       const korvalen::engine::SearchLimits& limits, int threads) {
     CPUPlayer white(korvalen::logic::WHITE, limits.maxDepth, true);
     CPUPlayer black(korvalen::logic::BLACK, limits.maxDepth, true);
     std::string error;
@@ -66,6 +69,7 @@ Outcome searchPosition(const BenchPosition& position, korvalen::play::SearchKind
     CPUPlayer& mover = board->sideToMove == korvalen::logic::WHITE ? white : black;
     mover.setUseBook(false);
     mover.setSearchKind(kind);
+    mover.setThreads(threads);
     int reachedDepth = 0;
     mover.setReporter([&](const korvalen::engine::SearchReport& report) {
         if (!report.lowerBound && !report.upperBound) reachedDepth = report.depth;
@@ -85,19 +89,20 @@ Outcome searchPosition(const BenchPosition& position, korvalen::play::SearchKind
 
 struct RunTotals {
     std::uint64_t nodes = 0;
+    double seconds = 0;
     double nodesPerSecond = 0;
     double averageDepth = 0;
 };
 
 // Searches every position with the limits and prints the lines of one run.
 RunTotals benchRun(const std::string& title, korvalen::play::SearchKind kind,
-                   const korvalen::engine::SearchLimits& limits) {
+                   const korvalen::engine::SearchLimits& limits, int threads = 1) {
     std::uint64_t totalNodes = 0;
     double totalSeconds = 0;
     int totalDepth = 0;
     std::printf("%s\n", title.c_str());
     for (const BenchPosition& position : positions) {
-        const Outcome outcome = searchPosition(position, kind, limits);
+        const Outcome outcome = searchPosition(position, kind, limits, threads);
         totalNodes += outcome.nodes;
         totalSeconds += outcome.seconds;
         totalDepth += outcome.depth;
@@ -107,6 +112,7 @@ RunTotals benchRun(const std::string& title, korvalen::play::SearchKind kind,
     }
     RunTotals totals;
     totals.nodes = totalNodes;
+    totals.seconds = totalSeconds;
     totals.nodesPerSecond = totalSeconds > 0 ? totalNodes / totalSeconds : 0.0;
     totals.averageDepth =
         static_cast<double>(totalDepth) / static_cast<double>(std::size(positions));
@@ -117,11 +123,49 @@ RunTotals benchRun(const std::string& title, korvalen::play::SearchKind kind,
     return totals;
 }
 
+korvalen::engine::SearchLimits fixedTime() {
+    korvalen::engine::SearchLimits timed;
+    timed.softMillis = FULL_SEARCH_MILLIS;
+    timed.hardMillis = FULL_SEARCH_MILLIS;
+    return timed;
+}
+
+// The full search alone with several threads: the time to a fixed depth, and the rate.
+int benchThreads(int threads, int depth) {
+    korvalen::engine::SearchLimits full;
+    full.maxDepth = depth;
+    const std::string with = ", " + std::to_string(threads) + " threads";
+    const RunTotals fullRun = benchRun("Full search, depth " + std::to_string(depth) + with,
+                                       korvalen::play::SearchKind::Full, full, threads);
+    const RunTotals timedRun =
+        benchRun("Full search, " + std::to_string(FULL_SEARCH_MILLIS) + " ms a position" + with,
+                 korvalen::play::SearchKind::Full, fixedTime(), threads);
+    std::printf(
+        "Threads %d: depth %d in %.3f s (%.0f nodes/second); in %lld ms a position: %.0f "
+        "nodes/second, depth %.1f\n",
+        threads, depth, fullRun.seconds, fullRun.nodesPerSecond,
+        static_cast<long long>(FULL_SEARCH_MILLIS), timedRun.nodesPerSecond, timedRun.averageDepth);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     korvalen::logic::logEnabled = false;
     const std::string first = argc > 1 ? argv[1] : "";
+    if (first == "--threads") {
+        const int threads =
+            argc > 2 ? static_cast<int>(korvalen::logic::readNumber(argv[2], {1, 256}).value_or(0))
+                     : 0;
+        const int depth =
+            argc > 3 ? static_cast<int>(korvalen::logic::readNumber(argv[3], {1, 99}).value_or(0))
+                     : FULL_SEARCH_DEPTH;
+        if (threads < 1 || depth < 1) {
+            std::fprintf(stderr, "usage: korvalen-bench --threads N [DEPTH]\n");
+            return 2;
+        }
+        return benchThreads(threads, depth);
+    }
     if (first == "--fens") {
         for (const BenchPosition& position : positions)
             std::printf("%s\n", position.fen);
@@ -145,12 +189,9 @@ int main(int argc, char** argv) {
     const RunTotals fullRun = benchRun("Full search, depth " + std::to_string(FULL_SEARCH_DEPTH),
                                        korvalen::play::SearchKind::Full, full);
 
-    korvalen::engine::SearchLimits timed;
-    timed.softMillis = FULL_SEARCH_MILLIS;
-    timed.hardMillis = FULL_SEARCH_MILLIS;
     const RunTotals timedRun =
         benchRun("Full search, " + std::to_string(FULL_SEARCH_MILLIS) + " ms a position",
-                 korvalen::play::SearchKind::Full, timed);
+                 korvalen::play::SearchKind::Full, fixedTime());
 
     std::printf("Classic signature (depth %d): %llu\n", depth,
                 static_cast<unsigned long long>(classicRun.nodes));

@@ -1,7 +1,6 @@
 #include "engine/full/search.h"
 
 #include <algorithm>
-#include <thread>
 
 #include "logic/board.h"
 #include "logic/move.h"
@@ -49,6 +48,7 @@ void Search::setThreads(int count) {
     shared_.workers.clear();
     for (const std::unique_ptr<SearchWorker>& worker : workers_)
         shared_.workers.push_back(worker.get());
+    helpers_.resize(count - 1);
 }
 
 void Search::setLines(int count) {
@@ -80,13 +80,10 @@ logic::Move* Search::run(logic::Board& board, const SearchLimits& limits,
         return toBoardMove(board, main.bestMove());
 
     table_.newSearch();
-    std::vector<std::thread> helpers;
-    for (std::size_t i = 1; i < workers_.size(); ++i)
-        helpers.emplace_back([worker = workers_[i].get()] { worker->iterate(); });
+    helpers_.start([this](int number) { workers_[number]->iterate(); });
     main.iterate();
     shared_.stop.store(true);
-    for (std::thread& helper : helpers)
-        helper.join();
+    helpers_.wait();
 
     const SearchWorker& chosen = chosenWorker();
     reportPlayedMove(chosen);
