@@ -226,7 +226,7 @@ int SearchWorker::searchLine(int depth, int line, int previousScore) {
 
 bool SearchWorker::continuesAfter(int depth, int score, int stableIterations) {
     const SearchLimits& limits = shared_.limits;
-    const TimePlan& time = shared_.time;
+    TimePlan& time = shared_.time;
     publishNodes();
     if (limits.maxNodes != 0 && shared_.totalNodes() >= limits.maxNodes) return false;
     // A mate found by a search twice as deep as its distance stands; a clock has no use for
@@ -235,8 +235,20 @@ bool SearchWorker::continuesAfter(int depth, int score, int stableIterations) {
         depth >= 2 * (MATE_SCORE - std::abs(score)) + 2)
         return false;
     if (limits.infinite) return true;
-    if (time.limited() && !time.beginNextIteration(stableIterations)) return false;
+    if (time.limited() && !time.beginNextIteration(iterationOutcome(score, stableIterations)))
+        return false;
     return !(shared_.stopPoll && shared_.stopPoll());
+}
+
+IterationOutcome SearchWorker::iterationOutcome(int score, int stableIterations) const {
+    IterationOutcome outcome;
+    outcome.score = score;
+    outcome.stableIterations = stableIterations;
+    // The best move is the first; each subtree as its last search in the iteration found it.
+    outcome.bestMoveNodes = rootMoves_.front().nodes;
+    for (const RootMove& root : rootMoves_)
+        outcome.rootNodes += root.nodes;
+    return outcome;
 }
 
 int SearchWorker::searchRoot(int depth, int alpha, int beta, int line) {

@@ -111,6 +111,7 @@ private:
     int searchLine(int depth, int line, int previousScore);
     // After an iteration of the main worker: whether to begin another.
     bool continuesAfter(int depth, int score, int stableIterations);
+    IterationOutcome iterationOutcome(int score, int stableIterations) const;
     int searchRoot(int depth, int alpha, int beta, int line);
     int search(int alpha, int beta, int depth, int ply, bool cutNode);
     int quiescence(int alpha, int beta, int ply);
