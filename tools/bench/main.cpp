@@ -13,7 +13,6 @@
 #include <cstdio>
 #include <string>
 
-#include "logic/log.h"
 #include "logic/number_text.h"
 #include "play/bench.h"
 
@@ -92,7 +91,6 @@ int numberArgument(int argc, char** argv, int index, int fallback, int least, in
 }  // namespace
 
 int main(int argc, char** argv) {
-    korvalen::logic::logEnabled = false;
     const std::string first = argc > 1 ? argv[1] : "";
     if (first == "--threads") {
         const int threads = numberArgument(argc, argv, 2, 0, 1, 256);

@@ -93,13 +93,13 @@ logic::Move* Search::run(logic::Board& board, const SearchLimits& limits,
 // The front end's last line shows the move that is played, with an exact score: a limit or a
 // stop may have cut the iteration that found it, or a helper found it.
 void Search::reportPlayedMove(const SearchWorker& chosen) {
-    const std::string played = chosen.bestMove().text();
-    const bool shown = !lastShown_.pv.empty() && lastShown_.pv.front() == played &&
-                       !lastShown_.lowerBound && !lastShown_.upperBound;
-    if (shown) return;
     const SearchReport report = chosen.playedReport();
     // A move no search has scored yet is only the first in the order: nothing to tell.
-    if (!report.pv.empty()) shared_.reporter(report);
+    if (report.pv.empty()) return;
+    const std::string& played = report.pv.front();
+    const bool shown = !lastShown_.pv.empty() && lastShown_.pv.front() == played &&
+                       !lastShown_.lowerBound && !lastShown_.upperBound;
+    if (!shown) shared_.reporter(report);
 }
 
 // Called on the main worker's thread, from the stop poll; the helpers keep their node limit.

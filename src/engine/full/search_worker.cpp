@@ -74,11 +74,12 @@ const ReductionTable& reductions() {
 }
 
 // Keeps of the legal root moves those the front end listed, when it listed any legal one.
-void keepListedMoves(MoveList& legal, const std::vector<std::string>& listed) {
+void keepListedMoves(const Position& position, MoveList& legal,
+                     const std::vector<std::string>& listed) {
     if (listed.empty()) return;
     MoveList kept;
     for (const ScoredMove& entry : legal)
-        if (std::find(listed.begin(), listed.end(), entry.move.text()) != listed.end())
+        if (std::find(listed.begin(), listed.end(), position.moveText(entry.move)) != listed.end())
             kept.add(entry.move);
     if (!kept.empty()) legal = kept;
 }
@@ -121,7 +122,7 @@ int SearchWorker::prepare(const Position& root) {
     Position& position = *position_;
     MoveList legal;
     generateMoves(position, MoveKinds::ALL, legal);
-    keepListedMoves(legal, shared_.limits.searchMoves);
+    keepListedMoves(position, legal, shared_.limits.searchMoves);
     rootCount_ = legal.size();
     rootMoves_.clear();
     rootBest_ = CompactMove();
@@ -179,7 +180,7 @@ void SearchWorker::iterate() {
         for (int line = 0; line < lineCount_; ++line) {
             lastPvs_[line].clear();
             for (CompactMove move : rootMoves_[line].pv)
-                lastPvs_[line].push_back(move.text());
+                lastPvs_[line].push_back(position_->moveText(move));
         }
         completedDepth_ = depth;
         completedScore_ = scores[0];
@@ -603,7 +604,6 @@ SearchReport SearchWorker::lineReport(int line, int depth, int score, bool lower
     report.depth = depth;
     report.selectiveDepth = selectiveDepth_;
     report.centipawns = score;
-    report.score = score * 16 / 100;
     report.mateInMoves = mateInMoves(score);
     report.nodes = shared_.totalNodes();
     report.millis = shared_.time.elapsedMillis();
@@ -615,7 +615,7 @@ SearchReport SearchWorker::lineReport(int line, int depth, int score, bool lower
     if (lowerBound) {
         // The line that failed high, as far as it got.
         for (int i = 0; i < pvLength_[0]; ++i)
-            report.pv.push_back(pv_[0][i].text());
+            report.pv.push_back(position_->moveText(pv_[0][i]));
     } else {
         report.pv = lastPvs_[line];
     }
@@ -634,7 +634,7 @@ SearchReport SearchWorker::playedReport() const {
     SearchReport made = lineReport(0, completedDepth_, played.score, false, false);
     made.pv.clear();
     for (CompactMove move : played.pv)
-        made.pv.push_back(move.text());
+        made.pv.push_back(position_->moveText(move));
     return made;
 }
 
