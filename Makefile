@@ -1,5 +1,6 @@
 # KorVALEN: `make play` builds the release program and starts it; `make test` builds and runs
-# every test, once in a release build and once under AddressSanitizer and UBSan; `make fuzz`
+# every test, once in a release build and once under AddressSanitizer and UBSan; `make test-tsan`
+# runs the tests of several threads under ThreadSanitizer; `make fuzz`
 # builds the libFuzzer harnesses with clang and runs each for FUZZ_SECONDS.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE ?= cmake
@@ -13,7 +14,15 @@ PREFIX ?= /usr/local
 # distributed testing frameworks build the engines they test (`make -j EXE=DIR/NAME`).
 EXE ?=
 
-.PHONY: all exe build play install test test-release test-sanitize bench format clean
+# The tests that run several threads (by name), under ThreadSanitizer: a data race fails them.
+TSAN_TESTS ?= Thread|Cores
+TSAN_TARGETS = engine_full_search_test engine_full_helper_threads_test engine_full_hash_table_test \
+	app_protocol_uci_test app_protocol_xboard2_test
+# Some kernels map memory where ThreadSanitizer does not expect it; without address-space
+# randomisation it runs everywhere.
+TSAN_RUN = $(shell setarch $$(uname -m) -R true 2>/dev/null && echo setarch $$(uname -m) -R)
+
+.PHONY: all exe build play install test test-release test-sanitize test-tsan bench format clean
 
 ifeq ($(EXE),)
 all: build
@@ -54,6 +63,12 @@ test-sanitize:
 	$(CMAKE) --build build-sanitize -j $(JOBS)
 	cd build-sanitize && ctest --output-on-failure -j $(JOBS)
 
+test-tsan:
+	$(CMAKE) -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVALEN_TSAN=ON
+	$(CMAKE) --build build-tsan -j $(JOBS) --target $(TSAN_TARGETS)
+	cd build-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+		$(TSAN_RUN) ctest --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)'
+
 fuzz-build:
 	CC=clang CXX=clang++ $(CMAKE) -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 		-DKORVALEN_FUZZ=ON -DKORVALEN_BUILD_TESTS=OFF
@@ -71,4 +86,4 @@ format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf build build-sanitize build-fuzz
+	rm -rf build build-sanitize build-tsan build-fuzz

@@ -19,6 +19,9 @@ struct SearchLimits {
     std::int64_t hardMillis = -1;  // never more: the running iteration is cut here; -1: none
     std::uint64_t maxNodes = 0;    // stop after about this many nodes; 0: none
     bool infinite = false;         // only the stop poll ends the search
+    // The root moves to search, as protocol texts (e7e8q); those that are not legal are passed
+    // over. Empty, or none of them legal: every move. The full search keeps to them.
+    std::vector<std::string> searchMoves;
 };
 
 // Where a running search stands, for a status line: the iteration under way (or the last one,

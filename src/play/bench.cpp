@@ -23,7 +23,7 @@ constexpr BenchPosition POSITIONS[] = {
 };
 
 BenchOutcome searchPosition(const BenchPosition& position, SearchKind kind,
-                            const engine::SearchLimits& limits) {
+                            const engine::SearchLimits& limits, int threads) {
     CPUPlayer white(logic::WHITE, limits.maxDepth, true);
     CPUPlayer black(logic::BLACK, limits.maxDepth, true);
     std::string error;
@@ -38,6 +38,7 @@ BenchOutcome searchPosition(const BenchPosition& position, SearchKind kind,
     mover.setLog(logic::SILENT);
     mover.setUseBook(false);
     mover.setSearchKind(kind);
+    mover.setThreads(threads);
     int reachedDepth = 0;
     mover.setReporter([&](const engine::SearchReport& report) {
         if (!report.lowerBound && !report.upperBound) reachedDepth = report.depth;
@@ -62,10 +63,10 @@ std::span<const BenchPosition> benchPositions() {
 }
 
 BenchRun runBench(SearchKind kind, const engine::SearchLimits& limits,
-                  const BenchProgress& progress) {
+                  const BenchProgress& progress, int threads) {
     BenchRun run;
     for (const BenchPosition& position : POSITIONS) {
-        const BenchOutcome outcome = searchPosition(position, kind, limits);
+        const BenchOutcome outcome = searchPosition(position, kind, limits, threads);
         run.totalNodes += outcome.nodes;
         run.totalSeconds += outcome.seconds;
         run.totalDepth += outcome.depth;

@@ -42,9 +42,10 @@ struct BenchRun {
 // Called as each position is done, so that a caller can show the run as it goes.
 using BenchProgress = std::function<void(const BenchPosition&, const BenchOutcome&)>;
 
-// Searches every bench position with a fresh engine player of this kind under these limits.
+// Searches every bench position with a fresh engine player of this kind under these limits,
+// the full search with this many threads.
 BenchRun runBench(SearchKind kind, const engine::SearchLimits& limits,
-                  const BenchProgress& progress = {});
+                  const BenchProgress& progress = {}, int threads = 1);
 
 // The total nodes of a run to this depth.
 std::uint64_t benchSignature(SearchKind kind, int depth);

@@ -23,6 +23,12 @@ namespace {
     std::exit(1);
 }
 
+// Whether the move is among those a front end asked to search (every move when it named none).
+bool isListed(const logic::Move& move, const std::vector<std::string>& searchMoves) {
+    return searchMoves.empty() || std::find(searchMoves.begin(), searchMoves.end(),
+                                            move.toProtocolString()) != searchMoves.end();
+}
+
 }  // namespace
 
 CPUPlayer::CPUPlayer(logic::Color color, int maxDepth, bool largeTable)
@@ -71,7 +77,10 @@ logic::Move* CPUPlayer::think(const SearchLimits& limits) {
     if (board == nullptr) return nullptr;
     try {
         if (useBook_) {
-            if (logic::Move* move = bookMove(*board)) return move;
+            if (logic::Move* move = bookMove(*board)) {
+                if (isListed(*move, limits.searchMoves)) return move;
+                delete move;
+            }
         }
         return runSearch(*board, limits, nullptr);
     } catch (logic::InvalidMoveException* exception) {

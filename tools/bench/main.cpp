@@ -5,10 +5,13 @@
 // depth, then for a fixed time a position, and reports the depth it reached in that time.
 //
 //   korvalen-bench [DEPTH]     classic search to DEPTH (default 6), then the full search
+//   korvalen-bench --threads N [DEPTH]
+//                              only the full search, with N threads: to DEPTH (default 13),
+//                              then for the fixed time; the time to the depth and the rates
 //   korvalen-bench --fens      list the positions, one FEN a line
 //   korvalen-bench --clear [MB ...]   time the clear of tables of these sizes (1, 4 and 8 GB)
 //
-// `--network` or `--hand-written` before the depth chooses the full search's evaluation (by
+// `--network` or `--hand-written` as the first argument chooses the full search's evaluation (by
 // default the program's own default).
 #include <cstdint>
 #include <cstdio>
@@ -26,13 +29,15 @@ using korvalen::play::BenchOutcome;
 using korvalen::play::BenchPosition;
 
 constexpr const char* USAGE =
-    "usage: korvalen-bench [--network | --hand-written] [DEPTH >= 2] | --fens | --clear [MB ...]\n";
+    "usage: korvalen-bench [--network | --hand-written] [DEPTH >= 2] | --threads N [DEPTH] | "
+    "--fens | --clear [MB ...]\n";
 constexpr int DEFAULT_DEPTH = 6;
 constexpr int FULL_SEARCH_DEPTH = korvalen::play::FULL_BENCH_DEPTH;
 constexpr std::int64_t FULL_SEARCH_MILLIS = 1000;
 
 struct RunTotals {
     std::uint64_t nodes = 0;
+    double seconds = 0;
     double nodesPerSecond = 0;
     double averageDepth = 0;
 };
@@ -45,11 +50,13 @@ void printOutcome(const BenchPosition& position, const BenchOutcome& outcome) {
 
 // Searches every position with the limits and prints the lines of one run.
 RunTotals benchRun(const std::string& title, korvalen::play::SearchKind kind,
-                   const korvalen::engine::SearchLimits& limits) {
+                   const korvalen::engine::SearchLimits& limits, int threads = 1) {
     std::printf("%s\n", title.c_str());
-    const korvalen::play::BenchRun run = korvalen::play::runBench(kind, limits, printOutcome);
+    const korvalen::play::BenchRun run =
+        korvalen::play::runBench(kind, limits, printOutcome, threads);
     RunTotals totals;
     totals.nodes = run.totalNodes;
+    totals.seconds = run.totalSeconds;
     totals.nodesPerSecond = run.totalSeconds > 0 ? run.totalNodes / run.totalSeconds : 0.0;
     totals.averageDepth =
         static_cast<double>(run.totalDepth) / static_cast<double>(run.outcomes.size());
@@ -60,15 +67,49 @@ RunTotals benchRun(const std::string& title, korvalen::play::SearchKind kind,
     return totals;
 }
 
+korvalen::engine::SearchLimits fixedTime() {
+    korvalen::engine::SearchLimits timed;
+    timed.softMillis = FULL_SEARCH_MILLIS;
+    timed.hardMillis = FULL_SEARCH_MILLIS;
+    return timed;
+}
+
+// The full search alone with several threads: the time to a fixed depth, and the rates.
+int benchThreads(int threads, int depth) {
+    korvalen::engine::SearchLimits full;
+    full.maxDepth = depth;
+    const std::string with = ", " + std::to_string(threads) + " threads";
+    const RunTotals fullRun = benchRun("Full search, depth " + std::to_string(depth) + with,
+                                       korvalen::play::SearchKind::Full, full, threads);
+    const RunTotals timedRun =
+        benchRun("Full search, " + std::to_string(FULL_SEARCH_MILLIS) + " ms a position" + with,
+                 korvalen::play::SearchKind::Full, fixedTime(), threads);
+    std::printf(
+        "Threads %d: depth %d in %.3f s (%.0f nodes/second); in %lld ms a position: %.0f "
+        "nodes/second, depth %.1f\n",
+        threads, depth, fullRun.seconds, fullRun.nodesPerSecond,
+        static_cast<long long>(FULL_SEARCH_MILLIS), timedRun.nodesPerSecond, timedRun.averageDepth);
+    return 0;
+}
+
+// The number of the argument at `index`, held within the range; 0 when it is missing or wrong.
+int numberArgument(int argc, char** argv, int index, int fallback, int least, int most) {
+    if (index >= argc) return fallback;
+    return static_cast<int>(korvalen::logic::readNumber(argv[index], {least, most}).value_or(0));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string first = argc > 1 ? argv[1] : "";
-    if (first == "--network" || first == "--hand-written") {
+    const std::string evaluation = argc > 1 ? argv[1] : "";
+    if (evaluation == "--network" || evaluation == "--hand-written") {
         korvalen::engine::full::setActiveNetwork(
-            first == "--network" ? &korvalen::engine::full::embeddedNetwork() : nullptr);
-        first = argc > 2 ? argv[2] : "";
+            evaluation == "--network" ? &korvalen::engine::full::embeddedNetwork() : nullptr);
+        // The rest reads as without it.
+        ++argv;
+        --argc;
     }
+    const std::string first = argc > 1 ? argv[1] : "";
     if (first == "--help") {
         std::printf("%s", USAGE);
         return 0;
@@ -80,6 +121,15 @@ int main(int argc, char** argv) {
                 korvalen::logic::readNumber(argv[i], {1, 1 << 25}).value_or(1)));
         if (sizes.empty()) sizes = {1024, 4096, 8192};
         return korvalen::bench::benchTableClear(sizes, 1);
+    }
+    if (first == "--threads") {
+        const int threads = numberArgument(argc, argv, 2, 0, 1, 256);
+        const int depth = numberArgument(argc, argv, 3, FULL_SEARCH_DEPTH, 1, 99);
+        if (threads < 1 || depth < 1) {
+            std::fprintf(stderr, "%s", USAGE);
+            return 2;
+        }
+        return benchThreads(threads, depth);
     }
     if (first == "--fens") {
         for (const BenchPosition& position : korvalen::play::benchPositions())
@@ -104,12 +154,9 @@ int main(int argc, char** argv) {
     const RunTotals fullRun = benchRun("Full search, depth " + std::to_string(FULL_SEARCH_DEPTH),
                                        korvalen::play::SearchKind::Full, full);
 
-    korvalen::engine::SearchLimits timed;
-    timed.softMillis = FULL_SEARCH_MILLIS;
-    timed.hardMillis = FULL_SEARCH_MILLIS;
     const RunTotals timedRun =
         benchRun("Full search, " + std::to_string(FULL_SEARCH_MILLIS) + " ms a position",
-                 korvalen::play::SearchKind::Full, timed);
+                 korvalen::play::SearchKind::Full, fixedTime());
 
     std::printf("Classic signature (depth %d): %llu\n", depth,
                 static_cast<unsigned long long>(classicRun.nodes));

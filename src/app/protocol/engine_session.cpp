@@ -229,6 +229,14 @@ std::vector<EngineOption> EngineSession::declareOptions() {
              setCastlingNotation(value.check ? CastlingNotation::KingTakesRook
                                              : CastlingNotation::KingMove);
          }},
+        // Taken off every budget of a clock by the drivers' time management.
+        {"Move Overhead",
+         OptionType::Spin,
+         std::to_string(DEFAULT_MOVE_OVERHEAD_MILLIS),
+         0,
+         MOST_MOVE_OVERHEAD_MILLIS,
+         {},
+         [this](const OptionValue& value) { moveOverheadMillis_ = value.spin; }},
         // The full search's evaluation: the network, or the hand-written terms.
         {"Evaluation",
          OptionType::Combo,
@@ -375,6 +383,10 @@ void EngineSession::setReporter(std::function<void(const engine::SearchReport&)>
 std::unique_ptr<logic::Move> EngineSession::think(engine::SearchLimits limits,
                                                   SearchInput::Rule rule) {
     beginSearch(std::move(rule));
+    // The front end names root moves in its notation; the search reads the model's texts.
+    for (std::string& text : limits.searchMoves)
+        if (std::unique_ptr<logic::Move> move = readMove(board(), text, notation_))
+            text = move->toProtocolString();
     return std::unique_ptr<logic::Move>(engine_->think(caps_.applyTo(limits)));
 }
 

@@ -3,6 +3,7 @@
 // the position the front end has set up, with its history; the input, read between commands
 // and looked at while the engine thinks; and the output. A driver turns the lines of its
 // protocol into calls on the session, which itself knows no protocol.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -14,6 +15,7 @@
 #include "app/protocol/castling_notation.h"
 #include "app/protocol/engine_option.h"
 #include "app/protocol/search_input.h"
+#include "app/protocol/time_manager.h"
 #include "app/search_caps.h"
 #include "engine/book/opening_book.h"
 #include "engine/full/network.h"
@@ -74,6 +76,8 @@ public:
     // value does not fit it; then `refusal` says why in a sentence for the user ("no option
     // named X", "refused Hash value "lots": a number from 1 to 33554432").
     bool setOption(std::string_view name, std::string_view value, std::string* refusal = nullptr);
+    // What every move loses on its way to the clock, from the Move Overhead option.
+    std::int64_t moveOverheadMillis() const { return moveOverheadMillis_; }
 
     logic::Board& board();
     void setPosition(std::unique_ptr<ProtocolPosition> position);
@@ -162,6 +166,7 @@ private:
     const engine::full::Network* network_ = &engine::full::embeddedNetwork();
     bool limitStrength_ = false;
     int elo_ = engine::MAX_ELO;
+    std::int64_t moveOverheadMillis_ = DEFAULT_MOVE_OVERHEAD_MILLIS;
     CastlingNotation notation_ = CastlingNotation::KingMove;
 };
 

@@ -38,7 +38,16 @@ inline constexpr std::int64_t MOST_CLOCK_MILLIS = 1'000'000'000'000;
 // Moves assumed to remain when the front end does not say.
 inline constexpr int DEFAULT_MOVES_TO_GO = 30;
 
-// The budget for one move. Without a clock and without a move time there is no limit.
-TimeBudget allocateTime(const ClockState& clock);
+// The Move Overhead option: what a move loses between the engine and the clock that counts
+// (a slow front end, a server's lag), in milliseconds.
+inline constexpr std::int64_t DEFAULT_MOVE_OVERHEAD_MILLIS = 10;
+inline constexpr std::int64_t MOST_MOVE_OVERHEAD_MILLIS = 5000;
+// No budget is smaller: a search cut at once still has a move to give.
+inline constexpr std::int64_t MINIMUM_BUDGET_MILLIS = 1;
+
+// The budget for one move. Without a clock and without a move time there is no limit. The
+// overhead is lost with every move on top of the time thought: it comes off both limits of
+// this move, and the clock keeps it back for each later move before the control.
+TimeBudget allocateTime(const ClockState& clock, std::int64_t overheadMillis = 0);
 
 }  // namespace korvalen::app

@@ -91,9 +91,23 @@ bool readGoParameter(const std::string& word, const std::string& valueText, Go& 
     return number.has_value();
 }
 
+const char* const GO_WORDS[] = {"wtime",    "btime", "winc",       "binc", "movestogo",
+                                "movetime", "depth", "nodes",      "mate", "infinite",
+                                "ponder",   "perft", "searchmoves"};
+
+bool isGoWord(const std::string& word) {
+    return std::find(std::begin(GO_WORDS), std::end(GO_WORDS), word) != std::end(GO_WORDS);
+}
+
 Go parseGo(const Words& words) {
     Go go;
     for (std::size_t i = 1; i < words.size(); ++i) {
+        if (words[i] == "searchmoves") {
+            // The moves run to the next parameter; the search passes over those not legal.
+            while (i + 1 < words.size() && !isGoWord(words[i + 1]))
+                go.searchMoves.push_back(words[++i]);
+            continue;
+        }
         if (words[i] == "infinite" || words[i] == "ponder") {
             (words[i] == "infinite" ? go.infinite : go.ponder) = true;
             continue;

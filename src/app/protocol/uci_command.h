@@ -32,6 +32,8 @@ struct Go {
     std::int64_t moveTime = -1;
     int depth = 0;  // 0: the engine's own limit
     std::uint64_t nodes = 0;
+    // go searchmoves M1 M2 ...: only these root moves, as written; empty: every move.
+    std::vector<std::string> searchMoves;
     bool infinite = false;
     // go ponder: think on the opponent's time about the move the engine expects, until
     // ponderhit (then the clocks above apply, counted from it) or stop.

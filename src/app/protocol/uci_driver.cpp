@@ -47,10 +47,12 @@ std::string optionLine(const EngineOption& option) {
     return line;
 }
 
-engine::SearchLimits searchLimits(const uci::Go& go, logic::Color side) {
+engine::SearchLimits searchLimits(const uci::Go& go, logic::Color side,
+                                  std::int64_t overheadMillis) {
     engine::SearchLimits limits;
     if (go.depth > 0) limits.maxDepth = go.depth;
     limits.maxNodes = go.nodes;
+    limits.searchMoves = go.searchMoves;
     limits.infinite = go.infinite;
     if (go.infinite) return limits;
     int us = logic::isWhite(side) ? 0 : 1;
@@ -59,7 +61,7 @@ engine::SearchLimits searchLimits(const uci::Go& go, logic::Color side) {
     clock.incrementMillis = go.increment[us];
     clock.movesToGo = go.movesToGo;
     clock.moveTimeMillis = go.moveTime;
-    TimeBudget budget = allocateTime(clock);
+    TimeBudget budget = allocateTime(clock, overheadMillis);
     limits.softMillis = budget.softMillis;
     limits.hardMillis = budget.hardMillis;
     return limits;
@@ -173,7 +175,7 @@ void go(EngineSession& session, const uci::Go& go) {
         }
         return;
     }
-    state.moveLimits = searchLimits(go, board.sideToMove);
+    state.moveLimits = searchLimits(go, board.sideToMove, session.moveOverheadMillis());
     state.pondering = go.ponder;
     engine::SearchLimits limits = state.moveLimits;
     // A ponder search has no time limit: the time it takes is the opponent's.

@@ -31,8 +31,9 @@ const char* const FEATURES =
 // The options an XBoard user sets in the engine's settings dialog, in the order of the
 // session's table. The rest stay with UCI, whose front ends set engine options by name, or have
 // a command of their own here (memory, cores).
-const char* const XBOARD_OPTIONS[] = {"BookFile", "BookRandom", "Search",     "UCI_LimitStrength",
-                                      "UCI_Elo",  "Clear Hash", "Evaluation", "EvalFile"};
+const char* const XBOARD_OPTIONS[] = {"BookFile",          "BookRandom", "Search",
+                                      "UCI_LimitStrength", "UCI_Elo",    "Clear Hash",
+                                      "Move Overhead",     "Evaluation", "EvalFile"};
 
 class XBoard2Driver {
 public:
@@ -415,7 +416,7 @@ int XBoard2Driver::movesMade() {
 }
 
 engine::SearchLimits XBoard2Driver::moveLimits(int movesMade) const {
-    TimeBudget budget = clock_.budget(movesMade);
+    TimeBudget budget = clock_.budget(movesMade, session_.moveOverheadMillis());
     engine::SearchLimits limits;
     if (depthLimit_ > 0) limits.maxDepth = depthLimit_;
     limits.softMillis = budget.softMillis;

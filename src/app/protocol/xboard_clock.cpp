@@ -42,17 +42,17 @@ void XBoardClock::newGame() {
     remainingMillis_ = baseMillis_;
 }
 
-TimeBudget XBoardClock::budget(int movesMade) const {
+TimeBudget XBoardClock::budget(int movesMade, std::int64_t overheadMillis) const {
     ClockState clock;
     if (moveTimeMillis_ >= 0) {
         // The front end resets its clock for every move: the time left says nothing more.
         clock.moveTimeMillis = afterDelay(moveTimeMillis_);
-        return allocateTime(clock);
+        return allocateTime(clock, overheadMillis);
     }
     clock.remainingMillis = afterDelay(remainingMillis_);
     clock.incrementMillis = incrementMillis_;
     if (movesPerControl_ > 0) clock.movesToGo = movesPerControl_ - movesMade % movesPerControl_;
-    return allocateTime(clock);
+    return allocateTime(clock, overheadMillis);
 }
 
 void XBoardClock::engineMoved(int movesMade, std::int64_t millis) {

@@ -1,7 +1,6 @@
 #include "engine/full/search.h"
 
 #include <algorithm>
-#include <thread>
 
 #include "logic/board.h"
 #include "logic/move.h"
@@ -28,7 +27,10 @@ int modelKind(PieceType type) {
 Search::Search(std::size_t tableMegabytes)
     : table_(tableMegabytes), shared_(table_), root_(std::make_unique<Position>()) {
     shared_.reporter = [this](const SearchReport& report) {
-        if (!report.lowerBound && !report.upperBound && report.line == 1) lastReport_ = report;
+        if (report.line == 1) {
+            lastShown_ = report;
+            if (!report.lowerBound && !report.upperBound) lastReport_ = report;
+        }
         if (reporter_) reporter_(report);
     };
     setThreads(1);
@@ -46,6 +48,7 @@ void Search::setThreads(int count) {
     shared_.workers.clear();
     for (const std::unique_ptr<SearchWorker>& worker : workers_)
         shared_.workers.push_back(worker.get());
+    helpers_.resize(count - 1);
 }
 
 void Search::setLines(int count) {
@@ -66,6 +69,7 @@ logic::Move* Search::run(logic::Board& board, const SearchLimits& limits,
     shared_.infinite.store(limits.infinite);
     shared_.claimedNodes.store(0);
     lastReport_ = SearchReport{};
+    lastShown_ = SearchReport{};
     shared_.network = activeNetwork();
     root_->setFromBoard(board);
     for (const std::unique_ptr<SearchWorker>& worker : workers_)
@@ -77,18 +81,26 @@ logic::Move* Search::run(logic::Board& board, const SearchLimits& limits,
         return toBoardMove(board, main.bestMove());
 
     table_.newSearch();
-    std::vector<std::thread> helpers;
-    for (std::size_t i = 1; i < workers_.size(); ++i)
-        helpers.emplace_back([worker = workers_[i].get()] { worker->iterate(); });
+    helpers_.start([this](int number) { workers_[number]->iterate(); });
     main.iterate();
     shared_.stop.store(true);
-    for (std::thread& helper : helpers)
-        helper.join();
+    helpers_.wait();
 
     const SearchWorker& chosen = chosenWorker();
-    // The front end's last line shows the move that is played.
-    if (chosen.bestMove() != main.bestMove()) shared_.reporter(chosen.completedReport());
+    reportPlayedMove(chosen);
     return toBoardMove(board, chosen.bestMove());
+}
+
+// The front end's last line shows the move that is played, with an exact score: a limit or a
+// stop may have cut the iteration that found it, or a helper found it.
+void Search::reportPlayedMove(const SearchWorker& chosen) {
+    const SearchReport report = chosen.playedReport();
+    // A move no search has scored yet is only the first in the order: nothing to tell.
+    if (report.pv.empty()) return;
+    const std::string& played = report.pv.front();
+    const bool shown = !lastShown_.pv.empty() && lastShown_.pv.front() == played &&
+                       !lastShown_.lowerBound && !lastShown_.upperBound;
+    if (!shown) shared_.reporter(report);
 }
 
 // Called on the main worker's thread, from the stop poll; the helpers keep their node limit.

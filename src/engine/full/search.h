@@ -2,14 +2,16 @@
 // The full engine's search, run by one or more threads over one transposition table (lazy
 // SMP): the calling thread searches as the main worker and reports, helpers search the same
 // root beside it and fill the table for it. With one thread the search is the main worker
-// alone. It reads the game's board only to set up its position and leaves it untouched; the
-// chosen move is handed back as the board's own matching legal move.
+// alone. The helper threads are started once and wait between searches. It reads the game's
+// board only to set up its position and leaves it untouched; the chosen move is handed back as
+// the board's own matching legal move.
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
 
 #include "engine/full/hash_table.h"
+#include "engine/full/helper_threads.h"
 #include "engine/full/position.h"
 #include "engine/full/search_worker.h"
 #include "engine/searcher.h"
@@ -78,6 +80,7 @@ private:
     // iteration with a better score.
     const SearchWorker& chosenWorker() const;
     logic::Move* toBoardMove(logic::Board& board, CompactMove move) const;
+    void reportPlayedMove(const SearchWorker& chosen);
 
     HashTable table_;
     SearchShared shared_;
@@ -85,6 +88,10 @@ private:
     std::vector<std::unique_ptr<SearchWorker>> workers_;
     std::function<void(const SearchReport&)> reporter_;
     SearchReport lastReport_;
+    // The last report of the best line, a bound too: the line the front end shows last.
+    SearchReport lastShown_;
+    // Last, so that the helpers end before what they search with goes.
+    HelperThreads helpers_;
 };
 
 }  // namespace korvalen::engine::full

@@ -75,6 +75,17 @@ const ReductionTable& reductions() {
     return table;
 }
 
+// Keeps of the legal root moves those the front end listed, when it listed any legal one.
+void keepListedMoves(const Position& position, MoveList& legal,
+                     const std::vector<std::string>& listed) {
+    if (listed.empty()) return;
+    MoveList kept;
+    for (const ScoredMove& entry : legal)
+        if (std::find(listed.begin(), listed.end(), position.moveText(entry.move)) != listed.end())
+            kept.add(entry.move);
+    if (!kept.empty()) legal = kept;
+}
+
 // What a node's best score says of its true score, given the window it was searched with.
 HashBound boundOf(int best, int alpha, int beta) {
     if (best >= beta) return HashBound::LOWER;
@@ -115,6 +126,7 @@ int SearchWorker::prepare(const Position& root) {
     Position& position = *position_;
     MoveList legal;
     generateMoves(position, MoveKinds::ALL, legal);
+    keepListedMoves(position, legal, shared_.limits.searchMoves);
     rootCount_ = legal.size();
     rootMoves_.clear();
     rootBest_ = CompactMove();
@@ -219,7 +231,7 @@ int SearchWorker::searchLine(int depth, int line, int previousScore) {
 
 bool SearchWorker::continuesAfter(int depth, int score, int stableIterations) {
     const SearchLimits& limits = shared_.limits;
-    const TimePlan& time = shared_.time;
+    TimePlan& time = shared_.time;
     publishNodes();
     if (limits.maxNodes != 0 && shared_.totalNodes() >= limits.maxNodes) return false;
     // A mate found by a search twice as deep as its distance stands; a clock has no use for
@@ -228,8 +240,20 @@ bool SearchWorker::continuesAfter(int depth, int score, int stableIterations) {
         depth >= 2 * (MATE_SCORE - std::abs(score)) + 2)
         return false;
     if (limits.infinite) return true;
-    if (time.limited() && !time.beginNextIteration(stableIterations)) return false;
+    if (time.limited() && !time.beginNextIteration(iterationOutcome(score, stableIterations)))
+        return false;
     return !(shared_.stopPoll && shared_.stopPoll());
+}
+
+IterationOutcome SearchWorker::iterationOutcome(int score, int stableIterations) const {
+    IterationOutcome outcome;
+    outcome.score = score;
+    outcome.stableIterations = stableIterations;
+    // The best move is the first; each subtree as its last search in the iteration found it.
+    outcome.bestMoveNodes = rootMoves_.front().nodes;
+    for (const RootMove& root : rootMoves_)
+        outcome.rootNodes += root.nodes;
+    return outcome;
 }
 
 int SearchWorker::searchRoot(int depth, int alpha, int beta, int line) {
@@ -628,8 +652,14 @@ void SearchWorker::report(int line, int depth, int score, bool lowerBound, bool 
     if (shared_.reporter) shared_.reporter(made);
 }
 
-SearchReport SearchWorker::completedReport() const {
-    return lineReport(0, completedDepth_, completedScore_, false, false);
+SearchReport SearchWorker::playedReport() const {
+    // The best root move is always the first.
+    const RootMove& played = rootMoves_.front();
+    SearchReport made = lineReport(0, completedDepth_, played.score, false, false);
+    made.pv.clear();
+    for (CompactMove move : played.pv)
+        made.pv.push_back(position_->moveText(move));
+    return made;
 }
 
 }  // namespace korvalen::engine::full

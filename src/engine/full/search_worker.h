@@ -83,9 +83,11 @@ public:
     const RootProgress& progress() const { return progress_; }
     int completedDepth() const { return completedDepth_; }
     int completedScore() const { return completedScore_; }
-    // The report of the best line of the last finished iteration, as the main worker would
-    // give it.
-    SearchReport completedReport() const;
+    // The report of the move that is played: its line and score from the search that made it
+    // the best (the last finished iteration, or a later one cut after it found the move), with
+    // the depth of the last finished iteration. Its principal variation is empty while no root
+    // move has been searched to the end.
+    SearchReport playedReport() const;
 
     std::uint64_t publishedNodes() const { return publishedNodes_.load(std::memory_order_relaxed); }
     void clearHistory() { history_->clear(); }
@@ -112,6 +114,7 @@ private:
     int searchLine(int depth, int line, int previousScore);
     // After an iteration of the main worker: whether to begin another.
     bool continuesAfter(int depth, int score, int stableIterations);
+    IterationOutcome iterationOutcome(int score, int stableIterations) const;
     int searchRoot(int depth, int alpha, int beta, int line);
     int search(int alpha, int beta, int depth, int ply, bool cutNode);
     int quiescence(int alpha, int beta, int ply);

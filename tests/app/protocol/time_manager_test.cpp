@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <string>
 
 namespace korvalen::app {
 namespace {
@@ -67,12 +68,12 @@ TEST(TimeManager, ExtremeClocksGiveBudgetsWithoutOverflow) {
 // another `overrun` milliseconds (stopping, writing, the front end's bookkeeping): the lowest
 // its clock gets.
 std::int64_t lowestClock(std::int64_t base, std::int64_t increment, int movesPerControl,
-                         std::int64_t overrun) {
+                         std::int64_t overrun, std::int64_t overhead = 0) {
     std::int64_t clock = base;
     std::int64_t lowest = clock;
     for (int move = 0; move < 300; ++move) {
         int movesToGo = movesPerControl > 0 ? movesPerControl - move % movesPerControl : 0;
-        TimeBudget budget = allocateTime({clock, increment, movesToGo, -1});
+        TimeBudget budget = allocateTime({clock, increment, movesToGo, -1}, overhead);
         clock -= budget.hardMillis + overrun;
         lowest = std::min(lowest, clock);
         clock += increment;
@@ -81,11 +82,54 @@ std::int64_t lowestClock(std::int64_t base, std::int64_t increment, int movesPer
     return lowest;
 }
 
+// Every clock that gives a budget, from the smallest to the largest the table above knows.
+const ClockState OVERHEAD_CLOCKS[] = {
+    {10000, 100, 0, -1}, {60000, 0, 40, -1}, {1000, 0, 1, -1},   {300000, 2000, 0, -1},
+    {-1, 0, 0, 1000},    {-1, 0, 0, 200},    {5000, 0, 0, 3000}, {150, 100, 0, -1},
+    {0, 0, 0, -1},       {-1, 0, 0, 10},     {20000, 0, 10, -1},
+};
+
+TEST(TimeManager, TheMoveOverheadComesOffBothLimits) {
+    for (const ClockState& clock : OVERHEAD_CLOCKS) {
+        const TimeBudget without = allocateTime(clock, 0);
+        for (std::int64_t overhead : {DEFAULT_MOVE_OVERHEAD_MILLIS, std::int64_t{100},
+                                      std::int64_t{700}, MOST_MOVE_OVERHEAD_MILLIS}) {
+            const TimeBudget with = allocateTime(clock, overhead);
+            const std::string where = std::to_string(clock.remainingMillis) + "/" +
+                                      std::to_string(clock.moveTimeMillis) + ", overhead " +
+                                      std::to_string(overhead);
+            // At least the overhead less, unless the budget is at its smallest already.
+            EXPECT_LE(with.softMillis,
+                      std::max(without.softMillis - overhead, MINIMUM_BUDGET_MILLIS))
+                << where;
+            EXPECT_LE(with.hardMillis,
+                      std::max(without.hardMillis - overhead, MINIMUM_BUDGET_MILLIS))
+                << where;
+            EXPECT_GE(with.softMillis, MINIMUM_BUDGET_MILLIS) << where;
+            EXPECT_LE(with.softMillis, with.hardMillis) << where;
+        }
+    }
+    // The figures of one clock: 10 s + 0.1 s plans 406 and allows 1218 without overhead.
+    const TimeBudget tenSeconds = allocateTime({10000, 100, 0, -1}, 100);
+    EXPECT_EQ(tenSeconds.softMillis, 306);
+    EXPECT_EQ(tenSeconds.hardMillis, 1118);
+    // A fixed time a move: all of it but the margin and the overhead.
+    EXPECT_EQ(allocateTime({-1, 0, 0, 1000}, 100).hardMillis, 875);
+    // The largest overhead and the largest times together do not overflow.
+    constexpr std::int64_t MOST = std::numeric_limits<std::int64_t>::max();
+    const TimeBudget largest = allocateTime({MOST, MOST, 0, -1}, MOST);
+    EXPECT_GE(largest.softMillis, MINIMUM_BUDGET_MILLIS);
+    EXPECT_LE(largest.softMillis, largest.hardMillis);
+}
+
 TEST(TimeManager, NeverRunsTheClockOutEvenAtTheHardLimitEveryMove) {
     EXPECT_GT(lowestClock(10000, 100, 0, 20), 0) << "10 s + 0.1 s";
     EXPECT_GT(lowestClock(1000, 0, 1, 20), 0) << "1 s a move as a one-move control";
     EXPECT_GT(lowestClock(60000, 0, 40, 20), 0) << "40 moves in a minute";
     EXPECT_GT(lowestClock(120000, 1000, 0, 20), 0) << "2 min + 1 s";
+    // A slow link that loses as much as the overhead says, every move.
+    EXPECT_GT(lowestClock(10000, 500, 0, 20 + 300, 300), 0) << "10 s + 0.5 s, 300 ms lost";
+    EXPECT_GT(lowestClock(60000, 0, 40, 20 + 500, 500), 0) << "40 moves a minute, 500 ms lost";
 }
 
 }  // namespace

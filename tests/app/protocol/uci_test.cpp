@@ -176,7 +176,7 @@ TEST(Uci, EntryAnswersAsToUciAndEndsWithStatusZero) {
     auto prompt = std::find(lines.begin(), lines.end(), PROMPT_LINE);
     ASSERT_NE(prompt, lines.end()) << result.out;
     std::vector<std::string> answer(prompt + 1, lines.end());
-    ASSERT_EQ(answer.size(), 17u) << result.out;
+    ASSERT_EQ(answer.size(), 18u) << result.out;
     EXPECT_EQ(answer[0], "id name KorVALEN 0.2b");
     EXPECT_EQ(answer[1], "id author the KorVALEN developers");
     EXPECT_EQ(answer[2], "option name OwnBook type check default true");
@@ -191,11 +191,12 @@ TEST(Uci, EntryAnswersAsToUciAndEndsWithStatusZero) {
     EXPECT_EQ(answer[11], "option name UCI_LimitStrength type check default false");
     EXPECT_EQ(answer[12], "option name UCI_Elo type spin default 2100 min 1000 max 2100");
     EXPECT_EQ(answer[13], "option name UCI_Chess960 type check default false");
-    EXPECT_EQ(answer[14],
+    EXPECT_EQ(answer[14], "option name Move Overhead type spin default 10 min 0 max 5000");
+    EXPECT_EQ(answer[15],
               "option name Evaluation type combo default hand-written var network var "
               "hand-written");
-    EXPECT_EQ(answer[15], "option name EvalFile type string default built-in");
-    EXPECT_EQ(answer[16], "uciok");
+    EXPECT_EQ(answer[16], "option name EvalFile type string default built-in");
+    EXPECT_EQ(answer[17], "uciok");
 }
 
 TEST(Uci, EndOfInputEndsTheSessionWithStatusZero) {
@@ -638,6 +639,122 @@ TEST(Uci, MultiPvGivesTheBestLinesEachWithItsRank) {
     lines = uci.untilBestMove();
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_TRUE(parseInfoLine(lines[1])) << lines[1];
+}
+
+// The first move of every info line's principal variation; "" for a line of another shape.
+std::string firstPvMove(const std::string& line) {
+    std::vector<std::string> words = wordsOf(line);
+    auto pv = std::find(words.begin(), words.end(), "pv");
+    return pv != words.end() && pv + 1 != words.end() ? *(pv + 1) : "";
+}
+
+TEST(Uci, SearchmovesSearchesAndReportsOnlyTheListedMoves) {
+    struct Case {
+        const char* go;
+        std::vector<std::string> allowed;
+    };
+    // Moves that are not legal (or no moves at all) are passed over; the book keeps to the
+    // list too.
+    const Case cases[] = {
+        {"go searchmoves a2a3 depth 5", {"a2a3"}},
+        {"go searchmoves a2a3 h2h3 depth 5", {"a2a3", "h2h3"}},
+        {"go depth 4 searchmoves g1f3 zz99 e2e5 b1c3", {"g1f3", "b1c3"}},
+        {"go searchmoves b1c3 e2e4 nodes 5000", {"b1c3", "e2e4"}},
+    };
+    for (const char* lines : {"1", "3"}) {
+        UciSession uci;
+        ASSERT_TRUE(uci.entered());
+        uci.send(std::string("setoption name MultiPV value ") + lines);
+        for (const Case& c : cases) {
+            uci.send("position startpos");
+            uci.send(c.go);
+            const std::vector<std::string> answer = uci.untilBestMove();
+            ASSERT_GE(answer.size(), 1u) << c.go;
+            const auto allowed = [&](const std::string& move) {
+                return std::find(c.allowed.begin(), c.allowed.end(), move) != c.allowed.end();
+            };
+            std::vector<std::string> reported;
+            for (std::size_t i = 0; i + 1 < answer.size(); ++i) {
+                EXPECT_TRUE(allowed(firstPvMove(answer[i]))) << c.go << ": " << answer[i];
+                reported.push_back(firstPvMove(answer[i]));
+            }
+            EXPECT_TRUE(allowed(bestMoveOf(answer.back()))) << c.go << ": " << answer.back();
+            // Several lines: as many as there are listed legal moves, all of them.
+            if (std::string(lines) == "3" && answer.size() > 2) {
+                std::vector<std::string> last(reported.end() - std::ssize(c.allowed),
+                                              reported.end());
+                std::sort(last.begin(), last.end());
+                std::vector<std::string> expected = c.allowed;
+                std::sort(expected.begin(), expected.end());
+                EXPECT_EQ(last, expected) << c.go;
+            }
+        }
+        // None of them legal: every move is searched.
+        uci.send("setoption name OwnBook value false");
+        uci.send("position startpos");
+        uci.send("go searchmoves e2e5 depth 3");
+        EXPECT_TRUE(isLegalMove(START_FEN, bestMoveOf(uci.untilBestMove().back())));
+    }
+    // Castling in the front end's notation: the king's move, or under UCI_Chess960 the king
+    // taking its rook.
+    UciSession uci;
+    ASSERT_TRUE(uci.entered());
+    uci.send("position fen r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K2R w KQkq - 0 1");
+    uci.send("go depth 3 searchmoves e1g1");
+    EXPECT_EQ(bestMoveOf(uci.untilBestMove().back()), "e1g1");
+    uci.send("setoption name UCI_Chess960 value true");
+    uci.send("go depth 3 searchmoves e1a1");
+    EXPECT_EQ(bestMoveOf(uci.untilBestMove().back()), "e1a1");
+}
+
+// Whatever ends the search, a limit of its own or one of the strength, in the middle of an
+// iteration too, the last info line is that of the move played.
+TEST(Uci, TheLastInfoLineIsThatOfTheMovePlayed) {
+    const char* const positions[] = {
+        MIDDLEGAME,
+        "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10",
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        "rnbqkbnr/pppp1ppp/4p3/8/2PP4/8/PP2PPPP/RNBQKBNR b KQkq - 0 2",
+        "8/2k5/3p4/p2P1p2/P2P1P2/8/3K4/8 w - - 0 1",
+    };
+    struct Setting {
+        const char* option;
+        const char* value;
+        std::vector<const char*> goes;
+    };
+    // Node limits end most iterations in the middle, the strength levels by their nodes.
+    const std::vector<const char*> byNodes = {"go nodes 300", "go nodes 500", "go nodes 1200",
+                                              "go nodes 4000", "go nodes 25000"};
+    const std::vector<const char*> byDepth = {"go depth 1", "go depth 4", "go depth 7"};
+    const std::vector<const char*> byStrength = {"go movetime 10000"};
+    const Setting settings[] = {
+        {"Threads", "1", byNodes},       {"Threads", "1", byDepth},
+        {"Threads", "3", byNodes},       {"UCI_Elo", "1000", byStrength},
+        {"UCI_Elo", "1200", byStrength}, {"UCI_Elo", "1400", byStrength},
+        {"UCI_Elo", "1600", byStrength}, {"UCI_Elo", "1800", byStrength},
+        {"UCI_Elo", "2000", byStrength}, {"UCI_Elo", "2100", byStrength},
+    };
+    for (const Setting& setting : settings) {
+        UciSession uci;
+        ASSERT_TRUE(uci.entered());
+        uci.send("setoption name OwnBook value false");
+        if (std::string(setting.option) == "UCI_Elo")
+            uci.send("setoption name UCI_LimitStrength value true");
+        uci.send(std::string("setoption name ") + setting.option + " value " + setting.value);
+        for (const char* fen : positions) {
+            for (const char* go : setting.goes) {
+                uci.send(std::string("position fen ") + fen);
+                uci.send(go);
+                const std::vector<std::string> answer = uci.untilBestMove();
+                const std::string where =
+                    std::string(setting.option) + " " + setting.value + ", " + go + ": " + fen;
+                ASSERT_GE(answer.size(), 2u) << where;
+                const std::string& last = answer[answer.size() - 2];
+                EXPECT_TRUE(parseInfoLine(last)) << where << ": " << last;
+                EXPECT_EQ(firstPvMove(last), bestMoveOf(answer.back())) << where << ": " << last;
+            }
+        }
+    }
 }
 
 TEST(Uci, FourThreadsFindTheMatesOneThreadFinds) {

@@ -39,6 +39,7 @@ const std::string OPTION_FEATURES =
     "feature option=\"Clear Hash -button\"\n"
     "feature option=\"UCI_LimitStrength -check 0\"\n"
     "feature option=\"UCI_Elo -spin 2100 1000 2100\"\n"
+    "feature option=\"Move Overhead -spin 10 0 5000\"\n"
     "feature option=\"Evaluation -combo network /// *hand-written\"\n"
     "feature option=\"EvalFile -file built-in\"";
 const std::string FEATURES_2 =
@@ -425,6 +426,33 @@ TEST(XBoard2, PostWritesOneLinePerIterationAndNopostNone) {
     lines = xboard.untilPong();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(movedText(lines[0]), "") << lines[0];
+}
+
+// The last line posted is that of the move played, also when the strength's nodes cut an
+// iteration in the middle.
+TEST(XBoard2, TheLastPostedLineIsThatOfTheMovePlayed) {
+    const char* const positions[] = {
+        MIDDLEGAME,
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10",
+    };
+    for (int elo : {1000, 1300, 1700, 2100}) {
+        XBoardSession xboard(KORVALEN_BINARY);
+        ASSERT_TRUE(xboard.entered());
+        xboard.sendAll(
+            {"option UCI_LimitStrength=1", "option UCI_Elo=" + std::to_string(elo), "post"});
+        for (const char* fen : positions) {
+            xboard.sendAll({"new", "force", std::string("setboard ") + fen, "st 10", "go"});
+            const std::vector<std::string> lines = xboard.untilPong();
+            ASSERT_GE(lines.size(), 2u) << elo << ": " << fen;
+            const std::string& last = lines[lines.size() - 2];
+            const std::size_t tab = last.find('\t');
+            ASSERT_TRUE(isThinkingLine(last) && tab != std::string::npos) << elo << ": " << last;
+            const std::vector<std::string> pv = wordsOf(last.substr(tab + 1));
+            ASSERT_FALSE(pv.empty()) << last;
+            EXPECT_EQ("move " + pv.front(), lines.back()) << elo << ": " << fen;
+        }
+    }
 }
 
 TEST(XBoard2, MateScoresArePostedAsHundredThousandAndTheMoves) {

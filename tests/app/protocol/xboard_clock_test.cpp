@@ -55,6 +55,18 @@ TEST(XBoardClock, FixedMoveTimeWinsOverTheClockUntilANewGame) {
     EXPECT_EQ(clock.remainingMillis(), 3600000);  // the control starts again
 }
 
+TEST(XBoardClock, TheMoveOverheadComesOffTheBudget) {
+    XBoardClock clock;
+    clock.setLevel(0, 60000, 500);
+    const TimeBudget without = clock.budget(0);
+    const TimeBudget with = clock.budget(0, 250);
+    EXPECT_LE(with.softMillis, without.softMillis - 250);
+    EXPECT_LE(with.hardMillis, without.hardMillis - 250);
+    clock.setMoveTime(1000);
+    EXPECT_LE(clock.budget(0, 250).hardMillis, clock.budget(0).hardMillis - 250);
+    EXPECT_GE(clock.budget(0, 5000).hardMillis, 1);
+}
+
 TEST(XBoardClock, WithoutTimeCommandsTheClockRunsOnByItself) {
     XBoardClock clock;
     clock.setLevel(2, 60000, 500);

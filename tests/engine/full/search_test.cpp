@@ -379,6 +379,26 @@ TEST_F(FullSearchTest, TheStopPollEndsEveryThread) {
     }
 }
 
+TEST_F(FullSearchTest, ThreadsServeSearchAfterSearchWhateverTheirNumber) {
+    const char* fen = "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10";
+    std::string error;
+    std::unique_ptr<logic::Board> board(logic::Board::fromFen(fen, nullptr, nullptr, &error));
+    engine::full::Search search(4);
+    korvalen::engine::SearchLimits limits = toDepth(64);
+    limits.maxNodes = 30'000;
+    for (int threads : {4, 2, 8, 8, 1, 3}) {
+        search.setThreads(threads);
+        EXPECT_EQ(search.threads(), threads);
+        for (int i = 0; i < 4; ++i) {
+            std::unique_ptr<logic::Move> move(search.run(*board, limits, nullptr));
+            ASSERT_TRUE(move) << threads;
+            EXPECT_TRUE(contains(legalMoveTexts(*board), move->toString())) << threads;
+            EXPECT_LE(search.nodes(), limits.maxNodes) << threads;
+            EXPECT_GT(search.nodes(), limits.maxNodes / 2) << threads;
+        }
+    }
+}
+
 TEST_F(FullSearchTest, TheEnginePlayersTableIsSizedAndCleared) {
     korvalen::test::EngineGame game(
         "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10", 8);
