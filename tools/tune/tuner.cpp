@@ -20,8 +20,8 @@ constexpr double ADAM_EPSILON = 1e-8;
 constexpr int REPORT_EVERY = 25;
 // A weight is fitted when it counts in this many positions, or in one in RARE_SHARE of a
 // small set.
-constexpr std::size_t MIN_POSITIONS_SEEN = 200;
-constexpr std::size_t RARE_SHARE = 5000;
+constexpr std::size_t MIN_POSITIONS_SEEN = 1000;
+constexpr std::size_t RARE_SHARE = 1000;
 
 double sigmoid(double x) {
     return 1.0 / (1.0 + std::exp(-x));
@@ -141,14 +141,21 @@ std::vector<double> Tuner::gradient(const TunedWeights& weights, double scale) c
 }
 
 std::vector<bool> Tuner::rarelySeen() const {
-    const std::size_t needed =
-        std::clamp<std::size_t>(set_.size() / RARE_SHARE, 1, MIN_POSITIONS_SEEN);
-    std::vector<std::size_t> seen(full::WEIGHT_COUNT, 0);
-    for (const Coefficient& entry : set_.entries)
-        ++seen[entry.weight];
-    std::vector<bool> rare(2 * full::WEIGHT_COUNT);
-    for (int i = 0; i < full::WEIGHT_COUNT; ++i)
-        rare[2 * i] = rare[2 * i + 1] = seen[i] < needed;
+    const double needed = static_cast<double>(
+        std::clamp<std::size_t>(set_.size() / RARE_SHARE, 1, MIN_POSITIONS_SEEN));
+    // Each position counts toward a middlegame value by its phase and toward an endgame value
+    // by the rest: a middlegame value of endgame positions alone is not known.
+    std::vector<double> seen(2 * full::WEIGHT_COUNT, 0.0);
+    for (std::size_t i = 0; i < set_.size(); ++i) {
+        const double phase = set_.positions[i].phase / double{full::FULL_PHASE};
+        for (std::uint32_t k = set_.positions[i].first; k < set_.end(i); ++k) {
+            seen[2 * set_.entries[k].weight] += phase;
+            seen[2 * set_.entries[k].weight + 1] += 1 - phase;
+        }
+    }
+    std::vector<bool> rare(seen.size());
+    for (std::size_t k = 0; k < seen.size(); ++k)
+        rare[k] = seen[k] < needed;
     return rare;
 }
 

@@ -37,7 +37,7 @@ private:
     double evaluate(std::size_t index, const TunedWeights& weights) const;
     double target(std::size_t index, double scale) const;
     std::vector<double> gradient(const TunedWeights& weights, double scale) const;
-    // The weights of too few positions to be fitted, each mg and eg.
+    // The middlegame and endgame values of too few positions to be fitted.
     std::vector<bool> rarelySeen() const;
 
     const TuningSet& set_;

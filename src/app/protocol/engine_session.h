@@ -5,6 +5,7 @@
 // protocol into calls on the session, which itself knows no protocol.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -15,6 +16,7 @@
 #include "app/protocol/search_input.h"
 #include "app/search_caps.h"
 #include "engine/classic/search.h"
+#include "engine/full/wdl_model.h"
 #include "engine/strength.h"
 
 namespace korvalen::logic {
@@ -75,6 +77,10 @@ public:
     // What the engine learnt is forgotten and the book is read again; the position stays.
     void forgetGame();
 
+    // The chances of the report's score in the position searched, when the UCI_ShowWDL option
+    // asks for them.
+    std::optional<engine::full::WinDrawLoss> chancesOf(const engine::SearchReport& report);
+
     // Called with the report of every completed iteration, its line cut before the first move
     // that is not legal after the ones before it.
     void setReporter(std::function<void(const engine::SearchReport&)> reporter);
@@ -128,6 +134,7 @@ private:
     std::vector<std::string> lastPv_;
     bool limitStrength_ = false;
     int elo_ = engine::MAX_ELO;
+    bool showWdl_ = false;  // the UCI_ShowWDL option
 };
 
 }  // namespace korvalen::app
