@@ -571,33 +571,33 @@ std::optional<std::vector<int>> chancesOf(const std::string& line) {
 TEST(Uci, ShowWdlGivesTheChancesAfterTheScore) {
     UciSession uci;
     ASSERT_TRUE(uci.entered());
+    // The lines of a search of the position to the depth, bestmove last.
+    const auto searched = [&](const std::string& fen, const std::string& depth) {
+        uci.send("position fen " + fen);
+        uci.send("go depth " + depth);
+        return uci.untilBestMove();
+    };
     uci.send("setoption name OwnBook value false");
-    uci.send(std::string("position fen ") + MIDDLEGAME);
-    uci.send("go depth 3");
-    std::vector<std::string> lines = uci.untilBestMove();
+    std::vector<std::string> lines = searched(MIDDLEGAME, "3");
     ASSERT_GE(lines.size(), 2u);
     for (std::size_t i = 0; i + 1 < lines.size(); ++i)
         EXPECT_EQ(lines[i].find(" wdl "), std::string::npos) << lines[i];
 
     uci.send("setoption name UCI_ShowWDL value true");
-    uci.send("go depth 3");
-    lines = uci.untilBestMove();
+    lines = searched(MIDDLEGAME, "3");
     ASSERT_GE(lines.size(), 2u);
     for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
         const std::optional<std::vector<int>> chances = chancesOf(lines[i]);
         ASSERT_TRUE(chances) << lines[i];
         EXPECT_EQ((*chances)[0] + (*chances)[1] + (*chances)[2], 1000) << lines[i];
     }
-    uci.send(std::string("position fen ") + MATE_IN_ONE);
-    uci.send("go depth 3");
-    lines = uci.untilBestMove();
+    lines = searched(MATE_IN_ONE, "3");
     ASSERT_GE(lines.size(), 2u);
     EXPECT_NE(lines[lines.size() - 2].find(" score mate 1 wdl 1000 0 0 nodes "), std::string::npos)
         << lines[lines.size() - 2];
 
     uci.send("setoption name UCI_ShowWDL value false");
-    uci.send("go depth 2");
-    lines = uci.untilBestMove();
+    lines = searched(MIDDLEGAME, "2");
     ASSERT_GE(lines.size(), 2u);
     EXPECT_TRUE(parseInfoLine(lines[0])) << lines[0];
 }
