@@ -110,8 +110,6 @@ public:
     const std::int8_t* codes() const { return codes_; }
     // The Polyglot key of the position.
     std::uint64_t key() const;
-    // The Polyglot key of the placement alone, kept up to date move by move.
-    std::uint64_t placementKey() const { return placementKey_; }
     // Rights still held (CastlingRight bits): king and rook of the side unmoved on their
     // home squares.
     int castlingRights() const;

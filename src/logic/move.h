@@ -49,11 +49,8 @@ public:
     Square from() const { return from_; }
     Square to() const { return to_; }
     Piece* captured() const { return captured_; }
-    void setCaptured(Piece* piece) { captured_ = piece; }
     Piece* promotedPawn() const { return promotedPawn_; }
-    void setPromotedPawn(Piece* piece) { promotedPawn_ = piece; }
     int orderHint() const { return orderHint_; }
-    void setOrderHint(int hint) { orderHint_ = hint; }
 
     // The kind flag of the piece a promotion makes; 0 lets the mover's player choose when the
     // move is executed (a board without players makes a queen). While an executed promotion

@@ -84,7 +84,6 @@ void Position::clear() {
     side_ = WHITE_SIDE;
     middlegame_ = endgame_ = phase_ = 0;
     line_ = 0;
-    ply_ = 0;
     states_[0] = State{0, 0, 0, NO_SQ, 0, 0, NO_PIECE};
 }
 
@@ -255,7 +254,6 @@ void Position::makeMove(CompactMove move) {
 
     side_ = ~us;
     ++line_;
-    ++ply_;
     if (typeOf(mover) == PAWN && (to ^ from) == 16) {
         setEpSquareIfTakeable((from + to) / 2);
         key ^= epKey(after.epSquare);
@@ -266,7 +264,6 @@ void Position::makeMove(CompactMove move) {
 void Position::unmakeMove(CompactMove move) {
     const Piece captured = state().captured;
     --line_;
-    --ply_;
     side_ = ~side_;
     const int from = move.from();
     const int to = move.to();
@@ -301,13 +298,11 @@ void Position::makeNullMove() {
     after.reach = 0;
     side_ = ~side_;
     ++line_;
-    ++ply_;
     after.checkers = 0;
 }
 
 void Position::unmakeNullMove() {
     --line_;
-    --ply_;
     side_ = ~side_;
 }
 

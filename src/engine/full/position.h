@@ -49,8 +49,6 @@ public:
     // The pieces of the other side that give check.
     Bitboard checkers() const { return state().checkers; }
     bool inCheck() const { return state().checkers != 0; }
-    // Plies made since the position was set up.
-    int searchPly() const { return ply_; }
 
     // Middlegame and endgame sums of material and piece-square values, white's view, and the
     // material phase (24 with all pieces, 0 with pawns and kings only).
@@ -120,7 +118,6 @@ private:
     // states_[0 .. line_]: the game's earlier positions (keys only) and the search line.
     std::array<State, MAX_LINE> states_{};
     int line_ = 0;
-    int ply_ = 0;
 };
 
 }  // namespace korvalen::engine::full

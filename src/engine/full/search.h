@@ -63,6 +63,7 @@ public:
 
     // The nodes of the last search, over all threads.
     std::uint64_t nodes() const { return shared_.totalNodes(); }
+    // The report of the last search's deepest completed iteration of the best line.
     const SearchReport& lastReport() const { return lastReport_; }
     // Where the main thread's search stands.
     const RootProgress& progress() const;
@@ -76,9 +77,6 @@ public:
     }
     void clearTable();
     HashTable& table() { return table_; }
-
-    // Whole moves to mate for a mate score (negative when the side is mated), else 0.
-    static int mateInMoves(int score) { return engine::full::mateInMoves(score); }
 
 private:
     // The worker whose move is played: the main one, unless a helper finished a deeper

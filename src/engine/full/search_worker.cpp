@@ -88,12 +88,6 @@ std::uint64_t SearchShared::totalNodes() const {
     return total;
 }
 
-int mateInMoves(int score) {
-    if (score > MATE_BOUND) return (MATE_SCORE - score + 1) / 2;
-    if (score < -MATE_BOUND) return -((MATE_SCORE + score) / 2);
-    return 0;
-}
-
 SearchWorker::SearchWorker(SearchShared& shared, int index)
     : shared_(shared),
       index_(index),

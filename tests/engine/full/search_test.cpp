@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/full/score.h"
 #include "logic/board.h"
 #include "logic/move.h"
 #include "play/cpu_player.h"

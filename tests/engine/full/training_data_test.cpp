@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/full/hash_table.h"
+#include "engine/full/score.h"
 #include "logic/board.h"
 #include "logic/move.h"
 #include "support/engine_positions.h"
