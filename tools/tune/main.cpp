@@ -2,12 +2,13 @@
 // korvalen-datagen files and writes them as the source of engine/full/evaluation_weights.h.
 //
 //   korvalen-tune [--positions N] [--epochs N] [--lambda X] [--rate X] [--threads N]
-//                 [--max-score CP] [--write FILE] DATA...
+//                 [--max-score CP] [--keep NAME]... [--write FILE] DATA...
 //   korvalen-tune --print             the source of the weights the program was built with
 //
 // The target of a position is lambda times the game's result plus (1 - lambda) times
 // sigmoid(K * the search's score); K is fitted to the current weights first. Progress and the
-// error before and after go to standard error.
+// error before and after go to standard error. `--keep NAME` holds the weights of every block
+// whose name (in evaluation_terms.h) contains NAME.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -37,7 +38,7 @@ struct Options {
 void usage() {
     std::fprintf(stderr,
                  "usage: korvalen-tune [--positions N] [--epochs N] [--lambda X] [--rate X]\n"
-                 "       [--threads N] [--max-score CP] [--write FILE] DATA...\n"
+                 "       [--threads N] [--max-score CP] [--keep NAME]... [--write FILE] DATA...\n"
                  "       korvalen-tune --print\n");
 }
 
@@ -80,6 +81,8 @@ std::optional<Options> parseOptions(int argc, char** argv) {
         } else if (name == "--rate") {
             read = fraction(1, 100'000);
             options.tuner.rate = static_cast<double>(read.value_or(0)) / 1000;
+        } else if (name == "--keep") {
+            options.tuner.kept.push_back(value);
         } else if (name == "--write") {
             options.write = value;
         } else {

@@ -140,7 +140,7 @@ std::vector<double> Tuner::gradient(const TunedWeights& weights, double scale) c
         });
 }
 
-std::vector<bool> Tuner::rarelySeen() const {
+std::vector<bool> Tuner::heldValues() const {
     const double needed = static_cast<double>(
         std::clamp<std::size_t>(set_.size() / RARE_SHARE, 1, MIN_POSITIONS_SEEN));
     // Each position counts toward a middlegame value by its phase and toward an endgame value
@@ -153,16 +153,23 @@ std::vector<bool> Tuner::rarelySeen() const {
             seen[2 * set_.entries[k].weight + 1] += 1 - phase;
         }
     }
-    std::vector<bool> rare(seen.size());
+    std::vector<bool> held(seen.size());
     for (std::size_t k = 0; k < seen.size(); ++k)
-        rare[k] = seen[k] < needed;
-    return rare;
+        held[k] = seen[k] < needed;
+    for (const full::WeightBlock& block : full::WEIGHT_BLOCKS) {
+        for (const std::string& name : settings_.kept) {
+            if (std::string(block.name).find(name) == std::string::npos) continue;
+            std::fill(held.begin() + 2 * block.start,
+                      held.begin() + 2 * (block.start + block.count), true);
+        }
+    }
+    return held;
 }
 
 void Tuner::fit(TunedWeights& weights, double scale) const {
     // Adam steps every weight alike, however rarely it counts: the rare ones would follow a
     // handful of positions.
-    const std::vector<bool> frozen = rarelySeen();
+    const std::vector<bool> frozen = heldValues();
     std::vector<double> momentum(weights.size(), 0.0);
     std::vector<double> velocity(weights.size(), 0.0);
     for (int epoch = 1; epoch <= settings_.epochs; ++epoch) {

@@ -3,6 +3,7 @@
 // and a mix of the game's result and sigmoid(K * the search's score), lambda parts result,
 // is minimised over every weight by full-batch gradient descent with Adam. K is fitted first,
 // to the weights the tuning begins with.
+#include <string>
 #include <vector>
 
 #include "engine/full/evaluation_terms.h"
@@ -15,6 +16,9 @@ struct TunerSettings {
     int epochs = 400;
     double rate = 1.0;  // Adam's step, centipawns
     int threads = 4;
+    // The blocks of weights (engine/full/evaluation_terms.h) whose names contain one of these
+    // keep their values.
+    std::vector<std::string> kept;
 };
 
 // A weight's middlegame value at 2 * index, its endgame value at 2 * index + 1.
@@ -37,8 +41,8 @@ private:
     double evaluate(std::size_t index, const TunedWeights& weights) const;
     double target(std::size_t index, double scale) const;
     std::vector<double> gradient(const TunedWeights& weights, double scale) const;
-    // The middlegame and endgame values of too few positions to be fitted.
-    std::vector<bool> rarelySeen() const;
+    // The middlegame and endgame values of too few positions to be fitted, or of a block kept.
+    std::vector<bool> heldValues() const;
 
     const TuningSet& set_;
     TunerSettings settings_;
