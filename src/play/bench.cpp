@@ -32,7 +32,10 @@ BenchOutcome searchPosition(const BenchPosition& position, SearchKind kind,
     // The positions are fixed here, so a refusal is a fault of the rules, not of the bench.
     if (!board)
         throw std::logic_error(std::string("bad bench position ") + position.name + ": " + error);
+    // Only the figures are printed: nothing goes to the diagnostic stream.
+    board->setLog(logic::SILENT);
     CPUPlayer& mover = board->sideToMove == logic::WHITE ? white : black;
+    mover.setLog(logic::SILENT);
     mover.setUseBook(false);
     mover.setSearchKind(kind);
     int reachedDepth = 0;

@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <string>
 
-#include "logic/log.h"
 #include "logic/number_text.h"
 #include "play/bench.h"
 
@@ -55,7 +54,6 @@ RunTotals benchRun(const std::string& title, korvalen::play::SearchKind kind,
 }  // namespace
 
 int main(int argc, char** argv) {
-    korvalen::logic::logEnabled = false;
     const std::string first = argc > 1 ? argv[1] : "";
     if (first == "--fens") {
         for (const BenchPosition& position : korvalen::play::benchPositions())

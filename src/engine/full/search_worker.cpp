@@ -168,7 +168,7 @@ void SearchWorker::iterate() {
         for (int line = 0; line < lineCount_; ++line) {
             lastPvs_[line].clear();
             for (CompactMove move : rootMoves_[line].pv)
-                lastPvs_[line].push_back(move.text());
+                lastPvs_[line].push_back(position_->moveText(move));
         }
         completedDepth_ = depth;
         completedScore_ = scores[0];
@@ -580,7 +580,6 @@ SearchReport SearchWorker::lineReport(int line, int depth, int score, bool lower
     report.depth = depth;
     report.selectiveDepth = selectiveDepth_;
     report.centipawns = score;
-    report.score = score * 16 / 100;
     report.mateInMoves = mateInMoves(score);
     report.nodes = shared_.totalNodes();
     report.millis = shared_.time.elapsedMillis();
@@ -592,7 +591,7 @@ SearchReport SearchWorker::lineReport(int line, int depth, int score, bool lower
     if (lowerBound) {
         // The line that failed high, as far as it got.
         for (int i = 0; i < pvLength_[0]; ++i)
-            report.pv.push_back(pv_[0][i].text());
+            report.pv.push_back(position_->moveText(pv_[0][i]));
     } else {
         report.pv = lastPvs_[line];
     }
