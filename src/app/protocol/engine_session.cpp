@@ -13,12 +13,30 @@
 #include "logic/move.h"
 #include "logic/number_text.h"
 #include "logic/perft.h"
+#include "logic/piece.h"
 #include "logic/played_line.h"
 #include "play/cpu_player.h"
 
 namespace korvalen::app {
 
 namespace {
+
+// What a piece counts toward the material of the win/draw/loss model.
+int wdlMaterial(int kind) {
+    switch (kind) {
+        case logic::PAWN:
+            return 1;
+        case logic::KNIGHT:
+        case logic::BISHOP:
+            return 3;
+        case logic::ROOK:
+            return 5;
+        case logic::QUEEN:
+            return 9;
+        default:
+            return 0;
+    }
+}
 
 bool sameName(std::string_view a, std::string_view b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
@@ -231,6 +249,13 @@ std::vector<EngineOption> EngineSession::declareOptions() {
          MOST_MOVE_OVERHEAD_MILLIS,
          {},
          [this](const OptionValue& value) { moveOverheadMillis_ = value.spin; }},
+        {"UCI_ShowWDL",
+         OptionType::Check,
+         "false",
+         0,
+         0,
+         {},
+         [this](const OptionValue& value) { showWdl_ = value.check; }},
     };
 }
 
@@ -328,6 +353,17 @@ void EngineSession::loadBook(bool tell) {
     if (!loaded && problem.empty() && tellUnopenedBook_)
         problem = "the book " + bookFile_ + " cannot be opened";
     if (tell && notice_ && !problem.empty()) notice_(problem + "; the engine searches instead");
+}
+
+std::optional<engine::full::WinDrawLoss> EngineSession::chancesOf(
+    const engine::SearchReport& report) {
+    if (!showWdl_) return std::nullopt;
+    int material = 0;
+    for (int square = 0; square < 64; ++square) {
+        const logic::Piece* piece = board().pieceOn(static_cast<logic::Square>(square));
+        if (piece != nullptr) material += wdlMaterial(piece->kindFlag());
+    }
+    return engine::full::winDrawLoss(report.centipawns, report.mateInMoves, material);
 }
 
 void EngineSession::setReporter(std::function<void(const engine::SearchReport&)> reporter) {
