@@ -14,6 +14,7 @@
 #include "logic/move.h"
 #include "logic/number_text.h"
 #include "logic/perft.h"
+#include "logic/piece.h"
 #include "logic/played_line.h"
 #include "play/cpu_player.h"
 
@@ -24,6 +25,23 @@ namespace {
 const char* const NETWORK_CHOICE = "network";
 const char* const HAND_WRITTEN_CHOICE = "hand-written";
 const char* const BUILT_IN_NETWORK = "built-in";
+
+// What a piece counts toward the material of the win/draw/loss model.
+int wdlMaterial(int kind) {
+    switch (kind) {
+        case logic::PAWN:
+            return 1;
+        case logic::KNIGHT:
+        case logic::BISHOP:
+            return 3;
+        case logic::ROOK:
+            return 5;
+        case logic::QUEEN:
+            return 9;
+        default:
+            return 0;
+    }
+}
 
 bool sameName(std::string_view a, std::string_view b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
@@ -237,6 +255,13 @@ std::vector<EngineOption> EngineSession::declareOptions() {
          MOST_MOVE_OVERHEAD_MILLIS,
          {},
          [this](const OptionValue& value) { moveOverheadMillis_ = value.spin; }},
+        {"UCI_ShowWDL",
+         OptionType::Check,
+         "false",
+         0,
+         0,
+         {},
+         [this](const OptionValue& value) { showWdl_ = value.check; }},
         // The full search's evaluation: the network, or the hand-written terms.
         {"Evaluation",
          OptionType::Combo,
@@ -374,6 +399,17 @@ void EngineSession::loadBook(bool tell) {
     if (!loaded && problem.empty() && tellUnopenedBook_)
         problem = "the book " + bookFile_ + " cannot be opened";
     if (tell && notice_ && !problem.empty()) notice_(problem + "; the engine searches instead");
+}
+
+std::optional<engine::full::WinDrawLoss> EngineSession::chancesOf(
+    const engine::SearchReport& report) {
+    if (!showWdl_) return std::nullopt;
+    int material = 0;
+    for (int square = 0; square < 64; ++square) {
+        const logic::Piece* piece = board().pieceOn(static_cast<logic::Square>(square));
+        if (piece != nullptr) material += wdlMaterial(piece->kindFlag());
+    }
+    return engine::full::winDrawLoss(report.centipawns, report.mateInMoves, material);
 }
 
 void EngineSession::setReporter(std::function<void(const engine::SearchReport&)> reporter) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -19,6 +20,7 @@
 #include "app/search_caps.h"
 #include "engine/book/opening_book.h"
 #include "engine/full/network.h"
+#include "engine/full/wdl_model.h"
 #include "engine/search_limits.h"
 #include "engine/strength.h"
 #include "logic/log.h"
@@ -100,6 +102,10 @@ public:
     // What the engine learnt is forgotten and the book is read again; the position stays.
     void forgetGame();
 
+    // The chances of the report's score in the position searched, when the UCI_ShowWDL option
+    // asks for them.
+    std::optional<engine::full::WinDrawLoss> chancesOf(const engine::SearchReport& report);
+
     // Called with the report of every completed iteration, its line cut before the first move
     // that is not legal after the ones before it.
     void setReporter(std::function<void(const engine::SearchReport&)> reporter);
@@ -168,6 +174,7 @@ private:
     int elo_ = engine::MAX_ELO;
     std::int64_t moveOverheadMillis_ = DEFAULT_MOVE_OVERHEAD_MILLIS;
     CastlingNotation notation_ = CastlingNotation::KingMove;
+    bool showWdl_ = false;  // the UCI_ShowWDL option
 };
 
 }  // namespace korvalen::app

@@ -33,13 +33,19 @@ std::string uciScore(const engine::SearchReport& report) {
     return score;
 }
 
-std::string uciInfoLine(const engine::SearchReport& report) {
+std::string uciInfoLine(const engine::SearchReport& report,
+                        const std::optional<engine::full::WinDrawLoss>& chances) {
     std::string line = "info depth " + std::to_string(report.depth) + " seldepth " +
                        std::to_string(report.selectiveDepth);
     // Several lines each tell their rank; a single one stays as it always was.
     if (report.lineCount > 1) line += " multipv " + std::to_string(report.line);
-    line += " score " + uciScore(report) + " nodes " + std::to_string(report.nodes) + " nps " +
-            std::to_string(nodesPerSecond(report));
+    line += " score " + uciScore(report);
+    if (chances) {
+        line += " wdl " + std::to_string(chances->win) + ' ' + std::to_string(chances->draw) + ' ' +
+                std::to_string(chances->loss);
+    }
+    line +=
+        " nodes " + std::to_string(report.nodes) + " nps " + std::to_string(nodesPerSecond(report));
     if (report.hashfull >= 0) line += " hashfull " + std::to_string(report.hashfull);
     line += " time " + std::to_string(report.millis);
     if (!report.pv.empty()) line += " pv " + joinMoves(report.pv);

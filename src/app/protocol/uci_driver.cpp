@@ -236,8 +236,9 @@ bool carryOut(EngineSession& session, const uci::Command& command) {
 
 int runUci(InputReader& input, std::ostream& out, const SearchCaps& caps) {
     EngineSession session(input, out, caps);
-    session.setReporter(
-        [&session](const engine::SearchReport& report) { session.say(uciInfoLine(report)); });
+    session.setReporter([&session](const engine::SearchReport& report) {
+        session.say(uciInfoLine(report, session.chancesOf(report)));
+    });
     session.setNotice([&session](const std::string& text) { session.say("info string " + text); });
     session.tellUnopenedBook(true);
     identify(session);

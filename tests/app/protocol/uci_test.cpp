@@ -176,7 +176,7 @@ TEST(Uci, EntryAnswersAsToUciAndEndsWithStatusZero) {
     auto prompt = std::find(lines.begin(), lines.end(), PROMPT_LINE);
     ASSERT_NE(prompt, lines.end()) << result.out;
     std::vector<std::string> answer(prompt + 1, lines.end());
-    ASSERT_EQ(answer.size(), 18u) << result.out;
+    ASSERT_EQ(answer.size(), 19u) << result.out;
     EXPECT_EQ(answer[0], "id name KorVALEN 0.2b");
     EXPECT_EQ(answer[1], "id author the KorVALEN developers");
     EXPECT_EQ(answer[2], "option name OwnBook type check default true");
@@ -192,11 +192,12 @@ TEST(Uci, EntryAnswersAsToUciAndEndsWithStatusZero) {
     EXPECT_EQ(answer[12], "option name UCI_Elo type spin default 2100 min 1000 max 2100");
     EXPECT_EQ(answer[13], "option name UCI_Chess960 type check default false");
     EXPECT_EQ(answer[14], "option name Move Overhead type spin default 10 min 0 max 5000");
-    EXPECT_EQ(answer[15],
+    EXPECT_EQ(answer[15], "option name UCI_ShowWDL type check default false");
+    EXPECT_EQ(answer[16],
               "option name Evaluation type combo default hand-written var network var "
               "hand-written");
-    EXPECT_EQ(answer[16], "option name EvalFile type string default built-in");
-    EXPECT_EQ(answer[17], "uciok");
+    EXPECT_EQ(answer[17], "option name EvalFile type string default built-in");
+    EXPECT_EQ(answer[18], "uciok");
 }
 
 TEST(Uci, EndOfInputEndsTheSessionWithStatusZero) {
@@ -606,6 +607,53 @@ TEST(Uci, FindsMateInOne) {
     EXPECT_NE(lines[lines.size() - 2].find(" score mate 1 "), std::string::npos)
         << lines[lines.size() - 2];
     EXPECT_EQ(lines.back(), "bestmove a1a8");
+}
+
+// The three per mille of "wdl W D L" right after the score of an info line; nothing without.
+std::optional<std::vector<int>> chancesOf(const std::string& line) {
+    const std::vector<std::string> words = wordsOf(line);
+    const auto score = std::find(words.begin(), words.end(), "score");
+    if (score == words.end() || words.end() - score < 7 || score[3] != "wdl") return std::nullopt;
+    std::vector<int> chances;
+    for (int i = 4; i < 7; ++i) {
+        if (!isNumber(score[i])) return std::nullopt;
+        chances.push_back(std::stoi(score[i]));
+    }
+    return score[7] == "nodes" ? std::optional(chances) : std::nullopt;
+}
+
+TEST(Uci, ShowWdlGivesTheChancesAfterTheScore) {
+    UciSession uci;
+    ASSERT_TRUE(uci.entered());
+    // The lines of a search of the position to the depth, bestmove last.
+    const auto searched = [&](const std::string& fen, const std::string& depth) {
+        uci.send("position fen " + fen);
+        uci.send("go depth " + depth);
+        return uci.untilBestMove();
+    };
+    uci.send("setoption name OwnBook value false");
+    std::vector<std::string> lines = searched(MIDDLEGAME, "3");
+    ASSERT_GE(lines.size(), 2u);
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i)
+        EXPECT_EQ(lines[i].find(" wdl "), std::string::npos) << lines[i];
+
+    uci.send("setoption name UCI_ShowWDL value true");
+    lines = searched(MIDDLEGAME, "3");
+    ASSERT_GE(lines.size(), 2u);
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+        const std::optional<std::vector<int>> chances = chancesOf(lines[i]);
+        ASSERT_TRUE(chances) << lines[i];
+        EXPECT_EQ((*chances)[0] + (*chances)[1] + (*chances)[2], 1000) << lines[i];
+    }
+    lines = searched(MATE_IN_ONE, "3");
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_NE(lines[lines.size() - 2].find(" score mate 1 wdl 1000 0 0 nodes "), std::string::npos)
+        << lines[lines.size() - 2];
+
+    uci.send("setoption name UCI_ShowWDL value false");
+    lines = searched(MIDDLEGAME, "2");
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_TRUE(parseInfoLine(lines[0])) << lines[0];
 }
 
 TEST(Uci, MultiPvGivesTheBestLinesEachWithItsRank) {
