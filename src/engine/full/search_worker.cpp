@@ -198,8 +198,11 @@ int SearchWorker::searchLine(int depth, int line, int previousScore) {
         beta = std::min(previousScore + delta, INFINITE_SCORE);
     }
     int found = 0;
+    rootLine_ = line;
     for (;;) {
-        found = searchRoot(depth, alpha, beta, line);
+        // The moves of the lines before this one are left out, and count as searched.
+        progress_ = {depth, line};
+        found = search(alpha, beta, depth, 0, false);
         if (stopped_) break;
         // Bounds are worth a line only in a long search; in a short one they would flood the
         // front end.
@@ -234,72 +237,23 @@ bool SearchWorker::continuesAfter(int depth, int score, int stableIterations) {
     return !(shared_.stopPoll && shared_.stopPoll());
 }
 
-int SearchWorker::searchRoot(int depth, int alpha, int beta, int line) {
-    Position& position = *position_;
-    pvLength_[0] = 0;
-    plies_[0].staticEval = position.inCheck() ? NO_EVAL : evaluate();
-    int best = -INFINITE_SCORE;
-    // The moves of the lines before this one are left out, and count as searched.
-    progress_ = {depth, line};
-    for (int i = line; i < rootCount_; ++i) {
-        const CompactMove move = rootMoves_[i].move;
-        const int number = i - line;  // the move's place in this line's order
-        const std::uint64_t nodesBefore = nodes_;
-        const bool quiet = isQuiet(position, move);
-        makeMove(move, 0);
-        const bool check = position.inCheck();
-        const int newDepth = depth - 1 + (check ? 1 : 0);
-        int score = 0;
-        if (number == 0) {
-            score = -search(-beta, -alpha, newDepth, 1, false);
-        } else {
-            int reduction = 0;
-            if (depth >= 3 && number >= 3 && quiet && !check)
-                reduction =
-                    std::clamp(reductions()[std::min(depth, 63)][std::min(number + 1, 63)] - 1, 0,
-                               newDepth - 1);
-            score = -search(-alpha - 1, -alpha, newDepth - reduction, 1, true);
-            if (score > alpha && reduction > 0)
-                score = -search(-alpha - 1, -alpha, newDepth, 1, true);
-            if (score > alpha && score < beta) score = -search(-beta, -alpha, newDepth, 1, false);
-        }
-        position.unmakeMove(move);
-        if (stopped_) break;
-        ++progress_.movesSearched;
-        rootMoves_[i].nodes = nodes_ - nodesBefore;
-        if (score > best) best = score;
-        if (score > alpha) {
-            if (line == 0) rootBest_ = move;
-            updatePv(0, move);
-            rootMoves_[i].score = score;
-            rootMoves_[i].pv.assign(pv_[0], pv_[0] + pvLength_[0]);
-            // The new best goes first, so the next iteration searches it first.
-            std::rotate(rootMoves_.begin() + line, rootMoves_.begin() + i,
-                        rootMoves_.begin() + i + 1);
-            if (score >= beta) break;
-            alpha = score;
-        }
-    }
-    if (!stopped_) {
-        // The others by the effort they took: a large subtree hints at a good move.
-        std::stable_sort(rootMoves_.begin() + line + 1, rootMoves_.end(),
-                         [](const RootMove& a, const RootMove& b) { return a.nodes > b.nodes; });
-    }
-    return best;
-}
-
 int SearchWorker::search(int alpha, int beta, int depth, int ply, bool cutNode) {
     if (depth <= 0) return quiescence(alpha, beta, ply);
+    // The root is a principal-variation node whose moves are the root moves of the line, in
+    // their order, none of them pruned.
+    const bool rootNode = ply == 0;
     const bool pvNode = beta - alpha > 1;
     int settled = 0;
     if (settledOnEntry(ply, settled)) return settled;
     Position& position = *position_;
     const bool inCheck = position.inCheck();
 
-    // No line from here can do better than mating at once or worse than being mated now.
-    alpha = std::max(alpha, -MATE_SCORE + ply);
-    beta = std::min(beta, MATE_SCORE - ply - 1);
-    if (alpha >= beta) return alpha;
+    if (!rootNode) {
+        // No line from here can do better than mating at once or worse than being mated now.
+        alpha = std::max(alpha, -MATE_SCORE + ply);
+        beta = std::min(beta, MATE_SCORE - ply - 1);
+        if (alpha >= beta) return alpha;
+    }
 
     HashHit hit{};
     const bool tableHit = shared_.table.probe(position.key(), ply, hit);
@@ -317,9 +271,9 @@ int SearchWorker::search(int alpha, int beta, int depth, int ply, bool cutNode) 
              (hit.bound == HashBound::LOWER ? hit.score > eval : hit.score < eval)))
             eval = hit.score;
     }
-    plies_[ply].staticEval = staticEval;
-    const bool improving = !inCheck && ply >= 2 && plies_[ply - 2].staticEval != NO_EVAL &&
-                           staticEval > plies_[ply - 2].staticEval;
+    state(ply).staticEval = staticEval;
+    const bool improving =
+        !inCheck && state(ply - 2).staticEval != NO_EVAL && staticEval > state(ply - 2).staticEval;
     history_->clearKillersAt(ply + 2);
 
     if (!pvNode && !inCheck) {
@@ -330,11 +284,11 @@ int SearchWorker::search(int alpha, int beta, int depth, int ply, bool cutNode) 
             return staticEval;
 
         const Side us = position.sideToMove();
-        if (depth >= NULL_MOVE_DEPTH && eval >= beta && plies_[ply - 1].move &&
+        if (depth >= NULL_MOVE_DEPTH && eval >= beta && state(ply - 1).move &&
             position.nonPawnMaterial(us) > 0 && beta > -MATE_BOUND) {
             const int reduction = 3 + depth / 3 + std::min((eval - beta) / 200, 3);
-            plies_[ply].move = CompactMove();
-            plies_[ply].moved = NO_PIECE;
+            state(ply).move = CompactMove();
+            state(ply).moved = NO_PIECE;
             position.makeNullMove();
             const int score = -search(-beta, -beta + 1, depth - reduction, ply + 1, !cutNode);
             position.unmakeNullMove();
@@ -344,9 +298,9 @@ int SearchWorker::search(int alpha, int beta, int depth, int ply, bool cutNode) 
     }
 
     // Without a move from the table this node was not searched before: search it less deep.
-    if (depth >= 4 && !tableMove && (pvNode || cutNode)) --depth;
+    if (depth >= 4 && !tableMove && (pvNode || cutNode) && !rootNode) --depth;
 
-    const PlyState& previous = plies_[ply - 1];
+    const PlyState& previous = state(ply - 1);
     const CompactMove counter = previous.moved != NO_PIECE
                                     ? history_->counter(previous.moved, previous.move.to())
                                     : CompactMove();
@@ -359,14 +313,19 @@ int SearchWorker::search(int alpha, int beta, int depth, int ply, bool cutNode) 
     // The quiet moves searched before the best one, whose history a cut-off lowers.
     CompactMove quietsSearched[64];
     int quietsSearchedCount = 0;
-    while (const CompactMove move = picker.next()) {
+    int rootIndex = rootLine_;
+    const auto nextMove = [&] {
+        if (!rootNode) return picker.next();
+        return rootIndex < rootCount_ ? rootMoves_[rootIndex++].move : CompactMove();
+    };
+    while (const CompactMove move = nextMove()) {
         ++moveCount;
         const bool quiet = isQuiet(position, move);
         const bool check = position.givesCheck(move);
         if (quiet) ++quietCount;
 
         // Shallow pruning, once a move has saved the node from being mated.
-        if (best > -MATE_BOUND && !inCheck) {
+        if (best > -MATE_BOUND && !inCheck && !rootNode) {
             if (quiet && !check) {
                 if (depth <= LATE_MOVE_DEPTH && quietCount > lateMoveLimit(depth, improving)) {
                     picker.skipQuiets();
@@ -384,6 +343,7 @@ int SearchWorker::search(int alpha, int beta, int depth, int ply, bool cutNode) 
         }
 
         const int newDepth = depth - 1 + (check ? 1 : 0);
+        const std::uint64_t nodesBefore = nodes_;
         makeMove(move, ply);
         int score = 0;
         if (moveCount == 1) {
@@ -393,7 +353,7 @@ int SearchWorker::search(int alpha, int beta, int depth, int ply, bool cutNode) 
             if (depth >= 3 && moveCount > (pvNode ? 2 : 1) && quiet) {
                 reduction = reductions()[std::min(depth, 63)][std::min(moveCount, 63)];
                 if (pvNode) --reduction;
-                if (!improving) ++reduction;
+                if (!improving && !rootNode) ++reduction;
                 if (cutNode) ++reduction;
                 if (check) --reduction;
                 if (move == history_->killer(ply, 0) || move == history_->killer(ply, 1))
@@ -409,12 +369,17 @@ int SearchWorker::search(int alpha, int beta, int depth, int ply, bool cutNode) 
         }
         position.unmakeMove(move);
         if (stopped_) return 0;
+        if (rootNode) {
+            ++progress_.movesSearched;
+            rootMoves_[rootIndex - 1].nodes = nodes_ - nodesBefore;
+        }
 
         if (score > best) {
             best = score;
             if (score > alpha) {
                 bestMove = move;
                 if (pvNode) updatePv(ply, move);
+                if (rootNode) raiseRootMove(rootIndex - 1, score);
                 if (score >= beta) {
                     if (quiet)
                         updateQuietStats(move, depth, ply, quietsSearched, quietsSearchedCount);
@@ -426,10 +391,31 @@ int SearchWorker::search(int alpha, int beta, int depth, int ply, bool cutNode) 
         if (quiet && quietsSearchedCount < 64) quietsSearched[quietsSearchedCount++] = move;
     }
     if (moveCount == 0) return inCheck ? -MATE_SCORE + ply : 0;
+    if (rootNode) {
+        sortRootMovesByEffort();
+        // The best of a later line is not the root's best move.
+        if (rootLine_ > 0) return best;
+    }
 
     shared_.table.store(position.key(), ply, bestMove, best, staticEval, depth,
                         boundOf(best, originalAlpha, beta));
     return best;
+}
+
+void SearchWorker::raiseRootMove(int index, int score) {
+    const CompactMove move = rootMoves_[index].move;
+    if (rootLine_ == 0) rootBest_ = move;
+    rootMoves_[index].score = score;
+    rootMoves_[index].pv.assign(pv_[0], pv_[0] + pvLength_[0]);
+    // The new best goes first, so the next iteration searches it first.
+    std::rotate(rootMoves_.begin() + rootLine_, rootMoves_.begin() + index,
+                rootMoves_.begin() + index + 1);
+}
+
+void SearchWorker::sortRootMovesByEffort() {
+    // A large subtree hints at a good move.
+    std::stable_sort(rootMoves_.begin() + rootLine_ + 1, rootMoves_.end(),
+                     [](const RootMove& a, const RootMove& b) { return a.nodes > b.nodes; });
 }
 
 int SearchWorker::quiescence(int alpha, int beta, int ply) {
@@ -489,7 +475,8 @@ int SearchWorker::quiescence(int alpha, int beta, int ply) {
 bool SearchWorker::settledOnEntry(int ply, int& score) {
     pvLength_[ply] = 0;
     score = 0;
-    if (checkStop() || isDraw()) return true;
+    // The root is searched even when it is drawn: a move is wanted.
+    if (checkStop() || (ply > 0 && isDraw())) return true;
     selectiveDepth_ = std::max(selectiveDepth_, ply);
     if (ply < MAX_SEARCH_PLY - 1) return false;
     score = position_->inCheck() ? 0 : evaluate();
@@ -497,8 +484,8 @@ bool SearchWorker::settledOnEntry(int ply, int& score) {
 }
 
 void SearchWorker::makeMove(CompactMove move, int ply) {
-    plies_[ply].move = move;
-    plies_[ply].moved = position_->pieceOn(move.from());
+    state(ply).move = move;
+    state(ply).moved = position_->pieceOn(move.from());
     position_->makeMove(move);
     shared_.table.prefetch(position_->key());
 }
@@ -530,8 +517,7 @@ void SearchWorker::updateQuietStats(CompactMove best, int depth, int ply, const 
     for (int i = 0; i < triedCount; ++i)
         history_->updateHistory(side, tried[i], -bonus);
     history_->addKiller(ply, best);
-    if (ply == 0) return;
-    const PlyState& previous = plies_[ply - 1];
+    const PlyState& previous = state(ply - 1);
     if (previous.moved != NO_PIECE) history_->setCounter(previous.moved, previous.move.to(), best);
 }
 

@@ -111,8 +111,12 @@ private:
     int searchLine(int depth, int line, int previousScore);
     // After an iteration of the main worker: whether to begin another.
     bool continuesAfter(int depth, int score, int stableIterations);
-    int searchRoot(int depth, int alpha, int beta, int line);
+    // At ply 0 the root of line `rootLine_`.
     int search(int alpha, int beta, int depth, int ply, bool cutNode);
+    // The root move at `index` raised the line's best score: it becomes the line's first.
+    void raiseRootMove(int index, int score);
+    // The root moves after the line's first by the nodes they took, most first.
+    void sortRootMovesByEffort();
     int quiescence(int alpha, int beta, int ply);
     // Counts the node and settles it without a search when it can: a stop, a draw, the ply
     // limit. Then `score` holds its score.
@@ -141,10 +145,15 @@ private:
     int rootCount_ = 0;
     RootProgress progress_;
     int lineCount_ = 1;
+    int rootLine_ = 0;      // the line being searched
     CompactMove rootBest_;  // the best root move of the deepest finished search of a move
     int completedDepth_ = 0;
     int completedScore_ = 0;
-    PlyState plies_[MAX_SEARCH_PLY + 4];
+    // The state of ply p is plies_[p + PLY_BEFORE_ROOT]: the plies before the root hold no
+    // move and no evaluation.
+    static constexpr int PLY_BEFORE_ROOT = 2;
+    PlyState& state(int ply) { return plies_[ply + PLY_BEFORE_ROOT]; }
+    PlyState plies_[MAX_SEARCH_PLY + 4 + PLY_BEFORE_ROOT];
     CompactMove pv_[MAX_SEARCH_PLY + 1][MAX_SEARCH_PLY + 1];
     int pvLength_[MAX_SEARCH_PLY + 1] = {};
     int rootDepth_ = 0;
