@@ -40,6 +40,8 @@ constexpr int FUTILITY_PER_DEPTH = 90;
 constexpr int LATE_MOVE_DEPTH = 8;
 constexpr int EXCHANGE_PRUNING_DEPTH = 6;
 constexpr int EXCHANGE_MARGIN_PER_DEPTH = 90;
+// Plies of the quiescence search after which only recaptures are searched.
+constexpr int QUIESCENCE_RECAPTURE_DEPTH = 5;
 // What a capture must still be able to win in the quiescence search beyond its victim.
 constexpr int DELTA_MARGIN = 200;
 
@@ -418,7 +420,7 @@ void SearchWorker::sortRootMovesByEffort() {
                      [](const RootMove& a, const RootMove& b) { return a.nodes > b.nodes; });
 }
 
-int SearchWorker::quiescence(int alpha, int beta, int ply) {
+int SearchWorker::quiescence(int alpha, int beta, int ply, int depth) {
     const bool pvNode = beta - alpha > 1;
     int settled = 0;
     if (settledOnEntry(ply, settled)) return settled;
@@ -445,15 +447,20 @@ int SearchWorker::quiescence(int alpha, int beta, int ply) {
     MovePicker picker(position, tableHit ? hit.move : CompactMove(), *history_);
     const int originalAlpha = alpha;
     CompactMove bestMove;
+    // Deep in the captures only the recaptures go on, so that where many pieces can take one
+    // another the exchanges do not multiply without end.
+    const int recaptureSquare =
+        depth <= -QUIESCENCE_RECAPTURE_DEPTH && state(ply - 1).move ? state(ply - 1).move.to() : -1;
     while (const CompactMove move = picker.next()) {
         if (!inCheck) {
+            if (recaptureSquare >= 0 && move.to() != recaptureSquare) continue;
             const Piece victim = position.capturedBy(move);
             const int gain = victim == NO_PIECE ? 0 : EXCHANGE_VALUE[typeOf(victim)];
             if (!move.isPromotion() && staticEval + gain + DELTA_MARGIN <= alpha) continue;
             if (!exchangeAtLeast(position, move, 0)) continue;
         }
         makeMove(move, ply);
-        const int score = -quiescence(-beta, -alpha, ply + 1);
+        const int score = -quiescence(-beta, -alpha, ply + 1, depth - 1);
         position.unmakeMove(move);
         if (stopped_) return 0;
         if (score > best) {

@@ -117,7 +117,8 @@ private:
     void raiseRootMove(int index, int score);
     // The root moves after the line's first by the nodes they took, most first.
     void sortRootMovesByEffort();
-    int quiescence(int alpha, int beta, int ply);
+    // `depth` counts down from 0 at the quiescence search's first ply.
+    int quiescence(int alpha, int beta, int ply, int depth = 0);
     // Counts the node and settles it without a search when it can: a stop, a draw, the ply
     // limit. Then `score` holds its score.
     bool settledOnEntry(int ply, int& score);
