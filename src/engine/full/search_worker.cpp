@@ -38,6 +38,10 @@ constexpr int FUTILITY_DEPTH = 8;
 constexpr int FUTILITY_BASE = 100;
 constexpr int FUTILITY_PER_DEPTH = 90;
 constexpr int LATE_MOVE_DEPTH = 8;
+// Singular extensions: from this depth, when the table's move beats every other by this
+// margin a ply.
+constexpr int SINGULAR_DEPTH = 8;
+constexpr int SINGULAR_MARGIN_PER_DEPTH = 2;
 constexpr int EXCHANGE_PRUNING_DEPTH = 6;
 constexpr int EXCHANGE_MARGIN_PER_DEPTH = 90;
 // Plies of the quiescence search after which only recaptures are searched.
@@ -257,14 +261,19 @@ int SearchWorker::search(int alpha, int beta, int depth, int ply, bool cutNode) 
         if (alpha >= beta) return alpha;
     }
 
+    // A search of the node without one of its moves is not the node's search: the table
+    // neither answers it nor keeps it.
+    const CompactMove excluded = state(ply).excluded;
     HashHit hit{};
-    const bool tableHit = shared_.table.probe(position.key(), ply, hit);
+    const bool tableHit = !excluded && shared_.table.probe(position.key(), ply, hit);
     const CompactMove tableMove = tableHit ? hit.move : CompactMove();
     if (!pvNode && tableHit && hit.depth >= depth && answers(hit, alpha, beta)) return hit.score;
 
     int staticEval = NO_EVAL;
     int eval = NO_EVAL;
-    if (!inCheck) {
+    if (excluded) {
+        staticEval = eval = state(ply).staticEval;
+    } else if (!inCheck) {
         staticEval = tableHit && hit.eval != NO_EVAL ? hit.eval : evaluate();
         eval = staticEval;
         // The table's score bounds the true score better than the static one.
@@ -278,7 +287,7 @@ int SearchWorker::search(int alpha, int beta, int depth, int ply, bool cutNode) 
         !inCheck && state(ply - 2).staticEval != NO_EVAL && staticEval > state(ply - 2).staticEval;
     history_->clearKillersAt(ply + 2);
 
-    if (!pvNode && !inCheck) {
+    if (!pvNode && !inCheck && !excluded) {
         // On the static score alone: a bound from a shallow search of this node would keep it
         // from ever being searched deeper.
         if (depth <= REVERSE_FUTILITY_DEPTH && staticEval < MATE_BOUND &&
@@ -300,7 +309,7 @@ int SearchWorker::search(int alpha, int beta, int depth, int ply, bool cutNode) 
     }
 
     // Without a move from the table this node was not searched before: search it less deep.
-    if (depth >= 4 && !tableMove && (pvNode || cutNode) && !rootNode) --depth;
+    if (depth >= 4 && !tableMove && (pvNode || cutNode) && !rootNode && !excluded) --depth;
 
     const PlyState& previous = state(ply - 1);
     const CompactMove counter = previous.moved != NO_PIECE
@@ -321,6 +330,7 @@ int SearchWorker::search(int alpha, int beta, int depth, int ply, bool cutNode) 
         return rootIndex < rootCount_ ? rootMoves_[rootIndex++].move : CompactMove();
     };
     while (const CompactMove move = nextMove()) {
+        if (move == excluded) continue;
         ++moveCount;
         const bool quiet = isQuiet(position, move);
         const bool check = position.givesCheck(move);
@@ -344,7 +354,27 @@ int SearchWorker::search(int alpha, int beta, int depth, int ply, bool cutNode) 
             }
         }
 
-        const int newDepth = depth - 1 + (check ? 1 : 0);
+        int extension = check ? 1 : 0;
+        if (move == tableMove && !rootNode && !excluded && depth >= SINGULAR_DEPTH &&
+            ply < 2 * rootDepth_ && hit.depth >= depth - 3 &&
+            (hit.bound == HashBound::LOWER || hit.bound == HashBound::EXACT) &&
+            std::abs(hit.score) < MATE_BOUND) {
+            // Is the table's move the only good one? Then it deserves a deeper look; if others
+            // too beat the bound, the node is likely to fail high whatever is played.
+            const int singularBeta = hit.score - SINGULAR_MARGIN_PER_DEPTH * depth;
+            state(ply).excluded = move;
+            const int score = search(singularBeta - 1, singularBeta, (depth - 1) / 2, ply, cutNode);
+            state(ply).excluded = CompactMove();
+            if (stopped_) return 0;
+            if (score < singularBeta) {
+                extension = 1;
+            } else if (singularBeta >= beta) {
+                return singularBeta;
+            } else if (hit.score >= beta) {
+                --extension;
+            }
+        }
+        const int newDepth = depth - 1 + extension;
         const std::uint64_t nodesBefore = nodes_;
         makeMove(move, ply);
         int score = 0;
@@ -392,7 +422,8 @@ int SearchWorker::search(int alpha, int beta, int depth, int ply, bool cutNode) 
         }
         if (quiet && quietsSearchedCount < 64) quietsSearched[quietsSearchedCount++] = move;
     }
-    if (moveCount == 0) return inCheck ? -MATE_SCORE + ply : 0;
+    if (moveCount == 0) return excluded ? alpha : inCheck ? -MATE_SCORE + ply : 0;
+    if (excluded) return best;
     if (rootNode) {
         sortRootMovesByEffort();
         // The best of a later line is not the root's best move.

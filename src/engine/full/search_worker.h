@@ -101,6 +101,7 @@ private:
         CompactMove move;  // the move made from this ply
         Piece moved = NO_PIECE;
         int staticEval = NO_EVAL;
+        CompactMove excluded;  // the move left out of a singular search of this ply's node
     };
 
     bool isMain() const { return index_ == 0; }
