@@ -43,6 +43,11 @@ constexpr int LATE_MOVE_DEPTH = 8;
 constexpr int SINGULAR_DEPTH = 8;
 constexpr int SINGULAR_MARGIN_PER_DEPTH = 2;
 constexpr int EXCHANGE_PRUNING_DEPTH = 6;
+// Quiet moves whose histories are this bad a ply are not searched at shallow depths.
+constexpr int HISTORY_PRUNING_DEPTH = 4;
+constexpr int HISTORY_PRUNING_PER_DEPTH = 4000;
+// A quiet move is reduced a ply less for each this much of its histories.
+constexpr int LMR_HISTORY_DIVISOR = 8000;
 constexpr int EXCHANGE_MARGIN_PER_DEPTH = 90;
 // Plies of the quiescence search after which only recaptures are searched.
 constexpr int QUIESCENCE_RECAPTURE_DEPTH = 5;
@@ -300,6 +305,7 @@ int SearchWorker::search(int alpha, int beta, int depth, int ply, bool cutNode) 
             const int reduction = 3 + depth / 3 + std::min((eval - beta) / 200, 3);
             state(ply).move = CompactMove();
             state(ply).moved = NO_PIECE;
+            state(ply).continuation = nullptr;
             position.makeNullMove();
             const int score = -search(-beta, -beta + 1, depth - reduction, ply + 1, !cutNode);
             position.unmakeNullMove();
@@ -315,7 +321,9 @@ int SearchWorker::search(int alpha, int beta, int depth, int ply, bool cutNode) 
     const CompactMove counter = previous.moved != NO_PIECE
                                     ? history_->counter(previous.moved, previous.move.to())
                                     : CompactMove();
-    MovePicker picker(position, tableMove, *history_, ply, counter);
+    const MoveHistory::Continuation* continuations[] = {state(ply - 1).continuation,
+                                                        state(ply - 2).continuation};
+    MovePicker picker(position, tableMove, *history_, ply, counter, continuations);
     const int originalAlpha = alpha;
     int best = -INFINITE_SCORE;
     CompactMove bestMove;
@@ -335,6 +343,7 @@ int SearchWorker::search(int alpha, int beta, int depth, int ply, bool cutNode) 
         const bool quiet = isQuiet(position, move);
         const bool check = position.givesCheck(move);
         if (quiet) ++quietCount;
+        const int quietHistory = quiet ? quietScore(move, ply) : 0;
 
         // Shallow pruning, once a move has saved the node from being mated.
         if (best > -MATE_BOUND && !inCheck && !rootNode) {
@@ -348,6 +357,9 @@ int SearchWorker::search(int alpha, int beta, int depth, int ply, bool cutNode) 
                     picker.skipQuiets();
                     continue;
                 }
+                if (!pvNode && depth <= HISTORY_PRUNING_DEPTH &&
+                    quietHistory < -HISTORY_PRUNING_PER_DEPTH * depth)
+                    continue;
             } else if (!quiet && depth <= EXCHANGE_PRUNING_DEPTH &&
                        !exchangeAtLeast(position, move, -EXCHANGE_MARGIN_PER_DEPTH * depth)) {
                 continue;
@@ -390,7 +402,7 @@ int SearchWorker::search(int alpha, int beta, int depth, int ply, bool cutNode) 
                 if (check) --reduction;
                 if (move == history_->killer(ply, 0) || move == history_->killer(ply, 1))
                     --reduction;
-                reduction -= history_->history(~position.sideToMove(), move) / 6000;
+                reduction -= quietHistory / LMR_HISTORY_DIVISOR;
                 reduction = std::clamp(reduction, 0, newDepth - 1);
             }
             score = -search(-alpha - 1, -alpha, newDepth - reduction, ply + 1, true);
@@ -524,6 +536,7 @@ bool SearchWorker::settledOnEntry(int ply, int& score) {
 void SearchWorker::makeMove(CompactMove move, int ply) {
     state(ply).move = move;
     state(ply).moved = position_->pieceOn(move.from());
+    state(ply).continuation = history_->continuation(state(ply).moved, move.to());
     position_->makeMove(move);
     shared_.table.prefetch(position_->key());
 }
@@ -549,14 +562,30 @@ bool SearchWorker::isDraw() const {
 
 void SearchWorker::updateQuietStats(CompactMove best, int depth, int ply, const CompactMove* tried,
                                     int triedCount) {
-    const Side side = position_->sideToMove();
     const int bonus = std::min(32 * depth * depth, 4000);
-    history_->updateHistory(side, best, bonus);
+    updateQuietHistories(best, ply, bonus);
     for (int i = 0; i < triedCount; ++i)
-        history_->updateHistory(side, tried[i], -bonus);
+        updateQuietHistories(tried[i], ply, -bonus);
     history_->addKiller(ply, best);
     const PlyState& previous = state(ply - 1);
     if (previous.moved != NO_PIECE) history_->setCounter(previous.moved, previous.move.to(), best);
+}
+
+void SearchWorker::updateQuietHistories(CompactMove move, int ply, int bonus) {
+    const Piece piece = position_->pieceOn(move.from());
+    history_->updateHistory(position_->sideToMove(), move, bonus);
+    for (int back = 1; back <= MoveHistory::CONTINUATION_PLIES; ++back)
+        MoveHistory::updateContinuation(state(ply - back).continuation, piece, move, bonus);
+}
+
+int SearchWorker::quietScore(CompactMove move, int ply) {
+    const Piece piece = position_->pieceOn(move.from());
+    int score = history_->history(position_->sideToMove(), move);
+    for (int back = 1; back <= MoveHistory::CONTINUATION_PLIES; ++back) {
+        if (const MoveHistory::Continuation* replies = state(ply - back).continuation)
+            score += (*replies)[piece][move.to()];
+    }
+    return score;
 }
 
 void SearchWorker::updatePv(int ply, CompactMove move) {

@@ -102,6 +102,8 @@ private:
         Piece moved = NO_PIECE;
         int staticEval = NO_EVAL;
         CompactMove excluded;  // the move left out of a singular search of this ply's node
+        // The replies' histories after this ply's move; null after a null move.
+        MoveHistory::Continuation* continuation = nullptr;
     };
 
     bool isMain() const { return index_ == 0; }
@@ -129,6 +131,11 @@ private:
     int evaluate() const;
     void updateQuietStats(CompactMove best, int depth, int ply, const CompactMove* tried,
                           int triedCount);
+    // Raises (or with a negative bonus lowers) a quiet move's history and continuation
+    // histories at this ply.
+    void updateQuietHistories(CompactMove move, int ply, int bonus);
+    // A quiet move's history and continuation histories at this ply, added up.
+    int quietScore(CompactMove move, int ply);
     void updatePv(int ply, CompactMove move);
     // Counts a node and looks at the limits now and then; true once the search must stop.
     bool checkStop();
