@@ -109,8 +109,10 @@ SearchWorker::SearchWorker(SearchShared& shared, int index)
     : shared_(shared),
       index_(index),
       position_(std::make_unique<Position>()),
-      history_(std::make_unique<MoveHistory>()) {
+      history_(std::make_unique<MoveHistory>()),
+      correction_(std::make_unique<CorrectionHistory>()) {
     history_->clear();
+    correction_->clear();
 }
 
 SearchWorker::~SearchWorker() = default;
@@ -274,12 +276,14 @@ int SearchWorker::search(int alpha, int beta, int depth, int ply, bool cutNode) 
     const CompactMove tableMove = tableHit ? hit.move : CompactMove();
     if (!pvNode && tableHit && hit.depth >= depth && answers(hit, alpha, beta)) return hit.score;
 
+    int rawEval = NO_EVAL;  // before its correction, as the table keeps it
     int staticEval = NO_EVAL;
     int eval = NO_EVAL;
     if (excluded) {
         staticEval = eval = state(ply).staticEval;
     } else if (!inCheck) {
-        staticEval = tableHit && hit.eval != NO_EVAL ? hit.eval : evaluate();
+        rawEval = tableHit && hit.eval != NO_EVAL ? hit.eval : evaluate();
+        staticEval = corrected(rawEval);
         eval = staticEval;
         // The table's score bounds the true score better than the static one.
         if (tableHit && hit.bound != HashBound::NONE &&
@@ -442,8 +446,14 @@ int SearchWorker::search(int alpha, int beta, int depth, int ply, bool cutNode) 
         if (rootLine_ > 0) return best;
     }
 
-    shared_.table.store(position.key(), ply, bestMove, best, staticEval, depth,
-                        boundOf(best, originalAlpha, beta));
+    const HashBound bound = boundOf(best, originalAlpha, beta);
+    // A bound says how far the evaluation was off only on its own side of it.
+    if (!inCheck && (!bestMove || isQuiet(position, bestMove)) &&
+        !(bound == HashBound::LOWER && best <= staticEval) &&
+        !(bound == HashBound::UPPER && best >= staticEval))
+        correction_->update(position.sideToMove(), position.pieces(WHITE_SIDE, PAWN),
+                            position.pieces(BLACK_SIDE, PAWN), depth, best - rawEval);
+    shared_.table.store(position.key(), ply, bestMove, best, rawEval, depth, bound);
     return best;
 }
 
@@ -474,10 +484,12 @@ int SearchWorker::quiescence(int alpha, int beta, int ply, int depth) {
     const bool tableHit = shared_.table.probe(position.key(), ply, hit);
     if (!pvNode && tableHit && answers(hit, alpha, beta)) return hit.score;
 
+    int rawEval = NO_EVAL;
     int staticEval = NO_EVAL;
     int best = -INFINITE_SCORE;
     if (!inCheck) {
-        staticEval = tableHit && hit.eval != NO_EVAL ? hit.eval : evaluate();
+        rawEval = tableHit && hit.eval != NO_EVAL ? hit.eval : evaluate();
+        staticEval = corrected(rawEval);
         best = staticEval;
         if (tableHit && (hit.bound == HashBound::EXACT ||
                          (hit.bound == HashBound::LOWER ? hit.score > best : hit.score < best)))
@@ -517,7 +529,7 @@ int SearchWorker::quiescence(int alpha, int beta, int ply, int depth) {
     }
     if (inCheck && best == -INFINITE_SCORE) return -MATE_SCORE + ply;
 
-    shared_.table.store(position.key(), ply, bestMove, best, staticEval, 0,
+    shared_.table.store(position.key(), ply, bestMove, best, rawEval, 0,
                         boundOf(best, originalAlpha, beta));
     return best;
 }
@@ -552,6 +564,14 @@ int SearchWorker::evaluate() const {
     mixed ^= mixed >> 31;
     const auto span = static_cast<std::uint64_t>(2 * noise + 1);
     return exact + static_cast<int>(mixed % span) - noise;
+}
+
+int SearchWorker::corrected(int rawEval) const {
+    const Position& position = *position_;
+    const int correction =
+        correction_->correction(position.sideToMove(), position.pieces(WHITE_SIDE, PAWN),
+                                position.pieces(BLACK_SIDE, PAWN));
+    return std::clamp(rawEval + correction, -MATE_BOUND + 1, MATE_BOUND - 1);
 }
 
 bool SearchWorker::isDraw() const {

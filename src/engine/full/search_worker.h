@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/full/compact_move.h"
+#include "engine/full/correction_history.h"
 #include "engine/full/hash_table.h"
 #include "engine/full/move_history.h"
 #include "engine/full/position.h"
@@ -87,7 +88,10 @@ public:
     SearchReport completedReport() const;
 
     std::uint64_t publishedNodes() const { return publishedNodes_.load(std::memory_order_relaxed); }
-    void clearHistory() { history_->clear(); }
+    void clearHistory() {
+        history_->clear();
+        correction_->clear();
+    }
 
 private:
     struct RootMove {
@@ -129,6 +133,8 @@ private:
     bool isDraw() const;
     // The static evaluation, with the noise of a weakened engine.
     int evaluate() const;
+    // A static evaluation with the correction of the position's pawn structure.
+    int corrected(int rawEval) const;
     void updateQuietStats(CompactMove best, int depth, int ply, const CompactMove* tried,
                           int triedCount);
     // Raises (or with a negative bonus lowers) a quiet move's history and continuation
@@ -149,6 +155,7 @@ private:
     const int index_;
     std::unique_ptr<Position> position_;
     std::unique_ptr<MoveHistory> history_;
+    std::unique_ptr<CorrectionHistory> correction_;
 
     std::vector<RootMove> rootMoves_;
     int rootCount_ = 0;
