@@ -105,6 +105,7 @@ bool Console::prompt(std::string_view text, std::string& token) {
 
 int Console::playGame(std::int8_t gameMode) {
     Game game(gameMode, caps_.maxDepth);
+    game.setLog(log_);
     QuitWatch quit(input_);
     game.setEngineStopPoll([&quit] { return quit.poll(); });
     game.init();
@@ -138,7 +139,7 @@ int Console::playGame(std::int8_t gameMode) {
         if (!moved) {
             // The engine always moves while the game goes on; asking it again would loop.
             std::cout << std::flush;
-            logic::logError("korvalen: the engine found no move although the game is not over");
+            game.log().error("korvalen: the engine found no move although the game is not over");
             return 1;
         }
     }

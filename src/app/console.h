@@ -7,6 +7,7 @@
 
 #include "app/input_reader.h"
 #include "app/search_caps.h"
+#include "logic/log.h"
 
 namespace korvalen::app {
 
@@ -29,6 +30,8 @@ public:
     Console(InputReader& input, const SearchCaps& caps) : input_(input), caps_(caps) {}
     // Runs the dialogue to its end; the program's exit status.
     int run();
+    // Where the games at the console write their diagnostic lines; on until it is set.
+    void setLog(logic::Log log) { log_ = log; }
 
 private:
     // How a person's turn at the move prompt ends.
@@ -44,6 +47,7 @@ private:
 
     InputReader& input_;
     SearchCaps caps_;
+    logic::Log log_;
 };
 
 }  // namespace korvalen::app

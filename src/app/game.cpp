@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/book/opening_book.h"
 #include "logic/human_player.h"
 #include "logic/log.h"
 #include "logic/move.h"
@@ -40,8 +39,14 @@ void Game::destroyBoard() {
 }
 
 std::unique_ptr<logic::Player> Game::makePlayer(Color color, bool human) const {
-    if (human) return std::make_unique<logic::HumanPlayer>(color);
+    if (human) {
+        auto person = std::make_unique<logic::HumanPlayer>(color);
+        person->setLog(log_);
+        return person;
+    }
     auto engine = std::make_unique<korvalen::play::CPUPlayer>(color, engineDepth_, true);
+    engine->setLog(log_);
+    engine->setBook(&book_);
     if (engineStopPoll_) engine->setStopPoll(engineStopPoll_);
     engine->setStrength(engineStrength_);
     return engine;
@@ -51,9 +56,12 @@ void Game::init() {
     white_ = makePlayer(logic::WHITE, whiteIsHuman(mode_));
     black_ = makePlayer(logic::BLACK, blackIsHuman(mode_));
     board_ = std::make_unique<logic::Board>(white_.get(), black_.get());
+    board_->setLog(log_);
     initialised_ = true;
     // A missing or unreadable book only means the engine searches from the first move.
-    engine::book::OpeningBook::loadDefault();
+    std::string problem;
+    book_.loadDefault(&problem);
+    if (!problem.empty()) log_.error(problem + "; the engine searches instead");
 }
 
 void Game::reinit(std::int8_t mode) {
@@ -79,6 +87,14 @@ void Game::setEngineStrength(const engine::Strength& strength) {
             static_cast<korvalen::play::CPUPlayer*>(player)->setStrength(strength);
 }
 
+void Game::setLog(logic::Log log) {
+    log_ = log;
+    if (!initialised_) return;
+    board_->setLog(log);
+    white_->setLog(log);
+    black_->setLog(log);
+}
+
 logic::Player* Game::player(Color color) const {
     return logic::isWhite(color) ? white_.get() : black_.get();
 }
@@ -89,7 +105,7 @@ bool Game::isHumanTurn() const {
 
 bool Game::gameCommand(const std::string& text) {
     if (!initialised_) {
-        logic::logError("korvalen:gameCommand called before init");
+        log_.error("korvalen:gameCommand called before init");
         return false;
     }
     return player(board_->sideToMove)->play(text);
@@ -139,6 +155,8 @@ std::unique_ptr<logic::Move> Game::hint(const engine::SearchLimits& limits) {
     // and a game of two people has none.
     korvalen::play::CPUPlayer adviser(board_->sideToMove, engineDepth_, true);
     adviser.setBoard(board_.get());
+    adviser.setBook(&book_);
+    adviser.setLog(log_);
     engine::SearchLimits held = limits;
     held.maxDepth = std::min(held.maxDepth, engineDepth_);
     return std::unique_ptr<logic::Move>(adviser.think(held));

@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/classic/search.h"
+#include "engine/book/opening_book.h"
+#include "engine/search_limits.h"
 #include "engine/strength.h"
 #include "logic/board.h"
+#include "logic/log.h"
 #include "logic/player.h"
 #include "logic/types.h"
 
@@ -35,7 +37,7 @@ public:
     Game& operator=(const Game&) = delete;
 
     // Creates the players of the mode and a board in the initial position, then loads the
-    // opening book.
+    // opening book that its engine players and the hint ask.
     void init();
     // Throws the current game away and starts a new one in `mode`; the clock stays stopped.
     void reinit(std::int8_t mode);
@@ -46,6 +48,10 @@ public:
     // How well the engine's players play, now and in every later init; full strength until
     // it is set.
     void setEngineStrength(const engine::Strength& strength);
+    // Where the game, its board and its players write their diagnostic lines, now and in
+    // every later init; on until it is set.
+    void setLog(logic::Log log);
+    const logic::Log& log() const { return log_; }
 
     bool isHumanTurn() const;
     // Hands the text to the player of the side to move (an engine ignores it); true when a
@@ -94,6 +100,8 @@ private:
     int engineDepth_;
     std::function<bool()> engineStopPoll_;
     engine::Strength engineStrength_;
+    logic::Log log_;
+    engine::book::OpeningBook book_;
     std::unique_ptr<logic::Player> white_;
     std::unique_ptr<logic::Player> black_;
 };

@@ -31,14 +31,13 @@ struct RootProgress {
 // What a completed iteration found, for thinking output.
 struct SearchReport {
     int depth = 0;
-    int score = 0;        // side to move's view, evaluation units (a pawn is 16)
+    int centipawns = 0;   // the score, from the side to move's view
     int mateInMoves = 0;  // nonzero for a mate score: moves to mate, negative when mated
     std::uint64_t nodes = 0;
     std::int64_t millis = 0;
     std::vector<std::string> pv;  // protocol texts (e7e8q), starting with the best move
     int selectiveDepth = 0;       // the deepest ply reached, quiescence included
     int hashfull = -1;            // the table's fill in permille; -1: not measured
-    int centipawns = 0;           // the score in centipawns
     // The score is only a bound: the root window failed high (lower bound) or low (upper).
     bool lowerBound = false;
     bool upperBound = false;

@@ -197,19 +197,21 @@ void Board::endUndo() {
 }
 
 int Board::castlingRights() const {
-    const auto unmoved = [this](int square, int kind, Color color) {
+    const auto unmovedRook = [this](Square square, Color color) {
+        if (square == NO_SQUARE) return false;
         const Piece* piece = squares_[square];
-        return piece != nullptr && piece->kindFlag() == kind && piece->color() == color &&
+        return piece != nullptr && piece->kindFlag() == ROOK && piece->color() == color &&
                piece->moveCount() == 0;
     };
+    // A king that has not moved stands where the position began with it.
     int rights = 0;
-    if (unmoved(4, KING, WHITE)) {
-        if (unmoved(7, ROOK, WHITE)) rights |= WHITE_SHORT;
-        if (unmoved(0, ROOK, WHITE)) rights |= WHITE_LONG;
-    }
-    if (unmoved(60, KING, BLACK)) {
-        if (unmoved(63, ROOK, BLACK)) rights |= BLACK_SHORT;
-        if (unmoved(56, ROOK, BLACK)) rights |= BLACK_LONG;
+    for (const Color color : {WHITE, BLACK}) {
+        const King* own = king(color);
+        if (own == nullptr || own->moveCount() != 0) continue;
+        for (const bool longSide : {false, true}) {
+            const int index = castlingIndex(color, longSide);
+            if (unmovedRook(castlingRooks_[index], color)) rights |= 1 << index;
+        }
     }
     return rights;
 }

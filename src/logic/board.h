@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "logic/log.h"
 #include "logic/piece.h"
 #include "logic/piece_list.h"
 #include "logic/piece_square_score.h"
@@ -29,14 +30,22 @@ enum CastlingRight : int {
     BLACK_LONG = 8,
 };
 
+// The index of a right (its bit is 1 << index) for one side and wing.
+constexpr int castlingIndex(Color c, bool longSide) {
+    return (isWhite(c) ? 0 : 2) + (longSide ? 1 : 0);
+}
+
 class Board {
 public:
     // Sets up the initial position, white to move; attaches itself to both players when both
     // are given.
     Board(Player* white, Player* black);
     // Sets up a position from FEN. Returns nullptr and fills `error` when the FEN is malformed;
-    // players are attached only to a board that was built.
-    static Board* fromFen(const std::string& fen, Player* white, Player* black, std::string* error);
+    // players are attached only to a board that was built. With `chess960` the castling field
+    // may also name the rooks of a Fischer random position: K, Q, k and q the outermost rook
+    // on that side of the king (X-FEN), a file letter the rook on that file (Shredder-FEN).
+    static Board* fromFen(const std::string& fen, Player* white, Player* black, std::string* error,
+                          bool chess960 = false);
     ~Board();
     Board(const Board&) = delete;
     Board& operator=(const Board&) = delete;
@@ -83,6 +92,10 @@ public:
     bool inCheck(Color c) const;
 
     void print() const;
+    // Where faults of the moves made on this board are told: a move it refuses, a generated
+    // move it cannot make. On unless the board's owner turns it off.
+    const Log& log() const { return log_; }
+    void setLog(Log log) { log_ = log; }
 
     // Appends the pseudo-legal moves of one side, piece by piece in list order.
     void generatePseudoLegalMoves(Color c, MoveList& moves) const;
@@ -98,7 +111,8 @@ public:
     // `expandPromotions` each promotion appears four times, with its piece set (q, r, b, n).
     void generateLegalMoves(MoveList& moves, bool expandPromotions);
     // The legal move of the side to move that a coordinate text names (e2e4, e1c1, e7e8n; no
-    // letter promotes to a queen), as a new heap move with its promotion set, or nullptr.
+    // letter promotes to a queen; Fischer random castling as the king taking its rook, as
+    // Move::toString writes it), as a new heap move with its promotion set, or nullptr.
     Move* findMoveByText(const std::string& text);
     // Kings and at most one minor piece, or kings and bishops all on squares of one colour.
     bool hasInsufficientMaterial() const;
@@ -110,11 +124,12 @@ public:
     const std::int8_t* codes() const { return codes_; }
     // The Polyglot key of the position.
     std::uint64_t key() const;
-    // The Polyglot key of the placement alone, kept up to date move by move.
-    std::uint64_t placementKey() const { return placementKey_; }
     // Rights still held (CastlingRight bits): king and rook of the side unmoved on their
     // home squares.
     int castlingRights() const;
+    // Where the rook of a right (castlingIndex) started: a corner, or in a Fischer random
+    // position the file its FEN gave; NO_SQUARE when the position began without that right.
+    Square castlingRookSquare(int index) const { return castlingRooks_[index]; }
     Square epSquare() const { return epSquare_; }
     int halfmoveClock() const { return halfmoveClock_; }
     int fullmoveNumber() const;
@@ -138,6 +153,8 @@ public:
 private:
     Board();
     void attachPlayers(Player* white, Player* black);
+    // The castling field's letter of a right held.
+    char castlingLetter(int index) const;
     // Starts the record of positions from the position now on the board.
     void startLine(int halfmoveClock, int fullmoveNumber);
     bool isCheckmated(Color c);
@@ -156,6 +173,7 @@ private:
     Piece* squares_[64] = {};
     King* whiteKing_ = nullptr;
     King* blackKing_ = nullptr;
+    Log log_;
     Player* whitePlayer_ = nullptr;
     Player* blackPlayer_ = nullptr;
     std::int8_t codes_[64] = {};
@@ -166,6 +184,7 @@ private:
     std::vector<PositionRecord> line_;
     int startFullmove_ = 1;
     Color startSide_ = WHITE;
+    Square castlingRooks_[4] = {7, 0, 63, 56};
 };
 
 }  // namespace korvalen::logic

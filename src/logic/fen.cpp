@@ -26,6 +26,8 @@ struct ParsedFen {
     Square epSquare = NO_SQUARE;
     int halfmoveClock = 0;
     int fullmoveNumber = 1;
+    // The rook of each right held (castlingIndex order).
+    Square castlingRooks[4] = {7, 0, 63, 56};
 };
 
 // The largest half-move clock and move number a FEN may give.
@@ -40,7 +42,7 @@ bool parseCount(const std::string& text, int& value) {
 
 class FenParser {
 public:
-    explicit FenParser(std::string* error) : error_(error) {}
+    FenParser(std::string* error, bool chess960) : error_(error), chess960_(chess960) {}
 
     bool parse(const std::string& fen, ParsedFen& out) {
         std::istringstream stream(fen);
@@ -50,8 +52,9 @@ public:
         if (fields.size() < 4 || fields.size() > 6)
             return fail("FEN needs 4 to 6 fields (placement, side, castling, en passant, clocks)");
         return parsePlacement(fields[0], out) && parseSide(fields[1], out) &&
-               parseCastling(fields[2], out) && parseEnPassant(fields[3], out) &&
-               parseClocks(fields, out) && checkMaterial(out);
+               (chess960_ ? parseChess960Castling(fields[2], out)
+                          : parseCastling(fields[2], out)) &&
+               parseEnPassant(fields[3], out) && parseClocks(fields, out) && checkMaterial(out);
     }
 
 private:
@@ -127,6 +130,63 @@ private:
         return true;
     }
 
+    // X-FEN and Shredder-FEN: a letter of KQkq takes the outermost rook on that side of the
+    // king, a file letter (upper case for white) the rook on that file; the king may stand on
+    // any square of its first rank.
+    bool parseChess960Castling(const std::string& text, ParsedFen& out) {
+        if (text == "-") return true;
+        for (Square& rook : out.castlingRooks)
+            rook = NO_SQUARE;
+        for (const char c : text) {
+            const std::string quoted = std::string("'") + c + "'";
+            const char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            const Color color = std::isupper(static_cast<unsigned char>(c)) ? WHITE : BLACK;
+            if (lower != 'k' && lower != 'q' && (lower < 'a' || lower > 'h'))
+                return fail("unknown castling right " + quoted);
+            const int rank = isWhite(color) ? 0 : 7;
+            int kingFile = -1;
+            for (int f = 0; f < 8; ++f) {
+                const SquareContent& content = out.squares[squareAt(f, rank)];
+                if (content.kind == KING && content.color == color) kingFile = f;
+            }
+            if (kingFile < 0)
+                return fail("castling right " + quoted + " needs the king on its first rank");
+            const int rookFile = castlingRookFile(out, lower, color, rank, kingFile);
+            if (rookFile < 0)
+                return fail("castling right " + quoted + " needs a rook of its side there");
+            const int index = castlingIndex(color, rookFile < kingFile);
+            if ((out.rights & (1 << index)) != 0)
+                return fail("castling right " + quoted + " given twice");
+            out.rights |= 1 << index;
+            out.castlingRooks[index] = static_cast<Square>(squareAt(rookFile, rank));
+        }
+        return true;
+    }
+
+    // The file of the rook that a castling letter names, or -1 when no rook of the side stands
+    // there.
+    static int castlingRookFile(const ParsedFen& out, char lower, Color color, int rank,
+                                int kingFile) {
+        const auto isRook = [&](int f) {
+            const SquareContent& content = out.squares[squareAt(f, rank)];
+            return content.kind == ROOK && content.color == color;
+        };
+        if (lower == 'k') {
+            for (int f = 7; f > kingFile; --f) {
+                if (isRook(f)) return f;
+            }
+            return -1;
+        }
+        if (lower == 'q') {
+            for (int f = 0; f < kingFile; ++f) {
+                if (isRook(f)) return f;
+            }
+            return -1;
+        }
+        const int file = lower - 'a';
+        return file != kingFile && isRook(file) ? file : -1;
+    }
+
     // The square passed over by a double step of the side not to move, with that pawn in
     // front of it and both squares it crossed empty.
     bool parseEnPassant(const std::string& text, ParsedFen& out) {
@@ -176,6 +236,7 @@ private:
     }
 
     std::string* error_;
+    bool chess960_;
 };
 
 // Move counts that give back exactly the FEN's rights: a king or rook without its right
@@ -188,10 +249,11 @@ int setUpMoveCount(const ParsedFen& fen, int square, const SquareContent& conten
                        ? 0
                        : 1;
         case ROOK:
-            if (white && square == 7) return (fen.rights & WHITE_SHORT) != 0 ? 0 : 1;
-            if (white && square == 0) return (fen.rights & WHITE_LONG) != 0 ? 0 : 1;
-            if (!white && square == 63) return (fen.rights & BLACK_SHORT) != 0 ? 0 : 1;
-            if (!white && square == 56) return (fen.rights & BLACK_LONG) != 0 ? 0 : 1;
+            for (const bool longSide : {false, true}) {
+                const int index = castlingIndex(content.color, longSide);
+                if ((fen.rights & (1 << index)) != 0 && fen.castlingRooks[index] == square)
+                    return 0;
+            }
             return 1;
         case PAWN:
             return rankOf(square) == (white ? 1 : 6) ? 0 : 1;
@@ -202,10 +264,13 @@ int setUpMoveCount(const ParsedFen& fen, int square, const SquareContent& conten
 
 }  // namespace
 
-Board* Board::fromFen(const std::string& fen, Player* white, Player* black, std::string* error) {
+Board* Board::fromFen(const std::string& fen, Player* white, Player* black, std::string* error,
+                      bool chess960) {
     ParsedFen parsed;
-    if (!FenParser(error).parse(fen, parsed)) return nullptr;
+    if (!FenParser(error, chess960).parse(fen, parsed)) return nullptr;
     std::unique_ptr<Board> board(new Board());
+    for (int index = 0; index < 4; ++index)
+        board->castlingRooks_[index] = parsed.castlingRooks[index];
     for (const Color color : {WHITE, BLACK}) {
         for (int s = 0; s < 64; ++s) {
             const SquareContent& content = parsed.squares[s];
@@ -226,6 +291,23 @@ Board* Board::fromFen(const std::string& fen, Player* white, Player* black, std:
     board->startLine(parsed.halfmoveClock, parsed.fullmoveNumber);
     board->attachPlayers(white, black);
     return board.release();
+}
+
+// K, Q, k or q while the rook is the outermost one of its side on that wing (as standard
+// chess and X-FEN write it), else its file (Shredder-FEN).
+char Board::castlingLetter(int index) const {
+    const Square rook = castlingRooks_[index];
+    const bool longSide = (index & 1) != 0;
+    const Color color = index < 2 ? WHITE : BLACK;
+    const int step = longSide ? -1 : 1;
+    bool outermost = true;
+    for (int f = fileOf(rook) + step; f >= 0 && f < 8; f += step) {
+        const Piece* piece = pieceAt(f, rankOf(rook));
+        if (piece != nullptr && piece->kindFlag() == ROOK && piece->color() == color)
+            outermost = false;
+    }
+    const char letter = outermost ? (longSide ? 'q' : 'k') : static_cast<char>('a' + fileOf(rook));
+    return isWhite(color) ? static_cast<char>(std::toupper(letter)) : letter;
 }
 
 std::string Board::toFen() const {
@@ -249,10 +331,9 @@ std::string Board::toFen() const {
     fen += isWhite(sideToMove) ? " w " : " b ";
     const int rights = castlingRights();
     if (rights == 0) fen += '-';
-    if ((rights & WHITE_SHORT) != 0) fen += 'K';
-    if ((rights & WHITE_LONG) != 0) fen += 'Q';
-    if ((rights & BLACK_SHORT) != 0) fen += 'k';
-    if ((rights & BLACK_LONG) != 0) fen += 'q';
+    for (int index = 0; index < 4; ++index) {
+        if ((rights & (1 << index)) != 0) fen += castlingLetter(index);
+    }
     fen += ' ';
     fen += epSquare_ == NO_SQUARE ? std::string("-") : squareName(epSquare_);
     fen += ' ' + std::to_string(halfmoveClock_) + ' ' + std::to_string(fullmoveNumber());

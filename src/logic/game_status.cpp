@@ -22,10 +22,10 @@ void deleteAll(MoveList& moves) {
 
 // A generated move that the board refuses means its lists and squares disagree: nothing
 // sensible can follow.
-[[noreturn]] void fatalRefusal(InvalidMoveException* refusal, const Move& move) {
-    logError("Ho generato una mossa sbagliata... errore fatale!");
-    logError(refusal->message);
-    logError("mossa: " + move.toString());
+[[noreturn]] void fatalRefusal(const Log& log, InvalidMoveException* refusal, const Move& move) {
+    log.error("Ho generato una mossa sbagliata... errore fatale!");
+    log.error(refusal->message);
+    log.error("mossa: " + move.toString());
     delete refusal;
     std::exit(1);
 }
@@ -53,7 +53,7 @@ Move* Board::findLegalMove(Color c) {
                 break;
             }
         } catch (InvalidMoveException* refusal) {
-            fatalRefusal(refusal, *move);
+            fatalRefusal(log(), refusal, *move);
         }
     }
     sideToMove = remembered;
@@ -170,7 +170,7 @@ Move* Board::findMoveByText(const std::string& text) {
     generateLegalMoves(moves, false);
     Move* found = nullptr;
     for (Move*& move : moves) {
-        if (move->from() != named->from || move->to() != named->to) continue;
+        if (move->from() != named->from || move->textDestination() != named->to) continue;
         if (move->isPromotion()) {
             move->setPromotion(named->promotion != 0 ? named->promotion : QUEEN);
         } else if (named->promotion != 0) {

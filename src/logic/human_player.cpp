@@ -24,10 +24,10 @@ int HumanPlayer::promotionKind(const std::string& text) {
 Move* HumanPlayer::parseMove(const std::string& text) {
     CoordsMove* typed = nullptr;
     try {
-        typed = new CoordsMove(text);
+        typed = new CoordsMove(text, log());
     } catch (InvalidMoveException* error) {
         delete error;
-        logInfo("la mossa specificata non e' valida");
+        log().info("la mossa specificata non e' valida");
         return nullptr;
     }
 
@@ -60,7 +60,7 @@ bool HumanPlayer::play(std::string text) {
     try {
         move = parseMove(text);
         if (!move) {
-            logInfo("Mossa non valida");
+            log().info("Mossa non valida");
             return false;
         }
         // Chosen before the move runs: a promotion asks this player for its piece meanwhile.
@@ -70,7 +70,7 @@ bool HumanPlayer::play(std::string text) {
         if (playing.inCheck(color())) {
             move->undo(playing);
             delete move;
-            logInfo("Mossa non valida, vai/sei in scacco!");
+            log().info("Mossa non valida, vai/sei in scacco!");
             return false;
         }
         playing.pushMove(move);
@@ -80,7 +80,7 @@ bool HumanPlayer::play(std::string text) {
         // The board refused the move before changing anything.
         delete error;
         delete move;
-        logInfo("Eccezione: mossa non valida!");
+        log().info("Eccezione: mossa non valida!");
         return false;
     }
 }

@@ -38,9 +38,9 @@ void Knight::generateMoves(const Board& board, MoveList& moves) const {
         if (!onBoard(f, r)) continue;
         const Piece* target = board.pieceAt(f, r);
         if (target == nullptr) {
-            moves.push_back(new Move(squareAt(f, r), square(), 0));
+            moves.push_back(new Move(squareAt(f, r), square(), 0, board.log()));
         } else if (isEnemy(*target)) {
-            moves.push_back(new Move(squareAt(f, r), square(), 10));
+            moves.push_back(new Move(squareAt(f, r), square(), 10, board.log()));
         }
     }
 }

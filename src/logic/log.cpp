@@ -4,12 +4,9 @@
 
 namespace korvalen::logic {
 
-bool logEnabled = true;
-
 namespace {
 
 void writeLine(const char* prefix, std::string_view message) {
-    if (!logEnabled) return;
     std::fputs(prefix, stderr);
     std::fwrite(message.data(), 1, message.size(), stderr);
     std::fputc('\n', stderr);
@@ -18,12 +15,12 @@ void writeLine(const char* prefix, std::string_view message) {
 
 }  // namespace
 
-void logError(std::string_view message) {
-    writeLine("[error] ", message);
+void Log::error(std::string_view message) const {
+    if (on_) writeLine("[error] ", message);
 }
 
-void logInfo(std::string_view message) {
-    writeLine("[info] ", message);
+void Log::info(std::string_view message) const {
+    if (on_) writeLine("[info] ", message);
 }
 
 }  // namespace korvalen::logic

@@ -40,20 +40,20 @@ bool reachesLastRank(const Piece& pawn) {
 }  // namespace
 
 void Move::reportAnomalousSquares() const {
-    if (from_ == to_) logError("Mossa anomala!");
+    if (from_ == to_) log_.error("Mossa anomala!");
     if (offBoard(from_) || offBoard(to_)) {
-        logError("Generata mossa anomala!");
-        logError("startpos x: " + std::to_string(from_ % 8) +
-                 " startpos y: " + std::to_string(from_ / 8));
-        logError("newpos x:  " + std::to_string(to_ % 8) +
-                 " newpos y:  " + std::to_string(to_ / 8));
+        log_.error("Generata mossa anomala!");
+        log_.error("startpos x: " + std::to_string(from_ % 8) +
+                   " startpos y: " + std::to_string(from_ / 8));
+        log_.error("newpos x:  " + std::to_string(to_ % 8) +
+                   " newpos y:  " + std::to_string(to_ / 8));
     }
 }
 
 Piece* Move::moverOrThrow(const Board& board) const {
     Piece* mover = offBoard(from_) || offBoard(to_) ? nullptr : board.pieceOn(from_);
     if (mover == nullptr || mover->color() != board.sideToMove || from_ == to_) {
-        logError("tentata mossa non valida: " + toString());
+        log_.error("tentata mossa non valida: " + toString());
         throw new InvalidMoveException("Mossa non valida!");
     }
     return mover;
@@ -137,7 +137,7 @@ void Move::undo(Board& board) {
 }
 
 Move* Move::clone() const {
-    Move* copy = new Move(to_, from_, orderHint_);
+    Move* copy = new Move(to_, from_, orderHint_, log_);
     copy->captured_ = captured_;
     copy->promotedPawn_ = promotedPawn_;
     copy->promotion_ = promotion_;
@@ -146,17 +146,17 @@ Move* Move::clone() const {
 }
 
 std::string Move::toString() const {
-    return squareName(from_) + squareName(to_);
+    return squareName(from_) + squareName(textDestination());
 }
 
 std::string Move::toProtocolString() const {
     const int piece = promotion_ != 0 ? promotion_ : (isPromotion() ? QUEEN : 0);
-    return writeMoveText(from_, to_, piece);
+    return writeMoveText(from_, textDestination(), piece);
 }
 
 // ---- CoordsMove
 
-CoordsMove::CoordsMove(const std::string& text) : Move(Unchecked{}, 0, 0, 0) {
+CoordsMove::CoordsMove(const std::string& text, Log log) : Move(Unchecked{}, 0, 0, 0, log) {
     // The form every front end writes: two squares, then at most a letter or other characters
     // that name no square. A digit after them would have been read as part of the rank.
     const std::optional<MoveText> squares = readSquares(text);
@@ -183,7 +183,7 @@ CoordsMove::CoordsMove(const std::string& text) : Move(Unchecked{}, 0, 0, 0) {
     from_ = static_cast<Square>(fromIndex + 8 * (static_cast<std::int64_t>(fromRank) - 1));
     to_ = static_cast<Square>(toIndex + 8 * (static_cast<std::int64_t>(toRank) - 1));
     if (fromIndex < 0 || toIndex < 0 || fromRank < 1 || fromRank > 8 || toRank < 1 || toRank > 8) {
-        logError("Hai richiesto una mossa anomala!");
+        log_.error("Hai richiesto una mossa anomala!");
         std::printf("da:%d   a:%d\n", from_, to_);
         std::fflush(stdout);
         throw new InvalidMoveException();
@@ -192,12 +192,12 @@ CoordsMove::CoordsMove(const std::string& text) : Move(Unchecked{}, 0, 0, 0) {
 
 // ---- EPMove
 
-EPMove::EPMove(int to, int from, int captureSquare)
-    : Move(to, from, 20), captureSquare_(static_cast<Square>(captureSquare)) {
+EPMove::EPMove(int to, int from, int captureSquare, Log log)
+    : Move(to, from, 20, log), captureSquare_(static_cast<Square>(captureSquare)) {
     flags_ |= EN_PASSANT;
-    if (from_ == to_) logError("Mossa anomala!");
+    if (from_ == to_) log_.error("Mossa anomala!");
     if (offBoard(from_) || offBoard(to_)) {
-        logError("Generata mossa anomala!");
+        log_.error("Generata mossa anomala!");
         std::exit(1);
     }
 }
@@ -218,7 +218,7 @@ int EPMove::execute(Board& board) {
 }
 
 Move* EPMove::clone() const {
-    EPMove* copy = new EPMove(to_, from_, captureSquare_);
+    EPMove* copy = new EPMove(to_, from_, captureSquare_, log_);
     copy->captured_ = captured_;
     copy->promotedPawn_ = promotedPawn_;
     return copy;
@@ -226,29 +226,55 @@ Move* EPMove::clone() const {
 
 // ---- RookMove
 
-RookMove::RookMove(bool longCastle, Color color)
-    : Move(Unchecked{}, (isWhite(color) ? 4 : 60) + (longCastle ? -2 : 2), isWhite(color) ? 4 : 60,
-           ORDER_HINT),
+namespace {
+
+Square homeSquare(Color color, int file) {
+    return static_cast<Square>((isWhite(color) ? 0 : 56) + file);
+}
+
+}  // namespace
+
+RookMove::RookMove(bool longCastle, Color color, Log log)
+    : RookMove(longCastle, color, homeSquare(color, 4), homeSquare(color, longCastle ? 0 : 7),
+               log) {}
+
+RookMove::RookMove(bool longCastle, Color color, Square kingFrom, Square rookFrom, Log log)
+    : Move(Unchecked{}, homeSquare(color, longCastle ? 2 : 6), kingFrom, ORDER_HINT, log),
       longCastle_(longCastle),
+      rookFrom_(rookFrom),
+      rookTo_(homeSquare(color, longCastle ? 3 : 5)),
       color_(color) {
     flags_ |= CASTLING;
 }
 
+bool RookMove::isStandard() const {
+    return fileOf(from_) == 4 && fileOf(rookFrom_) == (longCastle_ ? 0 : 7);
+}
+
+Square RookMove::textDestination() const {
+    return isStandard() ? to_ : rookFrom_;
+}
+
+// King and rook leave their squares before either arrives: in Fischer random chess one may
+// land where the other stood.
 int RookMove::execute(Board& board) {
     Piece* king = board.pieceOn(from_);
-    Piece* rook = board.pieceOn(rookFrom());
-    if (king == nullptr || rook == nullptr || board.pieceOn(to_) != nullptr ||
-        (board.pieceOn(rookTo()) != nullptr)) {
-        logError("tentata mossa non valida: " + toString());
+    Piece* rook = board.pieceOn(rookFrom_);
+    const auto free = [&](Square s) {
+        const Piece* piece = board.pieceOn(s);
+        return piece == nullptr || piece == king || piece == rook;
+    };
+    if (king == nullptr || rook == nullptr || !free(to_) || !free(rookTo_)) {
+        log_.error("tentata mossa non valida: " + toString());
         throw new InvalidMoveException("Mossa non valida!");
     }
     board.beginExecute();
+    board.setPieceOn(from_, nullptr);
+    board.setPieceOn(rookFrom_, nullptr);
     king->moveTo(to_);
     board.setPieceOn(to_, king);
-    board.setPieceOn(from_, nullptr);
-    rook->moveTo(rookTo());
-    board.setPieceOn(rookTo(), rook);
-    board.setPieceOn(rookFrom(), nullptr);
+    rook->moveTo(rookTo_);
+    board.setPieceOn(rookTo_, rook);
     board.sideToMove = opposite(board.sideToMove);
     board.endExecute(NO_SQUARE, false);
     return 0;
@@ -256,19 +282,19 @@ int RookMove::execute(Board& board) {
 
 void RookMove::undo(Board& board) {
     Piece* king = board.pieceOn(to_);
+    Piece* rook = board.pieceOn(rookTo_);
+    board.setPieceOn(to_, nullptr);
+    board.setPieceOn(rookTo_, nullptr);
     king->moveBack(from_);
     board.setPieceOn(from_, king);
-    board.setPieceOn(to_, nullptr);
-    Piece* rook = board.pieceOn(rookTo());
-    rook->moveBack(rookFrom());
-    board.setPieceOn(rookFrom(), rook);
-    board.setPieceOn(rookTo(), nullptr);
+    rook->moveBack(rookFrom_);
+    board.setPieceOn(rookFrom_, rook);
     board.sideToMove = opposite(board.sideToMove);
     board.endUndo();
 }
 
 Move* RookMove::clone() const {
-    return new RookMove(longCastle_, color_);
+    return new RookMove(longCastle_, color_, from_, rookFrom_, log_);
 }
 
 }  // namespace korvalen::logic

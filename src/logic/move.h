@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "logic/log.h"
 #include "logic/move_pool.h"
 #include "logic/types.h"
 
@@ -24,9 +25,13 @@ struct InvalidMoveException {
 class Move {
 public:
     // The destination comes before the origin. Equal or off-board squares are reported on the
-    // diagnostic stream; the move is made all the same.
-    Move(int to, int from, int orderHint)
-        : from_(static_cast<Square>(from)), to_(static_cast<Square>(to)), orderHint_(orderHint) {
+    // log, where the move also tells a board's refusal; the move is made all the same. A move
+    // generated on a board takes the board's log.
+    Move(int to, int from, int orderHint, Log log = Log{})
+        : from_(static_cast<Square>(from)),
+          to_(static_cast<Square>(to)),
+          log_(log),
+          orderHint_(orderHint) {
         if (from_ == to_ || offBoard(from_) || offBoard(to_)) reportAnomalousSquares();
     }
     virtual ~Move() = default;
@@ -38,8 +43,13 @@ public:
     // Takes back the most recently executed move.
     virtual void undo(Board& board);
     virtual Move* clone() const;
-    // Four characters: origin then destination (e2e4); castling prints as the king's move.
+    // Four characters: origin then destination (e2e4); castling prints as the king's move,
+    // in a Fischer random position as the king taking its own rook (textDestination).
     virtual std::string toString() const;
+    // The second square of the move's text: the destination, or for a castling move that
+    // standard chess does not have the rook's square (a king that stays, or steps to a
+    // square a plain king move may also reach, is named without doubt that way).
+    virtual Square textDestination() const { return to_; }
 
     // The coordinate text with the lower-case promotion letter when the move promotes
     // (e7e8q), as the protocols write it. A generated promotion whose piece is still open
@@ -49,11 +59,8 @@ public:
     Square from() const { return from_; }
     Square to() const { return to_; }
     Piece* captured() const { return captured_; }
-    void setCaptured(Piece* piece) { captured_ = piece; }
     Piece* promotedPawn() const { return promotedPawn_; }
-    void setPromotedPawn(Piece* piece) { promotedPawn_ = piece; }
     int orderHint() const { return orderHint_; }
-    void setOrderHint(int hint) { orderHint_ = hint; }
 
     // The kind flag of the piece a promotion makes; 0 lets the mover's player choose when the
     // move is executed (a board without players makes a queen). While an executed promotion
@@ -86,8 +93,11 @@ protected:
     };
     struct Unchecked {};
     // For moves whose squares are known good or checked by the caller: no diagnostics.
-    Move(Unchecked, int to, int from, int orderHint)
-        : from_(static_cast<Square>(from)), to_(static_cast<Square>(to)), orderHint_(orderHint) {}
+    Move(Unchecked, int to, int from, int orderHint, Log log = Log{})
+        : from_(static_cast<Square>(from)),
+          to_(static_cast<Square>(to)),
+          log_(log),
+          orderHint_(orderHint) {}
 
     static bool offBoard(Square s) { return static_cast<std::uint8_t>(s) > 63; }
     // The piece that is to move, or throws (after the diagnostic line) when there is none,
@@ -100,6 +110,7 @@ protected:
     Square from_;
     Square to_;
     std::uint8_t flags_ = 0;
+    Log log_;
     Piece* captured_ = nullptr;
     Piece* promotedPawn_ = nullptr;
     int orderHint_;
@@ -112,12 +123,12 @@ private:
 class CoordsMove final : public Move {
 public:
     // Parses "e2e4"; throws InvalidMoveException* when the text is not a move.
-    explicit CoordsMove(const std::string& text);
+    explicit CoordsMove(const std::string& text, Log log = Log{});
 };
 
 class EPMove final : public Move {
 public:
-    EPMove(int to, int from, int captureSquare);
+    EPMove(int to, int from, int captureSquare, Log log = Log{});
     int execute(Board& board) override;
     Move* clone() const override;
     Square captureSquare() const { return captureSquare_; }
@@ -130,19 +141,28 @@ class RookMove final : public Move {
 public:
     // Short castling takes the king two files toward the h-file and the rook over it; long
     // castling takes the king to the c-file and the rook to the d-file.
-    RookMove(bool longCastle, Color color);
+    RookMove(bool longCastle, Color color, Log log = Log{});
+    // Castling from any squares of the back rank (Fischer random chess): the king ends on the
+    // g-file or the c-file, the rook beside it on the f-file or the d-file.
+    RookMove(bool longCastle, Color color, Square kingFrom, Square rookFrom, Log log = Log{});
     int execute(Board& board) override;
     void undo(Board& board) override;
     Move* clone() const override;
+    Square textDestination() const override;
     bool longCastle() const { return longCastle_; }
     Color color() const { return color_; }
-    Square rookFrom() const { return static_cast<Square>(from_ + (longCastle_ ? -4 : 3)); }
-    Square rookTo() const { return static_cast<Square>(from_ + (longCastle_ ? -1 : 1)); }
+    Square rookFrom() const { return rookFrom_; }
+    Square rookTo() const { return rookTo_; }
+    // King on the e-file, rook in the corner: castling as standard chess knows it.
+    bool isStandard() const;
 
     static constexpr int ORDER_HINT = 2;
 
 private:
+    // In this order the move fits a block of the move pool.
     bool longCastle_;
+    Square rookFrom_;
+    Square rookTo_;
     Color color_;
 };
 

@@ -40,7 +40,8 @@ void Pawn::generateMoves(const Board& board, MoveList& moves) const {
     for (const int df : {1, -1}) {
         const Piece* target = board.pieceAt(f + df, ahead);
         if (target != nullptr && isEnemy(*target)) {
-            Move* move = new Move(squareAt(f + df, ahead), square(), 10 * target->value());
+            Move* move =
+                new Move(squareAt(f + df, ahead), square(), 10 * target->value(), board.log());
             if (ahead == lastRank) move->markPromotion();
             moves.push_back(move);
         }
@@ -52,16 +53,16 @@ void Pawn::generateMoves(const Board& board, MoveList& moves) const {
             const Piece* beside = board.pieceAt(f + df, r);
             if (beside != nullptr && beside->kindFlag() == PAWN && isEnemy(*beside) &&
                 board.pieceOn(ep) == nullptr)
-                moves.push_back(new EPMove(ep, square(), squareAt(f + df, r)));
+                moves.push_back(new EPMove(ep, square(), squareAt(f + df, r), board.log()));
         }
     }
     if (!onBoard(f, ahead) || board.pieceAt(f, ahead) != nullptr) return;
-    Move* step = new Move(squareAt(f, ahead), square(), ahead == lastRank ? 1000 : 0);
+    Move* step = new Move(squareAt(f, ahead), square(), ahead == lastRank ? 1000 : 0, board.log());
     if (ahead == lastRank) step->markPromotion();
     moves.push_back(step);
     const int twoAhead = r + 2 * c;
     if (moveCount() == 0 && onBoard(f, twoAhead) && board.pieceAt(f, twoAhead) == nullptr)
-        moves.push_back(new Move(squareAt(f, twoAhead), square(), 0));
+        moves.push_back(new Move(squareAt(f, twoAhead), square(), 0, board.log()));
 }
 
 }  // namespace korvalen::logic

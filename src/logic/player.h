@@ -3,6 +3,7 @@
 // under the program's own time control (more time after each control only while time remains).
 #include <string>
 
+#include "logic/log.h"
 #include "logic/time_control.h"
 #include "logic/types.h"
 
@@ -27,6 +28,9 @@ public:
     Color color() const { return color_; }
     Board* board() const { return board_; }
     void setBoard(Board* board) { board_ = board; }
+    // Where the player's diagnostic lines go; on unless its owner turns it off.
+    const Log& log() const { return log_; }
+    void setLog(Log log) { log_ = log; }
 
     void startClock();
     // Charges the time used and counts the move; after every control's last move the control's
@@ -46,6 +50,7 @@ public:
 
 private:
     Board* board_ = nullptr;
+    Log log_;
     Color color_;
     int remainingTime_ = CONTROL_SECONDS;
     int controlTime_ = CONTROL_SECONDS;

@@ -56,7 +56,8 @@ std::string_view checkSuffix(Board& board, const Move& move, int promotion) {
 
 std::string sanText(Board& board, const Move& move) {
     if (move.isCastling()) {
-        std::string text = fileOf(move.to()) > fileOf(move.from()) ? "O-O" : "O-O-O";
+        // Every castling move is a RookMove; the wing is its own, whichever way the king goes.
+        std::string text = static_cast<const RookMove&>(move).longCastle() ? "O-O-O" : "O-O";
         return text.append(checkSuffix(board, move, 0));
     }
     const int kind = board.pieceOn(move.from())->kind();

@@ -13,10 +13,11 @@ void generateSlidingMoves(const Piece& piece, const Board& board, const RayStep*
         while (onBoard(f, r)) {
             const Piece* target = board.pieceAt(f, r);
             if (target == nullptr) {
-                moves.push_back(new Move(squareAt(f, r), piece.square(), 0));
+                moves.push_back(new Move(squareAt(f, r), piece.square(), 0, board.log()));
             } else {
                 if (piece.isEnemy(*target))
-                    moves.push_back(new Move(squareAt(f, r), piece.square(), captureHint));
+                    moves.push_back(
+                        new Move(squareAt(f, r), piece.square(), captureHint, board.log()));
                 break;
             }
             f += rays[ray].file;

@@ -1,11 +1,11 @@
 #include "play/cpu_player.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <string>
 
 #include "engine/book/choice.h"
-#include "engine/classic/transposition_table.h"
+#include "engine/classic/search.h"
+#include "engine/full/search.h"
 #include "logic/board.h"
 #include "logic/log.h"
 #include "logic/move.h"
@@ -15,9 +15,9 @@ namespace korvalen::play {
 
 namespace {
 
-[[noreturn]] void failOnInvalidMove(logic::InvalidMoveException* exception) {
-    logic::logError("Errore nella generazione della mossa:");
-    logic::logError(exception->message);
+[[noreturn]] void failOnInvalidMove(const logic::Log& log, logic::InvalidMoveException* exception) {
+    log.error("Errore nella generazione della mossa:");
+    log.error(exception->message);
     delete exception;
     std::exit(1);
 }
@@ -26,8 +26,7 @@ namespace {
 
 CPUPlayer::CPUPlayer(logic::Color color, int maxDepth, bool largeTable)
     : logic::Player(color),
-      search_(std::make_unique<engine::classic::Search>(
-          largeTable ? engine::classic::TranspositionTable::LARGE_SIZE : 1)),
+      classicBuckets_(largeTable ? engine::classic::TranspositionTable::LARGE_SIZE : 1),
       maxDepth_(maxDepth) {}
 
 CPUPlayer::~CPUPlayer() = default;
@@ -45,7 +44,7 @@ bool CPUPlayer::play(std::string /*text*/) {
     if (board == nullptr || board->sideToMove != color()) return false;
     try {
         timer_.start(budgetSeconds(movesMade(), remainingTime()));
-        if (board->inCheck(color())) logic::logInfo("I am in check, gotta do smth!");
+        if (board->inCheck(color())) log().info("I am in check, gotta do smth!");
 
         logic::Move* move = useBook_ ? bookMove(*board) : nullptr;
         if (move == nullptr) {
@@ -58,11 +57,11 @@ bool CPUPlayer::play(std::string /*text*/) {
         move->execute(*board);
         board->pushMove(move);
         timer_.stop();
-        logic::logInfo("move " + move->toString() + " thought in " +
-                       std::to_string(timer_.elapsed()) + " seconds");
+        log().info("move " + move->toString() + " thought in " + std::to_string(timer_.elapsed()) +
+                   " seconds");
         return true;
     } catch (logic::InvalidMoveException* exception) {
-        failOnInvalidMove(exception);
+        failOnInvalidMove(log(), exception);
     }
 }
 
@@ -75,22 +74,19 @@ logic::Move* CPUPlayer::think(const SearchLimits& limits) {
         }
         return runSearch(*board, limits, nullptr);
     } catch (logic::InvalidMoveException* exception) {
-        failOnInvalidMove(exception);
+        failOnInvalidMove(log(), exception);
     }
 }
 
 logic::Move* CPUPlayer::bookMove(logic::Board& board) const {
-    return engine::book::chooseBookMove(board);
+    return book_ != nullptr ? engine::book::chooseBookMove(*book_, board) : nullptr;
 }
 
 logic::Move* CPUPlayer::runSearch(logic::Board& board, const SearchLimits& limits,
                                   const logic::Timer* deadline) {
-    const SearchLimits held = strength_.applyTo(limits);
-    if (kind_ == SearchKind::Full) {
-        fullSearch().setEvalNoise(strength_.evalNoise, noiseSeed_);
-        return fullSearch().run(board, held, deadline);
-    }
-    return search_->run(board, held, deadline);
+    engine::Searcher& search = searcher();
+    search.setEvalNoise(strength_.evalNoise, noiseSeed_);
+    return search.run(board, strength_.applyTo(limits), deadline);
 }
 
 void CPUPlayer::setStrength(const engine::Strength& strength) {
@@ -106,83 +102,72 @@ void CPUPlayer::startNewGame() {
 }
 
 void CPUPlayer::ponderHit(const SearchLimits& limits) {
-    if (kind_ == SearchKind::Full) {
-        fullSearch().ponderHit(limits);
-    } else {
-        search_->ponderHit(limits);
-    }
+    searcher().ponderHit(limits);
 }
 
-engine::full::Search& CPUPlayer::fullSearch() {
-    if (!fullSearch_) {
-        fullSearch_ = std::make_unique<engine::full::Search>(fullTableMegabytes_);
-        fullSearch_->setReporter(reporter_);
-        fullSearch_->setStopPoll(stopPoll_);
-        fullSearch_->setThreads(fullThreads_);
-        fullSearch_->setLines(fullLines_);
+engine::Searcher& CPUPlayer::searcher() {
+    if (!searcher_) searcher_ = makeSearcher();
+    return *searcher_;
+}
+
+std::unique_ptr<engine::Searcher> CPUPlayer::makeSearcher() const {
+    std::unique_ptr<engine::Searcher> made;
+    if (kind_ == SearchKind::Full) {
+        made = std::make_unique<engine::full::Search>(
+            tableMegabytes_.value_or(engine::full::HashTable::DEFAULT_MEGABYTES));
+    } else {
+        made = std::make_unique<engine::classic::Search>(
+            tableMegabytes_ ? engine::classic::TranspositionTable::bucketsFor(*tableMegabytes_)
+                            : classicBuckets_);
     }
-    return *fullSearch_;
+    made->setReporter(reporter_);
+    made->setStopPoll(stopPoll_);
+    made->setThreads(threads_);
+    made->setLines(lines_);
+    return made;
+}
+
+void CPUPlayer::setSearchKind(SearchKind kind) {
+    if (kind == kind_) return;
+    kind_ = kind;
+    searcher_.reset();
 }
 
 void CPUPlayer::setThreads(int count) {
-    fullThreads_ = count;
-    if (fullSearch_) fullSearch_->setThreads(count);
+    threads_ = count;
+    if (searcher_) searcher_->setThreads(count);
 }
 
 void CPUPlayer::setLines(int count) {
-    fullLines_ = count;
-    if (fullSearch_) fullSearch_->setLines(count);
+    lines_ = count;
+    if (searcher_) searcher_->setLines(count);
 }
 
 void CPUPlayer::setReporter(std::function<void(const SearchReport&)> reporter) {
     reporter_ = std::move(reporter);
-    search_->setReporter(reporter_);
-    if (fullSearch_) fullSearch_->setReporter(reporter_);
+    if (searcher_) searcher_->setReporter(reporter_);
 }
 
 void CPUPlayer::setStopPoll(std::function<bool()> poll) {
     stopPoll_ = std::move(poll);
-    search_->setStopPoll(stopPoll_);
-    if (fullSearch_) fullSearch_->setStopPoll(stopPoll_);
+    if (searcher_) searcher_->setStopPoll(stopPoll_);
 }
 
 void CPUPlayer::resizeTable(std::size_t megabytes) {
-    fullTableMegabytes_ = megabytes;
-    if (fullSearch_) fullSearch_->resizeTable(megabytes);
-    if (kind_ == SearchKind::Classic) {
-        resizeClassicTable(megabytes);
-    } else {
-        pendingClassicMegabytes_ = megabytes;
-    }
-}
-
-void CPUPlayer::resizeClassicTable(std::size_t megabytes) {
-    const std::size_t buckets = megabytes * 1024 * 1024 / sizeof(engine::classic::TableEntry);
-    search_->table().resize(static_cast<std::uint32_t>(
-        std::min<std::size_t>(buckets, engine::classic::TranspositionTable::MAX_SIZE)));
-    pendingClassicMegabytes_ = 0;
-}
-
-void CPUPlayer::setSearchKind(SearchKind kind) {
-    kind_ = kind;
-    if (kind_ == SearchKind::Classic && pendingClassicMegabytes_ != 0)
-        resizeClassicTable(pendingClassicMegabytes_);
+    tableMegabytes_ = megabytes;
+    if (searcher_) searcher_->resizeTable(megabytes);
 }
 
 void CPUPlayer::clearTable() {
-    search_->table().clear();
-    if (fullSearch_) fullSearch_->clearTable();
+    if (searcher_) searcher_->clearTable();
 }
 
 std::uint64_t CPUPlayer::nodes() const {
-    if (kind_ == SearchKind::Full) return fullSearch_ ? fullSearch_->nodes() : 0;
-    return search_->nodes();
+    return searcher_ ? searcher_->nodes() : 0;
 }
 
 engine::RootProgress CPUPlayer::progress() const {
-    if (kind_ == SearchKind::Full)
-        return fullSearch_ ? fullSearch_->progress() : engine::RootProgress{};
-    return search_->progress();
+    return searcher_ ? searcher_->progress() : engine::RootProgress{};
 }
 
 }  // namespace korvalen::play

@@ -5,14 +5,18 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
-#include <vector>
 
-#include "engine/classic/search.h"
-#include "engine/full/search.h"
+#include "engine/search_limits.h"
+#include "engine/searcher.h"
 #include "engine/strength.h"
 #include "logic/player.h"
 #include "logic/timer.h"
+
+namespace korvalen::engine::book {
+class OpeningBook;
+}
 
 namespace korvalen::play {
 
@@ -25,7 +29,8 @@ enum class SearchKind { Classic, Full };
 
 class CPUPlayer final : public logic::Player {
 public:
-    // A large table has 12317 buckets, a small one a single bucket.
+    // The classic search's table: a large one has 12317 buckets, a small one a single bucket,
+    // until a size is asked in megabytes.
     CPUPlayer(logic::Color color, int maxDepth, bool largeTable);
     ~CPUPlayer() override;
 
@@ -48,36 +53,39 @@ public:
     void setReporter(std::function<void(const SearchReport&)> reporter);
     // protocol: asked where the search looks at the clock; true stops the search at once.
     void setStopPoll(std::function<bool()> poll);
-    // protocol: book on or off; table size in megabytes (the classic table takes it when its
-    // search is chosen, so that a large size costs the memory of one table); clear the tables.
+    // protocol: book on or off; table size in megabytes (for the table of the search in use,
+    // so that a large size costs the memory of one table); clear the table.
     void setUseBook(bool useBook) { useBook_ = useBook; }
+    // The book the player asks first, owned by whoever made the player; none: it only searches.
+    void setBook(const engine::book::OpeningBook* book) { book_ = book; }
     void resizeTable(std::size_t megabytes);
     void clearTable();
-    // The nodes of the last search of the current kind.
+    // The nodes of the last search of the current kind; 0 before it has searched.
     std::uint64_t nodes() const;
 
     // How well the engine plays: the handicaps hold every later search (the full search adds
-    // the noise, the classic one keeps to the nodes and plies). A change clears the tables,
-    // which hold scores of the other strength.
+    // the noise, the classic one keeps to the nodes and plies). A change clears the table,
+    // which holds scores of the other strength.
     void setStrength(const engine::Strength& strength);
     const engine::Strength& strength() const { return strength_; }
     // A new game: a weakened engine errs differently from the last one, the same way in every
     // run of the program.
     void startNewGame();
 
+    // Another kind replaces the search, and its table, by one of that kind.
     void setSearchKind(SearchKind kind);
     SearchKind searchKind() const { return kind_; }
-    // protocol: threads of the full search and lines it reports (MultiPV); the classic search
-    // has one of each.
+    // protocol: threads that search and lines they report (MultiPV), where the search of the
+    // current kind has more than one of each.
     void setThreads(int count);
     void setLines(int count);
 
     int maxDepth() const { return maxDepth_; }
     // Where the search of the current kind stands.
     engine::RootProgress progress() const;
-    engine::classic::Search& search() { return *search_; }
-    // Made on first use, so that a player of the classic kind never takes the full table.
-    engine::full::Search& fullSearch();
+    // The search of the current kind, made on first use with the settings given so far, so
+    // that a player of the classic kind never takes the full table.
+    engine::Searcher& searcher();
     const logic::Timer& timer() const { return timer_; }
 
 private:
@@ -85,26 +93,25 @@ private:
 
     // The book's move for the position as the matching generated legal move, or nullptr.
     logic::Move* bookMove(logic::Board& board) const;
-    void resizeClassicTable(std::size_t megabytes);
-    // Searches with the search of the current kind.
+    std::unique_ptr<engine::Searcher> makeSearcher() const;
     logic::Move* runSearch(logic::Board& board, const SearchLimits& limits,
                            const logic::Timer* deadline);
 
-    std::unique_ptr<engine::classic::Search> search_;
-    std::unique_ptr<engine::full::Search> fullSearch_;
-    std::size_t fullTableMegabytes_ = engine::full::HashTable::DEFAULT_MEGABYTES;
-    // A size asked for while the full search was chosen, for the classic table; 0: none.
-    std::size_t pendingClassicMegabytes_ = 0;
+    std::unique_ptr<engine::Searcher> searcher_;
+    // The settings every search of either kind is made with.
+    std::uint32_t classicBuckets_;
+    std::optional<std::size_t> tableMegabytes_;  // none: each kind's own size
     std::function<void(const SearchReport&)> reporter_;
     std::function<bool()> stopPoll_;
-    int fullThreads_ = 1;
-    int fullLines_ = 1;
+    int threads_ = 1;
+    int lines_ = 1;
     SearchKind kind_ = SearchKind::Full;
     engine::Strength strength_;
     std::uint64_t noiseSeed_ = INITIAL_NOISE_SEED;
     logic::Timer timer_;
     int maxDepth_;
     bool useBook_ = true;
+    const engine::book::OpeningBook* book_ = nullptr;
 };
 
 }  // namespace korvalen::play

@@ -33,18 +33,15 @@ TEST(GameTest, BeforeInitNothingIsPlayed) {
     EXPECT_EQ(game.lastMove(), nullptr);
     game.startClock();
 
-    bool wasLogging = logic::logEnabled;
-    logic::logEnabled = true;
     testing::internal::CaptureStderr();
     EXPECT_FALSE(game.gameCommand("e2e4"));
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "[error] korvalen:gameCommand called before init\n");
 
-    logic::logEnabled = false;
+    game.setLog(logic::SILENT);
     testing::internal::CaptureStderr();
     EXPECT_FALSE(game.gameCommand("e2e4"));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    logic::logEnabled = wasLogging;
 }
 
 TEST(GameTest, TheModeDecidesWhoIsAskedFirst) {
@@ -209,8 +206,7 @@ TEST(GameTest, ARefusedTextChangesNothing) {
     Game game(Game::HUMAN_VS_HUMAN);
     game.init();
     game.startClock();
-    const bool wasLogging = logic::logEnabled;
-    logic::logEnabled = false;
+    game.setLog(logic::SILENT);
     for (const std::string move : {"e2e4", "e7e5", "g1f3"}) {
         // None of them is legal in any of the three positions.
         for (const std::string& refused :
@@ -222,5 +218,4 @@ TEST(GameTest, ARefusedTextChangesNothing) {
         }
         ASSERT_TRUE(game.gameCommand(move)) << move;
     }
-    logic::logEnabled = wasLogging;
 }

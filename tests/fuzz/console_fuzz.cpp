@@ -50,9 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // clock but no node limit: two plies keep a game short.
     app::SearchCaps caps = fuzz::fuzzCaps();
     caps.maxDepth = 2;
-    logic::logEnabled = false;  // the diagnostics are not what is tested, and they are slow
     app::InputReader input(withoutFileNames(fuzz::textOf(data, size)));
     app::Console console(input, caps);
+    console.setLog(logic::SILENT);  // the diagnostics are not what is tested, and they are slow
     console.run();
     return 0;
 }

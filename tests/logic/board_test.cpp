@@ -269,7 +269,6 @@ TEST(BoardPicture, EmptyBoard) {
 }
 
 TEST(BoardPicture, WritesNothingToStandardError) {
-    LogSwitch log(true);
     Board board(nullptr, nullptr);
     std::string errors = stderrOf([&] { stdoutOf([&] { board.print(); }); });
     EXPECT_EQ(errors, "");

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "logic/board.h"
@@ -105,6 +106,66 @@ TEST(Fen, RefusesMalformedOrImpossiblePositions) {
         EXPECT_NE(error.find(refusal.words), std::string::npos)
             << refusal.fen << " gave: " << error;
     }
+}
+
+// Fischer random castling fields: which rook each right takes, and the field written back.
+struct Chess960Field {
+    const char* fen;
+    int rights;
+    const char* rooks;  // the rook squares of the rights held, white short, long, black ...
+    const char* written;
+};
+
+TEST(Fen, ReadsFischerRandomCastlingInShredderAndXFen) {
+    const Chess960Field fields[] = {
+        {"1r1k2r1/8/8/8/8/8/8/1R1K2R1 w GBgb - 0 1", 15, "g1 b1 g8 b8", "KQkq"},
+        {"1r1k2r1/8/8/8/8/8/8/1R1K2R1 w KQkq - 0 1", 15, "g1 b1 g8 b8", "KQkq"},
+        // An inner rook needs its file; the outer one takes K or Q.
+        {"4k3/8/8/8/8/8/8/RR1K1R1R w BF - 0 1", WHITE_SHORT | WHITE_LONG, "f1 b1", "FB"},
+        {"4k3/8/8/8/8/8/8/RR1K1R1R w HA - 0 1", WHITE_SHORT | WHITE_LONG, "h1 a1", "KQ"},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w HAha - 0 1", 15, "h1 a1 h8 a8", "KQkq"},
+        {"rk5r/8/8/8/8/8/8/RK5R b Ha - 0 1", WHITE_SHORT | BLACK_LONG, "h1 a8", "Kq"},
+    };
+    for (const Chess960Field& field : fields) {
+        std::string error;
+        std::unique_ptr<Board> board(Board::fromFen(field.fen, nullptr, nullptr, &error, true));
+        ASSERT_TRUE(board) << field.fen << ": " << error;
+        EXPECT_EQ(board->castlingRights(), field.rights) << field.fen;
+        std::string rooks;
+        for (int index = 0; index < 4; ++index) {
+            if ((field.rights & (1 << index)) == 0) continue;
+            if (!rooks.empty()) rooks += ' ';
+            rooks += squareName(board->castlingRookSquare(index));
+        }
+        EXPECT_EQ(rooks, field.rooks) << field.fen;
+        std::istringstream written(board->toFen());
+        std::string placement, side, castling;
+        written >> placement >> side >> castling;
+        EXPECT_EQ(castling, field.written) << field.fen;
+    }
+}
+
+TEST(Fen, RefusesFischerRandomCastlingWithoutItsPieces) {
+    const Refusal refusals[] = {
+        {"1r1k2r1/8/8/8/8/8/8/1R1K2R1 w C - 0 1", "rook"},
+        {"1r1k2r1/8/8/8/8/8/8/1R1K2R1 w D - 0 1", "rook"},
+        {"1r1k2r1/8/8/8/8/8/8/1R1K2R1 w GK - 0 1", "twice"},
+        {"1r1k2r1/8/8/8/8/8/8/3K4 w Q - 0 1", "rook"},
+        {"1r1k2r1/8/8/8/8/8/3K4/1R4R1 w G - 0 1", "king on its first rank"},
+        {"1r1k2r1/8/8/8/8/8/8/1R1K2R1 w X - 0 1", "unknown castling right"},
+        {"1r1k4/8/8/8/8/8/8/1R1K2R1 w g - 0 1", "rook"},
+    };
+    for (const Refusal& refusal : refusals) {
+        std::string error;
+        std::unique_ptr<Board> board(Board::fromFen(refusal.fen, nullptr, nullptr, &error, true));
+        EXPECT_FALSE(board) << refusal.fen;
+        EXPECT_NE(error.find(refusal.words), std::string::npos)
+            << refusal.fen << " gave: " << error;
+    }
+    // Without Fischer random chess the file letters stay unknown.
+    std::string error;
+    EXPECT_FALSE(Board::fromFen("r3k2r/8/8/8/8/8/8/R3K2R w HAha - 0 1", nullptr, nullptr, &error));
+    EXPECT_NE(error.find("unknown castling right 'H'"), std::string::npos) << error;
 }
 
 }  // namespace

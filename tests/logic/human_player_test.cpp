@@ -73,7 +73,6 @@ protected:
                                        : piece->letter();
     }
 
-    LogSwitch log_{true};
     HumanPlayer white_{WHITE};
     HumanPlayer black_{BLACK};
     std::unique_ptr<Board> board_;
@@ -214,8 +213,10 @@ TEST_F(HumanPlay, AnAnomalousTextAlsoReportsItsSquares) {
 }
 
 TEST_F(HumanPlay, RefusalsAreSilentWithTheLogOff) {
-    LogSwitch quiet(false);
     setUp("Ke1 Be2 ka8 re8");
+    for (Player* player : {static_cast<Player*>(&white_), static_cast<Player*>(&black_)})
+        player->setLog(SILENT);
+    board_->setLog(SILENT);
     for (const char* text : {"e2e5", "hello", "e2d3"}) {
         Outcome outcome = play(text);
         EXPECT_FALSE(outcome.accepted) << text;

@@ -116,7 +116,6 @@ class MoveRefusal : public testing::TestWithParam<RefusalCase> {};
 
 TEST_P(MoveRefusal, ThrowsAndLeavesTheBoardAlone) {
     const RefusalCase& c = GetParam();
-    LogSwitch log(true);
     Board board(nullptr, nullptr);
     Snapshot before(board);
     Move move(c.to, c.from, 0);
@@ -141,9 +140,8 @@ INSTANTIATE_TEST_SUITE_P(Refusals, MoveRefusal,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MoveExecute, RefusalIsSilentWithTheLogOff) {
-    LogSwitch log(false);
     Board board(nullptr, nullptr);
-    Move move(sq("e4"), sq("e3"), 0);
+    Move move(sq("e4"), sq("e3"), 0, SILENT);
     std::string errors = stderrOf([&] {
         EXPECT_THROW(
             {
@@ -356,7 +354,6 @@ void PrintTo(const TextCase& c, std::ostream* os) {
 class CoordsText : public testing::TestWithParam<TextCase> {};
 
 TEST_P(CoordsText, ReadsTheSquares) {
-    LogSwitch log(true);
     std::string errors = stderrOf([&] {
         CoordsMove move(GetParam().text);
         EXPECT_EQ(move.from(), GetParam().from);
@@ -388,12 +385,11 @@ class CoordsAnomaly : public testing::TestWithParam<AnomalyCase> {};
 
 TEST_P(CoordsAnomaly, ReportsTheSquaresAndThrows) {
     for (bool logOn : {true, false}) {
-        LogSwitch log(logOn);
         std::string message, out;
         std::string errors = stderrOf([&] {
             out = stdoutOf([&] {
                 try {
-                    CoordsMove move(GetParam().text);
+                    CoordsMove move(GetParam().text, Log(logOn));
                     ADD_FAILURE() << GetParam().text << " was accepted";
                 } catch (InvalidMoveException* error) {
                     message = error->message;
@@ -457,7 +453,6 @@ class MoveConstruction : public testing::TestWithParam<ConstructionCase> {};
 
 TEST_P(MoveConstruction, ReportsAnomalousSquares) {
     const ConstructionCase& c = GetParam();
-    LogSwitch log(true);
     std::unique_ptr<Move> move;
     EXPECT_EQ(stderrOf([&] { move = std::make_unique<Move>(c.to, c.from, 3); }), c.lines);
     EXPECT_EQ(move->to(), static_cast<Square>(c.to));
@@ -466,8 +461,10 @@ TEST_P(MoveConstruction, ReportsAnomalousSquares) {
     std::unique_ptr<Move> copy;
     EXPECT_EQ(stderrOf([&] { copy.reset(move->clone()); }), c.lines);
 
-    LogSwitch quiet(false);
-    EXPECT_EQ(stderrOf([&] { Move silent(c.to, c.from, 3); }), "");
+    EXPECT_EQ(stderrOf([&] { Move silent(c.to, c.from, 3, SILENT); }), "");
+    // A copy reports where the move does.
+    const Move quiet(c.to, c.from, 3, SILENT);
+    EXPECT_EQ(stderrOf([&] { delete quiet.clone(); }), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Squares, MoveConstruction,
@@ -484,25 +481,15 @@ INSTANTIATE_TEST_SUITE_P(Squares, MoveConstruction,
                                          ConstructionCase{0, 63, ""}));
 
 TEST(EPMoveConstruction, ReportsEqualSquaresTwice) {
-    LogSwitch log(true);
     EXPECT_EQ(stderrOf([] { EPMove move(sq("d6"), sq("d6"), sq("d5")); }),
               "[error] Mossa anomala!\n[error] Mossa anomala!\n");
 }
 
 TEST(EPMoveConstructionDeathTest, OffTheBoardEndsTheProcess) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            logEnabled = true;
-            EPMove move(-1, sq("e5"), sq("d5"));
-        },
-        testing::ExitedWithCode(1), "Generata mossa anomala!");
-    EXPECT_EXIT(
-        {
-            logEnabled = false;
-            EPMove move(sq("d6"), 70, sq("d5"));
-        },
-        testing::ExitedWithCode(1), "");
+    EXPECT_EXIT({ EPMove move(-1, sq("e5"), sq("d5")); }, testing::ExitedWithCode(1),
+                "Generata mossa anomala!");
+    EXPECT_EXIT({ EPMove move(sq("d6"), 70, sq("d5"), SILENT); }, testing::ExitedWithCode(1), "");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
-// Perft on the six standard positions with the published counts, and a walk of the tree that
-// checks every execute/undo pair restores the board exactly and that the board's kept-up
-// figures (key, codes, score, attacks, legality) agree with a fresh computation.
+// Perft on the six standard positions with the published counts and on Fischer random positions
+// with Stockfish's, and a walk of the tree that checks every execute/undo pair restores the
+// board exactly and that the board's kept-up figures (key, codes, score, attacks, legality)
+// agree with a fresh computation.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include "logic/perft.h"
 #include "logic/piece.h"
 #include "logic/polyglot_random.h"
+#include "support/chess960_positions.h"
 
 namespace korvalen::logic {
 namespace {
@@ -82,6 +84,26 @@ TEST(Perft, DiscoveredChecksAndPromotion) {
 }
 TEST(Perft, Middlegame) {
     expectPublishedCounts(MIDDLEGAME);
+}
+
+std::unique_ptr<Board> chess960Board(const char* fen) {
+    std::string error;
+    std::unique_ptr<Board> board(Board::fromFen(fen, nullptr, nullptr, &error, true));
+    EXPECT_TRUE(board) << fen << ": " << error;
+    return board;
+}
+
+// To depth 4: the model's generator is the referee of the protocols' moves and counts go perft.
+TEST(Perft, FischerRandomPositions) {
+    for (const test::Chess960Perft& position : test::CHESS960_PERFT) {
+        auto board = chess960Board(position.fen);
+        ASSERT_TRUE(board);
+        const std::string before = board->toFen();
+        for (int depth = 1; depth <= 4; ++depth)
+            EXPECT_EQ(perft(*board, depth), position.counts[depth - 1])
+                << position.fen << " depth " << depth;
+        EXPECT_EQ(board->toFen(), before);
+    }
 }
 
 TEST(Perft, ConstructedStartBoardMatchesFen) {
@@ -274,6 +296,16 @@ TEST(PerftWalk, ExecuteUndoRestoresTheBoardAndKeptFiguresAgree) {
         ASSERT_TRUE(board);
         TreeWalk(*board).walk(3, 2);
         ASSERT_FALSE(::testing::Test::HasFailure()) << position->name;
+    }
+}
+
+// Fischer random castling moves king and rook onto each other's squares, or the rook alone.
+TEST(PerftWalk, FischerRandomCastlingRestoresTheBoard) {
+    for (const test::Chess960Perft& position : test::CHESS960_PERFT) {
+        auto board = chess960Board(position.fen);
+        ASSERT_TRUE(board);
+        TreeWalk(*board).walk(2, 1);
+        ASSERT_FALSE(::testing::Test::HasFailure()) << position.fen;
     }
 }
 

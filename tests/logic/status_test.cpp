@@ -251,7 +251,6 @@ TEST(FindLegalMoveDeathTest, AMoveTheBoardRefusesEndsTheProcess) {
     // The a2 pawn is still listed but its square was emptied: its moves cannot be made.
     EXPECT_EXIT(
         {
-            logEnabled = true;
             static Board board(nullptr, nullptr);
             board.setPieceOn(sq("a2"), nullptr);
             delete board.findLegalMove(WHITE);
@@ -263,8 +262,8 @@ TEST(FindLegalMoveDeathTest, AMoveTheBoardRefusesEndsTheProcess) {
         "\\[error\\] mossa: a2a3\n");
     EXPECT_EXIT(
         {
-            logEnabled = false;
             static Board board(nullptr, nullptr);
+            board.setLog(SILENT);
             board.setPieceOn(sq("a2"), nullptr);
             delete board.findLegalMove(WHITE);
         },

@@ -16,6 +16,8 @@
 
 #include "engine/book/opening_book.h"
 #include "engine/book/record.h"
+#include "engine/classic/search.h"
+#include "engine/full/search.h"
 #include "logic/board.h"
 #include "logic/log.h"
 #include "logic/move.h"
@@ -35,16 +37,10 @@ using korvalen::test::EngineGame;
 using korvalen::test::fakeMillis;
 using korvalen::test::legalMoveTexts;
 
+constexpr korvalen::play::SearchKind CLASSIC = korvalen::play::SearchKind::Classic;
 constexpr const char* initialFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
-// These tests read the diagnostic lines.
-class CPUPlayerTest : public korvalen::test::FrozenClocks {
-protected:
-    void SetUp() override {
-        FrozenClocks::SetUp();
-        logic::logEnabled = true;
-    }
-};
+class CPUPlayerTest : public korvalen::test::FrozenClocks {};
 
 TEST(CPUPlayerBudgetTest, OnePercentPerMoveMadeOfTheRemainingTime) {
     struct Case {
@@ -68,10 +64,41 @@ TEST(CPUPlayerBasicsTest, PromotesToAQueenAndIsNotHuman) {
         EXPECT_EQ(piece->kind(), logic::QUEEN);
         EXPECT_EQ(piece->color(), color);
     }
+}
+
+std::uint32_t classicBuckets(CPUPlayer& player) {
+    return dynamic_cast<korvalen::engine::classic::Search&>(player.searcher()).table().size();
+}
+
+// The classic table takes a size in megabytes whichever search was in use when it was asked,
+// as many buckets as fit, up to its largest.
+TEST(CPUPlayerBasicsTest, TheClassicTableIsSizedByTheConstructorOrInMegabytes) {
+    constexpr std::uint32_t TWO_MEGABYTES =
+        2 * 1024 * 1024 / sizeof(korvalen::engine::classic::TableEntry);
     CPUPlayer small(logic::WHITE, 3, false);
-    EXPECT_EQ(small.search().table().size(), 1u);
+    small.setSearchKind(CLASSIC);
+    EXPECT_EQ(classicBuckets(small), 1u);
     CPUPlayer large(logic::WHITE, 3, true);
-    EXPECT_EQ(large.search().table().size(), 12317u);
+    large.setSearchKind(CLASSIC);
+    EXPECT_EQ(classicBuckets(large), 12317u);
+    large.resizeTable(2);
+    EXPECT_EQ(classicBuckets(large), TWO_MEGABYTES);
+
+    CPUPlayer askedBeforehand(logic::WHITE, 3, true);
+    askedBeforehand.resizeTable(2);
+    askedBeforehand.setSearchKind(CLASSIC);
+    EXPECT_EQ(classicBuckets(askedBeforehand), TWO_MEGABYTES);
+    // Back and forth: the full table takes the size too, and the classic one keeps it.
+    askedBeforehand.setSearchKind(korvalen::play::SearchKind::Full);
+    EXPECT_EQ(dynamic_cast<korvalen::engine::full::Search&>(askedBeforehand.searcher())
+                  .table()
+                  .megabytes(),
+              2u);
+    askedBeforehand.setSearchKind(CLASSIC);
+    EXPECT_EQ(classicBuckets(askedBeforehand), TWO_MEGABYTES);
+
+    using korvalen::engine::classic::TranspositionTable;
+    EXPECT_EQ(TranspositionTable::bucketsFor(1u << 20), TranspositionTable::MAX_SIZE);
 }
 
 TEST_F(CPUPlayerTest, AfterPlayTheMoveIsInTheHistoryAndTheClocksHaveChangedHands) {
@@ -91,6 +118,7 @@ TEST_F(CPUPlayerTest, AfterPlayTheMoveIsInTheHistoryAndTheClocksHaveChangedHands
 
 TEST_F(CPUPlayerTest, TheLogSaysWhatWasPlayedAndHowLongItTook) {
     EngineGame game(initialFen, 2);
+    game.setLog(logic::Log{});
     // Three seconds pass while the only iteration runs.
     game.white.setReporter([](const korvalen::engine::SearchReport&) { fakeMillis += 3000; });
     testing::internal::CaptureStderr();
@@ -101,13 +129,13 @@ TEST_F(CPUPlayerTest, TheLogSaysWhatWasPlayedAndHowLongItTook) {
 
 TEST_F(CPUPlayerTest, InCheckTheFirstLineSaysSo) {
     EngineGame game("4k3/8/8/8/8/8/4r3/4K3 w - - 0 1", 3);
+    game.setLog(logic::Log{});
     testing::internal::CaptureStderr();
     ASSERT_TRUE(game.white.play(""));
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(log.rfind("[info] I am in check, gotta do smth!\n[info] move ", 0), 0u) << log;
     EXPECT_EQ(game.board->lastMove()->toString(), "e1e2");  // the rook is free
 
-    logic::logEnabled = false;
     EngineGame quiet("4k3/8/8/8/8/8/4r3/4K3 w - - 0 1", 3);
     testing::internal::CaptureStderr();
     ASSERT_TRUE(quiet.white.play(""));
@@ -200,25 +228,31 @@ protected:
         const BookRecord::Bytes bytes = record.encode();
         std::ofstream(path_, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-        ASSERT_TRUE(OpeningBook::load(path_.string()));
+        ASSERT_TRUE(book_.load(path_.string()));
     }
     void TearDown() override {
-        OpeningBook::load(path_.string() + ".none");  // leaves the book empty
         std::filesystem::remove(path_);
         CPUPlayerTest::TearDown();
     }
-    static void insert(const logic::Board& board, int from, int to) {
+    void insert(const logic::Board& board, int from, int to) {
         auto* key = new PositionKey(board, OpeningBook::LOADED_TAG, OpeningBook::bucketCount);
-        OpeningBook::insert(key, new logic::Move(to, from, 0));
+        book_.insert(key, new logic::Move(to, from, 0));
+    }
+    // The player asks this test's book.
+    void useBook(CPUPlayer& player) {
+        player.setUseBook(true);
+        player.setBook(&book_);
     }
 
 private:
     std::filesystem::path path_;
+    OpeningBook book_;
 };
 
 TEST_F(CPUPlayerBookTest, TheBookMoveIsPlayedWithoutSearching) {
     EngineGame game(initialFen, 5);
-    game.white.setUseBook(true);
+    game.setLog(logic::Log{});
+    useBook(game.white);
     testing::internal::CaptureStderr();
     ASSERT_TRUE(game.white.play(""));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "[info] move e2e4 thought in 0 seconds\n");
@@ -227,7 +261,7 @@ TEST_F(CPUPlayerBookTest, TheBookMoveIsPlayedWithoutSearching) {
 
     // The same position later answers again; with the book off the engine searches.
     EngineGame again(initialFen, 3);
-    again.white.setUseBook(true);
+    useBook(again.white);
     std::unique_ptr<logic::Move> thought(again.white.think(korvalen::engine::SearchLimits{}));
     ASSERT_TRUE(thought);
     EXPECT_EQ(thought->toString(), "e2e4");
@@ -240,7 +274,7 @@ TEST_F(CPUPlayerBookTest, ABookMoveThatIsNotLegalIsIgnored) {
     // e2e5 is no pawn move, e7e5 a move of the other side, a1a3 blocked by the own pawn.
     for (auto [from, to] : {std::pair{12, 36}, std::pair{52, 36}, std::pair{0, 16}}) {
         EngineGame game(initialFen, 3);
-        game.white.setUseBook(true);
+        useBook(game.white);
         insert(*game.board, from, to);
         const std::vector<std::string> legal = legalMoveTexts(*game.board);
         ASSERT_TRUE(game.white.play(""));
@@ -251,7 +285,7 @@ TEST_F(CPUPlayerBookTest, ABookMoveThatIsNotLegalIsIgnored) {
 
 TEST_F(CPUPlayerBookTest, ABookCastlingIsPlayedAsCastling) {
     EngineGame game("r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K2R w KQkq - 0 1", 3);
-    game.white.setUseBook(true);
+    useBook(game.white);
     insert(*game.board, 4, 6);  // e1g1
     ASSERT_TRUE(game.white.play(""));
     EXPECT_EQ(game.board->lastMove()->toString(), "e1g1");

@@ -25,11 +25,12 @@ inline const std::vector<std::string> VARIED_POSITIONS = {
     "4k3/1P6/8/3pP3/8/8/6p1/4K2R w K d6 0 1",
 };
 
-// The model's board (the referee) and the engine's position set up from it.
+// The model's board (the referee) and the engine's position set up from it; with `chess960`
+// the FEN may give Fischer random castling rights.
 struct BothPositions {
-    explicit BothPositions(const std::string& fen) {
+    explicit BothPositions(const std::string& fen, bool chess960 = false) {
         std::string error;
-        board.reset(logic::Board::fromFen(fen, nullptr, nullptr, &error));
+        board.reset(logic::Board::fromFen(fen, nullptr, nullptr, &error, chess960));
         EXPECT_TRUE(board) << fen << ": " << error;
         if (board) position.setFromBoard(*board);
     }

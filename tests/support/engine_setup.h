@@ -22,7 +22,6 @@ namespace korvalen::test {
 inline std::int64_t fakeMillis = 1'000'000;
 inline std::int64_t fakeSeconds = 1'000'000;
 
-// Also turns the diagnostic lines off; a test that reads them turns them on.
 class FrozenClocks : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -30,20 +29,15 @@ protected:
         fakeSeconds = 1'000'000;
         logic::setMonotonicClock([] { return fakeMillis; });
         logic::setWallClock([] { return fakeSeconds; });
-        wasLogging_ = logic::logEnabled;
-        logic::logEnabled = false;
     }
     void TearDown() override {
-        logic::logEnabled = wasLogging_;
         logic::setMonotonicClock(nullptr);
         logic::setWallClock(nullptr);
     }
-
-private:
-    bool wasLogging_ = true;
 };
 
-// Two engine players on a position, with the search of the given kind.
+// Two engine players on a position, with the search of the given kind. Their diagnostic lines
+// are off; a test that reads them turns them on.
 struct EngineGame {
     EngineGame(const std::string& fen, int maxDepth,
                korvalen::play::SearchKind kind = korvalen::play::SearchKind::Full)
@@ -53,6 +47,12 @@ struct EngineGame {
             player->setUseBook(false);
             player->setSearchKind(kind);
         }
+        setLog(logic::SILENT);
+    }
+    void setLog(logic::Log log) {
+        white.setLog(log);
+        black.setLog(log);
+        if (board) board->setLog(log);
     }
     korvalen::play::CPUPlayer& toMove() {
         return board->sideToMove == logic::WHITE ? white : black;

@@ -225,16 +225,4 @@ std::string stdoutOf(Action&& action) {
     return testing::internal::GetCapturedStdout();
 }
 
-// Keeps the diagnostic switch as a test sets it and restores it afterwards.
-class LogSwitch {
-public:
-    explicit LogSwitch(bool on) : saved_(logEnabled) { logEnabled = on; }
-    ~LogSwitch() { logEnabled = saved_; }
-    LogSwitch(const LogSwitch&) = delete;
-    LogSwitch& operator=(const LogSwitch&) = delete;
-
-private:
-    bool saved_;
-};
-
 }  // namespace korvalen::test

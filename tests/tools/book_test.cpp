@@ -108,6 +108,7 @@ protected:
     void TearDown() override { fs::remove_all(dir_); }
 
     fs::path dir_;
+    OpeningBook book_;
 };
 
 TEST_F(BookToolTest, RegeneratedBookIsTheCommittedOne) {
@@ -130,8 +131,8 @@ TEST_F(BookToolTest, CommittedBookLoadsAndEveryMoveIsLegal) {
     const std::vector<BookRecord> records = readRecords(committedBook);
     ASSERT_GT(records.size(), 1000u);
     ASSERT_EQ(readBytes(committedBook).size(), records.size() * BookRecord::SIZE);
-    ASSERT_TRUE(OpeningBook::load(committedBook));
-    EXPECT_EQ(OpeningBook::entryCount(), records.size());
+    ASSERT_TRUE(book_.load(committedBook));
+    EXPECT_EQ(book_.entryCount(), records.size());
 
     std::set<std::vector<std::int8_t>> placements;
     for (const BookRecord& record : records) {
@@ -148,19 +149,17 @@ TEST_F(BookToolTest, CommittedBookLoadsAndEveryMoveIsLegal) {
         EXPECT_NE(legal, nullptr) << text << " is not legal";
 
         // The book answers the engine's probe of this board with this record's move.
-        const logic::Move* answer =
-            OpeningBook::lookup(PositionKey(*board, 99, OpeningBook::bucketCount));
+        const logic::Move* answer = book_.lookup(PositionKey(*board, 99, OpeningBook::bucketCount));
         ASSERT_NE(answer, nullptr);
         EXPECT_EQ(answer->toString(), text);
     }
 }
 
 TEST_F(BookToolTest, CommittedBookOpensWithTheMostPlayedMoves) {
-    ASSERT_TRUE(OpeningBook::load(committedBook));
+    ASSERT_TRUE(book_.load(committedBook));
     logic::Board board(nullptr, nullptr);
     const auto answer = [&] {
-        const logic::Move* move =
-            OpeningBook::lookup(PositionKey(board, 99, OpeningBook::bucketCount));
+        const logic::Move* move = book_.lookup(PositionKey(board, 99, OpeningBook::bucketCount));
         return move ? move->toString() : std::string("none");
     };
     EXPECT_EQ(answer(), "e2e4");

@@ -1,5 +1,8 @@
-// korvalen-perft [--divide] DEPTH [FEN]: counts the leaves of the legal-move tree and prints
-// "Nodes searched: N" last on standard output, the time and the rate on standard error.
+// korvalen-perft [--divide] [--chess960] [--bitboard] DEPTH [FEN]: counts the leaves of the
+// legal-move tree and prints "Nodes searched: N" last on standard output, the time and the rate
+// on standard error. A FEN whose castling field standard chess refuses is read as Fischer
+// random chess (X-FEN or Shredder-FEN), as --chess960 reads every FEN. --bitboard counts with
+// the full engine's position and generator instead of the game model's (the total only).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/full/perft.h"
+#include "engine/full/position.h"
 #include "logic/board.h"
 #include "logic/number_text.h"
 #include "logic/perft.h"
@@ -16,7 +21,7 @@
 namespace {
 
 int usage() {
-    std::cerr << "usage: korvalen-perft [--divide] DEPTH [FEN]\n";
+    std::cerr << "usage: korvalen-perft [--divide] [--chess960] [--bitboard] DEPTH [FEN]\n";
     return 2;
 }
 
@@ -26,16 +31,30 @@ bool parseDepth(const std::string& text, int& depth) {
     return plies.has_value();
 }
 
+std::uint64_t bitboardCount(const korvalen::logic::Board& board, int depth) {
+    auto position = std::make_unique<korvalen::engine::full::Position>();
+    position->setFromBoard(board);
+    const std::uint64_t nodes = korvalen::engine::full::bitboardPerft(*position, depth);
+    std::cout << "Nodes searched: " << nodes << '\n';
+    return nodes;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     using korvalen::logic::Board;
     bool divide = false;
+    bool chess960 = false;
+    bool bitboard = false;
     std::vector<std::string> words;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument == "--divide") {
             divide = true;
+        } else if (argument == "--chess960") {
+            chess960 = true;
+        } else if (argument == "--bitboard") {
+            bitboard = true;
         } else {
             words.push_back(argument);
         }
@@ -52,7 +71,8 @@ int main(int argc, char** argv) {
         board = std::make_unique<Board>(nullptr, nullptr);
     } else {
         std::string error;
-        board.reset(Board::fromFen(fen, nullptr, nullptr, &error));
+        board.reset(Board::fromFen(fen, nullptr, nullptr, &error, chess960));
+        if (!board && !chess960) board.reset(Board::fromFen(fen, nullptr, nullptr, nullptr, true));
         if (!board) {
             std::cerr << error << '\n';
             return 2;
@@ -61,7 +81,9 @@ int main(int argc, char** argv) {
 
     const auto start = std::chrono::steady_clock::now();
     // Nothing stops this count, so it always has a total.
-    const std::uint64_t nodes = *korvalen::logic::printPerft(*board, depth, divide, std::cout);
+    const std::uint64_t nodes =
+        bitboard ? bitboardCount(*board, depth)
+                 : *korvalen::logic::printPerft(*board, depth, divide, std::cout);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::fprintf(stderr, "Time: %.3f s\nRate: %.0f nodes/s\n", seconds,

@@ -6,7 +6,7 @@
 
 #include "app/protocol/protocol_position.h"
 #include "engine/book/opening_book.h"
-#include "engine/full/hash_table.h"
+#include "engine/full/search.h"
 #include "logic/board.h"
 #include "logic/clock.h"
 #include "logic/log.h"
@@ -72,9 +72,9 @@ EngineSession::EngineSession(InputReader& input, std::ostream& out, const Search
       caps_(caps),
       engine_(std::make_unique<korvalen::play::CPUPlayer>(logic::WHITE, caps.maxDepth, true)),
       position_(std::make_unique<ProtocolPosition>()) {
-    logic::logEnabled = false;
-    engine::book::OpeningBook::setRandomChoice(false);
+    engine_->setLog(log_);
     engine_->setBoard(&position_->board());
+    engine_->setBook(&book_);
     engine_->setStopPoll([this] { return input_.poll(); });
     // A search may follow a line past a move that is not legal (into the loss of a king, say):
     // the line is cut there, so that a front end is only ever shown legal moves. The searches
@@ -83,6 +83,7 @@ EngineSession::EngineSession(InputReader& input, std::ostream& out, const Search
         engine::SearchReport legal = report;
         legal.pv.resize(logic::legalLength(board(), report.pv));
         if (!legal.lowerBound && !legal.upperBound) lastPv_ = legal.pv;
+        legal.pv = position_->lineText(legal.pv);
         if (reporter_) reporter_(legal);
     });
     options_ = declareOptions();
@@ -151,7 +152,7 @@ std::vector<EngineOption> EngineSession::declareOptions() {
          0,
          0,
          {},
-         [](const OptionValue& value) { engine::book::OpeningBook::setRandomChoice(value.check); }},
+         [this](const OptionValue& value) { book_.setRandomChoice(value.check); }},
         {"Search",
          OptionType::Combo,
          "full",
@@ -193,6 +194,18 @@ std::vector<EngineOption> EngineSession::declareOptions() {
              elo_ = static_cast<int>(value.spin);
              applyStrength();
          }},
+        // Fischer random chess: castling fields of its FENs, castling as the king taking its
+        // own rook.
+        {"UCI_Chess960",
+         OptionType::Check,
+         "false",
+         0,
+         0,
+         {},
+         [this](const OptionValue& value) {
+             setCastlingNotation(value.check ? CastlingNotation::KingTakesRook
+                                             : CastlingNotation::KingMove);
+         }},
     };
 }
 
@@ -221,6 +234,25 @@ logic::Board& EngineSession::board() {
 void EngineSession::setPosition(std::unique_ptr<ProtocolPosition> position) {
     position_ = std::move(position);
     engine_->setBoard(&position_->board());
+    engine_->setBook(&book_);
+}
+
+void EngineSession::setCastlingNotation(CastlingNotation notation) {
+    notation_ = notation;
+    position_->setNotation(notation);
+}
+
+std::unique_ptr<ProtocolPosition> EngineSession::startPosition() const {
+    return std::make_unique<ProtocolPosition>(notation_);
+}
+
+std::unique_ptr<ProtocolPosition> EngineSession::positionFromFen(const std::string& fen,
+                                                                 std::string* error) const {
+    return ProtocolPosition::fromFen(fen, error, notation_);
+}
+
+std::string EngineSession::moveText(const logic::Move& move) const {
+    return position_->text(move);
 }
 
 bool EngineSession::play(const std::string& moveText) {
@@ -246,11 +278,11 @@ void EngineSession::applyStrength() {
 void EngineSession::loadBook(bool tell) {
     // A missing or damaged book only means the engine searches from the first move.
     if (bookFile_.empty()) {
-        engine::book::OpeningBook::loadDefault();
+        book_.loadDefault();
         return;
     }
     std::string problem;
-    engine::book::OpeningBook::load(bookFile_, &problem);
+    book_.load(bookFile_, &problem);
     if (tell && notice_ && !problem.empty()) notice_(problem + "; the engine searches instead");
 }
 
@@ -311,8 +343,9 @@ std::string EngineSession::expectedReply(const logic::Move& best) {
     const std::string bestText = best.toProtocolString();
     if (lastPv_.size() < 2 || lastPv_[0] != bestText || !play(bestText)) return "";
     std::unique_ptr<logic::Move> reply(board().findMoveByText(lastPv_[1]));
+    const std::string replyText = reply ? moveText(*reply) : "";
     takeBack(1);
-    return reply ? reply->toProtocolString() : "";
+    return replyText;
 }
 
 }  // namespace korvalen::app

@@ -11,11 +11,14 @@
 #include <vector>
 
 #include "app/input_reader.h"
+#include "app/protocol/castling_notation.h"
 #include "app/protocol/engine_option.h"
 #include "app/protocol/search_input.h"
 #include "app/search_caps.h"
-#include "engine/classic/search.h"
+#include "engine/book/opening_book.h"
+#include "engine/search_limits.h"
 #include "engine/strength.h"
+#include "logic/log.h"
 
 namespace korvalen::logic {
 class Board;
@@ -41,8 +44,9 @@ struct SearchStatus {
 
 class EngineSession {
 public:
-    // Sets up the initial position and loads the book. Turns the diagnostic log off: a front
-    // end reads standard output only, and standard error may be a pipe that nobody empties.
+    // Sets up the initial position and loads the book. Its log, and its engine player's, are
+    // off: a front end reads standard output only, and standard error may be a pipe that
+    // nobody empties.
     EngineSession(InputReader& input, std::ostream& out, const SearchCaps& caps);
     ~EngineSession();
     EngineSession(const EngineSession&) = delete;
@@ -57,6 +61,7 @@ public:
     // words; by default nowhere.
     void setNotice(std::function<void(const std::string&)> notice) { notice_ = std::move(notice); }
     std::ostream& out() { return out_; }
+    const logic::Log& log() const { return log_; }
 
     const std::vector<EngineOption>& options() const { return options_; }
     // Sets the option of that name (in any case) from the text of a value: "true" or "false"
@@ -67,6 +72,17 @@ public:
 
     logic::Board& board();
     void setPosition(std::unique_ptr<ProtocolPosition> position);
+    // How castling is read and written, for the position now and those set up later: the
+    // king's move, or with Fischer random chess (UCI_Chess960, XBoard's variant) another.
+    CastlingNotation castlingNotation() const { return notation_; }
+    void setCastlingNotation(CastlingNotation notation);
+    // The initial position, or the FEN's (nullptr, with `error` saying why, when it is none),
+    // in the session's notation.
+    std::unique_ptr<ProtocolPosition> startPosition() const;
+    std::unique_ptr<ProtocolPosition> positionFromFen(const std::string& fen,
+                                                      std::string* error) const;
+    // A legal move's text in the session's notation.
+    std::string moveText(const logic::Move& move) const;
     // Plays the legal move that the move text names; false, with nothing changed, when there
     // is none.
     bool play(const std::string& moveText);
@@ -115,6 +131,8 @@ private:
     SearchInput input_;
     std::ostream& out_;
     SearchCaps caps_;
+    logic::Log log_ = logic::SILENT;
+    engine::book::OpeningBook book_;  // the engine player's
     std::unique_ptr<korvalen::play::CPUPlayer> engine_;
     std::unique_ptr<ProtocolPosition> position_;
     std::vector<EngineOption> options_;
@@ -128,6 +146,7 @@ private:
     std::vector<std::string> lastPv_;
     bool limitStrength_ = false;
     int elo_ = engine::MAX_ELO;
+    CastlingNotation notation_ = CastlingNotation::KingMove;
 };
 
 }  // namespace korvalen::app

@@ -26,25 +26,31 @@ ProtocolPosition::ProtocolPosition(std::unique_ptr<logic::Player> white,
                                    std::unique_ptr<logic::Player> black)
     : white_(std::move(white)), black_(std::move(black)) {}
 
-ProtocolPosition::ProtocolPosition()
+ProtocolPosition::ProtocolPosition(CastlingNotation notation)
     : ProtocolPosition(standIn(logic::WHITE), standIn(logic::BLACK)) {
     board_ = std::make_unique<logic::Board>(white_.get(), black_.get());
+    board_->setLog(logic::SILENT);
+    notation_ = notation;
 }
 
 ProtocolPosition::~ProtocolPosition() = default;
 
 std::unique_ptr<ProtocolPosition> ProtocolPosition::fromFen(const std::string& fen,
-                                                            std::string* error) {
+                                                            std::string* error,
+                                                            CastlingNotation notation) {
     std::unique_ptr<ProtocolPosition> position(
         new ProtocolPosition(standIn(logic::WHITE), standIn(logic::BLACK)));
-    position->board_.reset(
-        logic::Board::fromFen(fen, position->white_.get(), position->black_.get(), error));
+    const bool chess960 = notation != CastlingNotation::KingMove;
+    position->board_.reset(logic::Board::fromFen(fen, position->white_.get(),
+                                                 position->black_.get(), error, chess960));
     if (!position->board_) return nullptr;
+    position->board_->setLog(logic::SILENT);
+    position->notation_ = notation;
     return position;
 }
 
 bool ProtocolPosition::play(const std::string& moveText) {
-    std::unique_ptr<logic::Move> move(board_->findMoveByText(moveText));
+    std::unique_ptr<logic::Move> move(readMove(*board_, moveText, notation_));
     if (!move) return false;
     try {
         move->execute(*board_);

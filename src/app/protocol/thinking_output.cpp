@@ -25,10 +25,6 @@ std::uint64_t nodesPerSecond(const engine::SearchReport& report) {
 
 }  // namespace
 
-int centipawns(int score) {
-    return score * 100 / 16;
-}
-
 std::string uciScore(const engine::SearchReport& report) {
     std::string score = report.mateInMoves != 0 ? "mate " + std::to_string(report.mateInMoves)
                                                 : "cp " + std::to_string(report.centipawns);

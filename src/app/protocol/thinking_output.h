@@ -8,9 +8,6 @@
 
 namespace korvalen::app {
 
-// Evaluation units (a pawn is 16) in centipawns.
-int centipawns(int score);
-
 // "cp 25" or "mate 3" (negative when the side to move is being mated), followed by
 // "lowerbound" or "upperbound" when the score is only a bound.
 std::string uciScore(const engine::SearchReport& report);

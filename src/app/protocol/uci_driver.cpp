@@ -76,11 +76,11 @@ void setPosition(EngineSession& session, const uci::Position& request) {
     std::unique_ptr<ProtocolPosition> position;
     switch (request.from) {
         case uci::Position::From::Start:
-            position = std::make_unique<ProtocolPosition>();
+            position = session.startPosition();
             break;
         case uci::Position::From::Fen: {
             std::string error;
-            position = ProtocolPosition::fromFen(request.fen, &error);
+            position = session.positionFromFen(request.fen, &error);
             if (!position) {
                 session.say("info string bad FEN \"" + request.fen + "\" (" + error +
                             "); position unchanged");
@@ -145,7 +145,7 @@ SearchInput::Verdict sortDuringSearch(EngineSession& session, GoState& state,
 
 // "bestmove e2e4 ponder e7e5", the reply the search expects given when it has one.
 std::string bestMoveLine(EngineSession& session, const logic::Move& best) {
-    std::string line = "bestmove " + best.toProtocolString();
+    std::string line = "bestmove " + session.moveText(best);
     std::string reply = session.expectedReply(best);
     if (!reply.empty()) line += " ponder " + reply;
     return line;

@@ -23,6 +23,7 @@ namespace korvalen::app {
 
 namespace {
 
+const char* const VARIANTS_FEATURE = "feature variants=\"normal,fischerandom\"";
 const char* const FEATURES =
     "feature ping=1 setboard=1 playother=1 usermove=1 time=1 draw=0 sigint=0 sigterm=0 reuse=1 "
     "analyze=1 colors=0 san=0 memory=1 smp=1 done=1";
@@ -169,6 +170,7 @@ std::string statusLine(const SearchStatus& status) {
 
 int XBoard2Driver::run() {
     // Options are announced before the line that ends with done=1.
+    session_.say(VARIANTS_FEATURE);
     for (const std::string& line : optionFeatures(session_.options()))
         session_.say(line);
     session_.say(FEATURES);
@@ -226,6 +228,11 @@ bool XBoard2Driver::carryOut(const xboard::Command& command) {
             [this](const Ponder& ponder) { ponder_ = ponder.on; },
             // An unknown option, or a value that does not fit it, is passed over.
             [this](const SetOption& option) { session_.setOption(option.name, option.value); },
+            // Fischer random chess: the front end then sets the position up by setboard.
+            [this](const Variant& variant) {
+                session_.setCastlingNotation(variant.chess960 ? CastlingNotation::Castles
+                                                              : CastlingNotation::KingMove);
+            },
             [this](const Unknown& unknown) {
                 session_.say("Error (unknown command): " + unknown.command);
             },
@@ -238,7 +245,9 @@ bool XBoard2Driver::carryOut(const xboard::Command& command) {
 }
 
 void XBoard2Driver::newGame() {
-    session_.setPosition(std::make_unique<ProtocolPosition>());
+    // A new game is standard chess until a variant command says otherwise.
+    session_.setCastlingNotation(CastlingNotation::KingMove);
+    session_.setPosition(session_.startPosition());
     engineSide_ = logic::BLACK;
     depthLimit_ = 0;
     clock_.newGame();
@@ -299,7 +308,7 @@ void XBoard2Driver::hint() {
 
 void XBoard2Driver::setBoard(const std::string& fen) {
     std::string error;
-    std::unique_ptr<ProtocolPosition> position = ProtocolPosition::fromFen(fen, &error);
+    std::unique_ptr<ProtocolPosition> position = session_.positionFromFen(fen, &error);
     if (!position) {
         session_.say("tellusererror Illegal position");
         return;
@@ -318,7 +327,7 @@ void XBoard2Driver::setSideToMove(logic::Color side) {
                       fields[4] + ' ' + fields[5];
     std::string error;
     // A side left in check on the other's move is no position: then nothing changes.
-    if (std::unique_ptr<ProtocolPosition> turned = ProtocolPosition::fromFen(fen, &error))
+    if (std::unique_ptr<ProtocolPosition> turned = session_.positionFromFen(fen, &error))
         session_.setPosition(std::move(turned));
 }
 
@@ -438,12 +447,13 @@ std::optional<XBoard2Driver::Thought> XBoard2Driver::playAndPonder(Thought thoug
 
 bool XBoard2Driver::playEngineMove(const Thought& thought) {
     const std::string text = thought.move->toProtocolString();
+    const std::string written = session_.moveText(*thought.move);
     if (!session_.play(text)) {
-        logic::logError("korvalen: the engine chose a move its own board refuses: " + text);
+        session_.log().error("korvalen: the engine chose a move its own board refuses: " + text);
         return false;
     }
     clock_.engineMoved(thought.movesMade + 1, logic::monotonicMillis() - thought.sinceMillis);
-    session_.say("move " + text);
+    session_.say("move " + written);
     reportResult();
     return true;
 }

@@ -146,6 +146,9 @@ Command parseCommand(const std::string& line) {
     }
     if (std::optional<Command> command = withoutArguments(word)) return *command;
     if (isNoAction(word)) return NoAction{};
+    // The variants announced; any other is not known.
+    if (word == "variant" && (arguments == "normal" || arguments == "fischerandom"))
+        return Variant{arguments == "fischerandom"};
     // A front end that does not prefix its moves sends them bare.
     if (Game::isMoveText(word) && arguments.empty()) return UserMove{word};
     return Unknown{word};

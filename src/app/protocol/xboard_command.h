@@ -55,6 +55,9 @@ struct SetOption {  // option NAME=VALUE
     std::string name;
     std::string value;
 };
+struct Variant {  // variant normal, variant fischerandom
+    bool chess960;
+};
 struct Analyze {};
 struct ExitAnalysis {};   // exit
 struct StatusRequest {};  // . (in analysis)
@@ -70,8 +73,8 @@ struct BadArguments {
 
 using Command = std::variant<NoAction, NewGame, Force, Go, PlayOther, White, Black, UserMove, Level,
                              MoveTime, Depth, EngineTime, Memory, MoveNow, Ping, SetBoard, TakeBack,
-                             Result, Post, Ponder, SetOption, Analyze, ExitAnalysis, StatusRequest,
-                             Hint, Quit, Unknown, BadArguments>;
+                             Result, Post, Ponder, SetOption, Variant, Analyze, ExitAnalysis,
+                             StatusRequest, Hint, Quit, Unknown, BadArguments>;
 
 Command parseCommand(const std::string& line);
 

@@ -40,7 +40,6 @@ XBoardDriver::XBoardDriver(InputReader& input, std::ostream& out, const SearchCa
     : input_(input), out_(out), caps_(caps) {
     // A front end waits for each line; none may sit in a buffer.
     out_ << std::unitbuf;
-    logic::logEnabled = false;
     writeLine("feature myname=\"" + Game::version() + "\" sigint=0 sigterm=0 analyze=0");
 }
 
@@ -126,6 +125,7 @@ void XBoardDriver::handleCommand() {
 
 void XBoardDriver::newGame() {
     game_ = std::make_unique<Game>(Game::HUMAN_VS_ENGINE, caps_.maxDepth);
+    game_->setLog(logic::SILENT);
     game_->init();
     game_->startClock();
 }
@@ -134,7 +134,7 @@ void XBoardDriver::engineMove() {
     if (!game_ || game_->isHumanTurn() || game_->isGameOver()) return;
     if (!game_->engineTurn()) {
         // The engine always moves while the game goes on; a front end left waiting would hang.
-        logic::logError("korvalen: the engine found no move although the game is not over");
+        game_->log().error("korvalen: the engine found no move although the game is not over");
         failed_ = true;
         return;
     }

@@ -49,8 +49,8 @@ std::size_t weightedAt(std::span<const BookMove> moves, std::uint64_t draw) {
     return moves.size() - 1;
 }
 
-logic::Move* chooseBookMove(logic::Board& board) {
-    const std::vector<BookMove> offered = OpeningBook::movesFor(board);
+logic::Move* chooseBookMove(const OpeningBook& book, logic::Board& board) {
+    const std::vector<BookMove> offered = book.movesFor(board);
     if (offered.empty()) return nullptr;
     logic::MoveList legalMoves;
     board.generateLegalMoves(legalMoves, false);
@@ -65,8 +65,8 @@ logic::Move* chooseBookMove(logic::Board& board) {
         }
     logic::Move* chosen = nullptr;
     if (!playable.empty()) {
-        const std::size_t index = OpeningBook::randomChoice() ? weightedAt(playable, randomDraw())
-                                                              : bestWeighted(playable);
+        const std::size_t index =
+            book.randomChoice() ? weightedAt(playable, randomDraw()) : bestWeighted(playable);
         chosen = matches[index]->clone();
         if (chosen->isPromotion())
             chosen->setPromotion(playable[index].promotion != 0 ? playable[index].promotion

@@ -23,6 +23,6 @@ std::size_t weightedAt(std::span<const BookMove> moves, std::uint64_t draw);
 
 // The book's move for the side to move as a new heap copy of the board's generated legal move
 // (the caller owns it), or nullptr when the book offers no legal move.
-logic::Move* chooseBookMove(logic::Board& board);
+logic::Move* chooseBookMove(const OpeningBook& book, logic::Board& board);
 
 }  // namespace korvalen::engine::book

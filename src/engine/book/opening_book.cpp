@@ -6,71 +6,39 @@
 #include <vector>
 
 #include "engine/book/location.h"
-#include "engine/book/polyglot_book.h"
 #include "engine/book/record.h"
 #include "logic/board.h"
-#include "logic/log.h"
 #include "logic/move.h"
 #include "logic/position_key.h"
 
 namespace korvalen::engine::book {
 
-namespace {
-
-struct BookEntry {
+struct OpeningBook::Entry {
     std::unique_ptr<logic::Move> move;
     std::unique_ptr<PositionKey> key;
 };
 
-// Entries in insertion order: the newest is at the back and is asked first.
-using Bucket = std::vector<BookEntry>;
-using Buckets = std::array<Bucket, OpeningBook::bucketCount>;
-
-Buckets* liveBuckets = nullptr;
-bool bookLoaded = false;
-bool randomBookChoice = false;
-// Set while the book is a Polyglot book; the buckets are empty then.
-bool polyglotLoaded = false;
-
-PolyglotBook& polyglot() {
-    static PolyglotBook book;
-    return book;
-}
-
-// Made on the first insert, when a move and a key already exist. Whatever their allocators
-// keep in static storage is therefore set up before the buckets, and so outlives them: the
-// buckets delete their entries at exit while those allocators still work.
-Buckets& buckets() {
-    static Buckets made;
-    liveBuckets = &made;
-    return made;
-}
-
-void discardEntries() {
-    polyglot().clear();
-    polyglotLoaded = false;
-    if (liveBuckets == nullptr) return;
-    for (Bucket& bucket : *liveBuckets)
-        bucket.clear();
-}
-
-void tell(std::string* problem, const std::string& text) {
-    if (problem != nullptr) *problem = text;
-}
+namespace {
 
 std::size_t bucketOf(const PositionKey& key) {
     return key.hash() % OpeningBook::bucketCount;
 }
 
-void insertRecord(const BookRecord& record) {
-    auto* key = new PositionKey(record.codes.data(), OpeningBook::bucketCount);
-    key->setTag(OpeningBook::LOADED_TAG);
-    OpeningBook::insert(key, new logic::Move(record.to, record.from, 0));
+}  // namespace
+
+OpeningBook::OpeningBook() = default;
+OpeningBook::~OpeningBook() = default;
+
+void OpeningBook::discardEntries() {
+    polyglot_.clear();
+    polyglotLoaded_ = false;
+    for (Bucket& bucket : buckets_)
+        bucket.clear();
 }
 
 // Reads the records of our own format from the start of the open file. False unless the file
 // ended exactly after a record and at least one record went into the book.
-bool loadRecords(std::FILE* file, const std::string& path, std::string* problem) {
+bool OpeningBook::loadRecords(std::FILE* file, const std::string& path, std::string& problem) {
     std::size_t records = 0;
     int inserted = 0;
     BookRecord::Bytes bytes;
@@ -80,47 +48,47 @@ bool loadRecords(std::FILE* file, const std::string& path, std::string* problem)
             // A clean end lies exactly between two records; anything else (a partial record,
             // a read error such as a directory) is a failed load.
             if (std::ferror(file) != 0) {
-                tell(problem, "the book " + path + " cannot be read");
+                problem = "the book " + path + " cannot be read";
                 return false;
             }
             if (read != 0 || !std::feof(file)) {
-                tell(problem, "the book " + path + " ends in a partial record");
+                problem = "the book " + path + " ends in a partial record";
                 return false;
             }
             break;
         }
-        if (++records > OpeningBook::MOST_RECORDS) {
-            tell(problem, "the book " + path + " is larger than any book");
+        if (++records > MOST_RECORDS) {
+            problem = "the book " + path + " is larger than any book";
             return false;
         }
         BookRecord record = BookRecord::decode(bytes.data());
         // Squares off the board would make every later use of the move undefined; such a
         // record cannot come from our own tool, so it is dropped rather than mended.
         if (!record.namesBoardMove()) continue;
-        insertRecord(record);
+        auto* key = new PositionKey(record.codes.data(), bucketCount);
+        key->setTag(LOADED_TAG);
+        insert(key, new logic::Move(record.to, record.from, 0));
         ++inserted;
     }
-    if (inserted == 0) tell(problem, "the book " + path + " holds no book move");
+    if (inserted == 0) problem = "the book " + path + " holds no book move";
     return inserted > 0;
 }
 
-bool loadPolyglot(const std::string& path, std::string* problem) {
+bool OpeningBook::loadPolyglot(const std::string& path, std::string& problem) {
     std::string error;
-    if (!polyglot().read(path, error)) {
-        tell(problem, error);
+    if (!polyglot_.read(path, error)) {
+        problem = error;
         return false;
     }
-    if (polyglot().size() == 0) {
-        tell(problem, "the book " + path + " holds no book move");
+    if (polyglot_.size() == 0) {
+        problem = "the book " + path + " holds no book move";
         return false;
     }
-    polyglotLoaded = true;
+    polyglotLoaded_ = true;
     return true;
 }
 
-// Reads the file into the book, in the format its first bytes tell. False when it cannot be
-// used; then `problem` says why, unless the file does not exist.
-bool loadFile(const std::string& path, std::string& problem) {
+bool OpeningBook::loadFile(const std::string& path, std::string& problem) {
     discardEntries();
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) return false;
@@ -133,55 +101,49 @@ bool loadFile(const std::string& path, std::string& problem) {
     bool whole = false;
     if (ownFormat) {
         std::rewind(file);
-        whole = loadRecords(file, path, &problem);
+        whole = loadRecords(file, path, problem);
         std::fclose(file);
     } else {
         std::fclose(file);
-        whole = loadPolyglot(path, &problem);
+        whole = loadPolyglot(path, problem);
     }
     return whole;
 }
-
-}  // namespace
 
 bool OpeningBook::load(const std::string& path, std::string* problem) {
     std::string told;
     const bool whole = loadFile(path, told);
     // What a damaged file holds is not to be trusted: the engine searches instead.
     if (!whole) discardEntries();
-    if (problem != nullptr) {
-        *problem = told;
-    } else if (!told.empty()) {
-        logic::logError(told + "; the engine searches instead");
-    }
-    if (whole) bookLoaded = true;
+    if (problem != nullptr) *problem = told;
+    if (whole) loaded_ = true;
     return whole;
 }
 
-bool OpeningBook::loadDefault() {
-    return load(findBook());
+bool OpeningBook::loadDefault(std::string* problem) {
+    return load(findBook(), problem);
 }
 
 void OpeningBook::insert(PositionKey* key, logic::Move* move) {
-    BookEntry entry{std::unique_ptr<logic::Move>(move), std::unique_ptr<PositionKey>(key)};
+    Entry entry{std::unique_ptr<logic::Move>(move), std::unique_ptr<PositionKey>(key)};
     if (key == nullptr || move == nullptr) return;
-    buckets()[bucketOf(*key)].push_back(std::move(entry));
+    buckets_[bucketOf(*key)].push_back(std::move(entry));
 }
 
-const logic::Move* OpeningBook::lookup(const PositionKey& probe) {
-    if (!bookLoaded || liveBuckets == nullptr) return nullptr;
-    const Bucket& bucket = (*liveBuckets)[bucketOf(probe)];
+const logic::Move* OpeningBook::lookup(const PositionKey& probe) const {
+    if (!loaded_) return nullptr;
+    const Bucket& bucket = buckets_[bucketOf(probe)];
     for (auto entry = bucket.rbegin(); entry != bucket.rend(); ++entry) {
         if (entry->key->matches(probe)) return entry->move.get();
     }
     return nullptr;
 }
 
-std::vector<BookMove> OpeningBook::movesFor(const logic::Board& board) {
+std::vector<BookMove> OpeningBook::movesFor(const logic::Board& board) const {
     std::vector<BookMove> moves;
-    if (!bookLoaded) return moves;
-    if (polyglotLoaded) {
-        for (const PolyglotEntry& entry : polyglot().entriesFor(board.key())) {
+    if (!loaded_) return moves;
+    if (polyglotLoaded_) {
+        for (const PolyglotEntry& entry : polyglot_.entriesFor(board.key())) {
             if (entry.weight == 0) continue;
             const PolyglotMove move = decodePolyglotMove(entry.move, board);
             moves.push_back({move.from, move.to, move.promotion, entry.weight});
@@ -193,24 +155,11 @@ std::vector<BookMove> OpeningBook::movesFor(const logic::Board& board) {
     return moves;
 }
 
-bool OpeningBook::loaded() {
-    return bookLoaded;
-}
-
-std::size_t OpeningBook::entryCount() {
-    std::size_t count = polyglot().size();
-    if (liveBuckets == nullptr) return count;
-    for (const Bucket& bucket : *liveBuckets)
+std::size_t OpeningBook::entryCount() const {
+    std::size_t count = polyglot_.size();
+    for (const Bucket& bucket : buckets_)
         count += bucket.size();
     return count;
-}
-
-void OpeningBook::setRandomChoice(bool random) {
-    randomBookChoice = random;
-}
-
-bool OpeningBook::randomChoice() {
-    return randomBookChoice;
 }
 
 }  // namespace korvalen::engine::book

@@ -1,13 +1,16 @@
 #pragma once
-// The program's one opening book: positions mapped to prepared moves, read either from a file
-// of our own 67-byte records (book_record.h), one move per placement, or from a Polyglot book
-// (polyglot_book.h), weighted moves per position key. The file's content tells them apart. Its
-// state is global and shared by every engine player.
+// An opening book: positions mapped to prepared moves, read either from a file of our own
+// 67-byte records (record.h), one move per placement, or from a Polyglot book
+// (polyglot_book.h), weighted moves per position key. The file's content tells them apart. The
+// game or the engine session owns one and hands it to its engine players.
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "engine/book/polyglot_book.h"
 #include "logic/types.h"
 
 namespace korvalen::logic {
@@ -43,35 +46,58 @@ public:
     // (a device that never ends, say) is no book.
     static constexpr std::size_t MOST_RECORDS = 4'000'000;
 
+    OpeningBook();
+    ~OpeningBook();
+    OpeningBook(const OpeningBook&) = delete;
+    OpeningBook& operator=(const OpeningBook&) = delete;
+
     // Replaces the book by the file's; true when the whole file was read and held at least
     // one entry. A file whose first bytes are square codes is read as our own format, any other
     // as a Polyglot book. Own format: a record whose squares name no move on the board (off
     // the board, or origin equal to destination) is skipped; a damaged file (a partial last
     // record, a read error, more than MOST_RECORDS records) leaves the book empty. Polyglot: a
     // file that is not a whole number of entries leaves the book empty. When the file exists
-    // but cannot be used, `problem` says why in a sentence; without `problem` that sentence is
-    // the one diagnostic line of the load.
-    static bool load(const std::string& path, std::string* problem = nullptr);
-    // Loads the book found where book_location.h looks.
-    static bool loadDefault();
+    // but cannot be used, `problem` (when given) says why in a sentence; otherwise it is empty.
+    bool load(const std::string& path, std::string* problem = nullptr);
+    // Loads the book found where location.h looks.
+    bool loadDefault(std::string* problem = nullptr);
     // Adds the entry in front of the others of its bucket; takes ownership of both.
-    static void insert(PositionKey* key, logic::Move* move);
+    void insert(PositionKey* key, logic::Move* move);
     // The book move for a probe built with bucketCount buckets, or nullptr; the book keeps it.
     // The most recently inserted entry of a placement answers.
-    static const logic::Move* lookup(const PositionKey& probe);
+    const logic::Move* lookup(const PositionKey& probe) const;
     // The moves the book offers for the board's position, in the file's order; none when the
     // book is not loaded or does not know the position. Polyglot entries of weight 0 are never
     // offered. The moves are not checked against the rules.
-    static std::vector<BookMove> movesFor(const logic::Board& board);
+    std::vector<BookMove> movesFor(const logic::Board& board) const;
     // True once a load has succeeded; a later failed load does not clear it.
-    static bool loaded();
+    bool loaded() const { return loaded_; }
     // The number of entries the book holds now.
-    static std::size_t entryCount();
+    std::size_t entryCount() const;
 
     // How the engine picks among the offered moves: false (the start) for the first of the
     // highest weight, true for a random choice in proportion to the weights.
-    static void setRandomChoice(bool random);
-    static bool randomChoice();
+    void setRandomChoice(bool random) { randomChoice_ = random; }
+    bool randomChoice() const { return randomChoice_; }
+
+private:
+    struct Entry;
+    // Entries in insertion order: the newest is at the back and is asked first.
+    using Bucket = std::vector<Entry>;
+
+    void discardEntries();
+    // Reads the file into the book, in the format its first bytes tell. False when it cannot
+    // be used; then `problem` says why, unless the file does not exist.
+    bool loadFile(const std::string& path, std::string& problem);
+    bool loadRecords(std::FILE* file, const std::string& path, std::string& problem);
+    bool loadPolyglot(const std::string& path, std::string& problem);
+
+    std::array<Bucket, bucketCount> buckets_;
+    PolyglotBook polyglot_;
+    bool loaded_ = false;
+    // Set while the book is a Polyglot book; the buckets are empty then.
+    bool polyglotLoaded_ = false;
+    bool randomChoice_ = false;
 };
 
 }  // namespace korvalen::engine::book

@@ -70,6 +70,10 @@ Search::~Search() {
     delete best_;
 }
 
+void Search::resizeTable(std::size_t megabytes) {
+    table_.resize(TranspositionTable::bucketsFor(megabytes));
+}
+
 int Search::mateInMoves(int score) {
     if (score > MATE_BOUND) return (KING_LOSS - score) / 2;
     if (score < -MATE_BOUND) return -((KING_LOSS + score - 2) / 2);
@@ -297,12 +301,11 @@ std::int64_t Search::budgetElapsedMillis() const {
 void Search::report(int depth, int score) {
     SearchReport report;
     report.depth = depth;
-    report.score = score;
     report.mateInMoves = mateInMoves(score);
     report.nodes = nodes_;
     report.millis = elapsedMillis();
     report.selectiveDepth = depth;
-    report.centipawns = score * 100 / 16;
+    report.centipawns = score * 100 / 16;  // a pawn is 16 of the classic evaluation's units
     for (int i = 0; i < pvLength_[0]; ++i) {
         const PvMove& step = pv_[0][i];
         report.pv.push_back(

@@ -9,19 +9,13 @@
 #include <vector>
 
 #include "engine/classic/transposition_table.h"
-#include "engine/search_limits.h"
+#include "engine/searcher.h"
 #include "logic/piece.h"
 #include "logic/types.h"
 
-namespace korvalen::logic {
-class Board;
-class Move;
-class Timer;
-}  // namespace korvalen::logic
-
 namespace korvalen::engine::classic {
 
-class Search {
+class Search final : public Searcher {
 public:
     // A node whose side has lost its king scores -(KING_LOSS - ply), ply being its distance from
     // the root: a quicker mate scores higher.
@@ -36,9 +30,7 @@ public:
     static constexpr int MAX_PLY = 128;
 
     explicit Search(std::uint32_t tableBuckets);
-    ~Search();
-    Search(const Search&) = delete;
-    Search& operator=(const Search&) = delete;
+    ~Search() override;
 
     // Searches the side to move of the board and returns a new heap copy of the best legal
     // root move of the last completed iteration (the caller owns it), or nullptr when that side
@@ -46,23 +38,30 @@ public:
     // limits, at the expiry of `deadline` when one is given, or when the stop poll says so; a
     // cut first iteration gives the best root move searched to its end, else the first legal
     // one. The board is as before when it returns.
-    logic::Move* run(logic::Board& board, const SearchLimits& limits, const logic::Timer* deadline);
+    logic::Move* run(logic::Board& board, const SearchLimits& limits,
+                     const logic::Timer* deadline) override;
 
     // From the stop poll of a search run as infinite: the search goes on under these limits,
     // their times counted from now. The search of the engine's move after a ponder hit.
-    void ponderHit(const SearchLimits& limits);
+    void ponderHit(const SearchLimits& limits) override;
 
     // Called after every completed iteration.
-    void setReporter(std::function<void(const SearchReport&)> reporter) {
+    void setReporter(std::function<void(const SearchReport&)> reporter) override {
         reporter_ = std::move(reporter);
     }
-    // Asked where the search looks at the clock; true stops the search.
-    void setStopPoll(std::function<bool()> poll) { stopPoll_ = std::move(poll); }
+    void setStopPoll(std::function<bool()> poll) override { stopPoll_ = std::move(poll); }
+    // The classic search has one thread, one line and an exact evaluation.
+    void setThreads(int /*count*/) override {}
+    void setLines(int /*count*/) override {}
+    void setEvalNoise(int /*centipawns*/, std::uint64_t /*seed*/) override {}
 
-    std::uint64_t nodes() const { return nodes_; }
+    // As many buckets as fit in the memory, up to the table's largest.
+    void resizeTable(std::size_t megabytes) override;
+    void clearTable() override { table_.clear(); }
     TranspositionTable& table() { return table_; }
 
-    const RootProgress& progress() const { return progress_; }
+    std::uint64_t nodes() const override { return nodes_; }
+    const RootProgress& progress() const override { return progress_; }
 
     // Whole moves to mate for a king-loss score (negative when the side is mated), else 0.
     static int mateInMoves(int score);

@@ -27,6 +27,11 @@ TranspositionTable::TranspositionTable(std::uint32_t bucketCount) {
     resize(bucketCount);
 }
 
+std::uint32_t TranspositionTable::bucketsFor(std::size_t megabytes) {
+    const std::size_t buckets = megabytes * 1024 * 1024 / sizeof(TableEntry);
+    return static_cast<std::uint32_t>(std::min<std::size_t>(buckets, MAX_SIZE));
+}
+
 void TranspositionTable::resize(std::uint32_t bucketCount) {
     bucketCount = std::clamp<std::uint32_t>(bucketCount, 1, MAX_SIZE);
     entries_.assign(bucketCount, TableEntry{});

@@ -3,6 +3,7 @@
 // hash, always replaced by the next store into that bucket. An entry holds the key (placement
 // and the remaining depth as its tag), the side to move and a score with its bound type, stored
 // in place so that a store allocates nothing.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -55,6 +56,8 @@ public:
     static constexpr std::uint32_t MAX_SIZE = 33'000'000;
 
     explicit TranspositionTable(std::uint32_t bucketCount);
+    // As many buckets as fit in this memory, up to MAX_SIZE.
+    static std::uint32_t bucketsFor(std::size_t megabytes);
 
     std::uint32_t size() const { return static_cast<std::uint32_t>(entries_.size()); }
     // The hash of a placement for this table's bucket count.

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <new>
 
+#include "engine/full/score.h"
+
 namespace korvalen::engine::full {
 
 namespace {

@@ -21,14 +21,6 @@ namespace korvalen::engine::full {
 
 enum class HashBound : std::uint8_t { NONE = 0, UPPER = 1, LOWER = 2, EXACT = 3 };
 
-// Scores of the full search, centipawns; a mate in n plies from the root scores MATE - n.
-inline constexpr int MATE_SCORE = 32000;
-inline constexpr int MAX_SEARCH_PLY = 128;
-// Scores beyond this (either sign) are mate scores.
-inline constexpr int MATE_BOUND = MATE_SCORE - 2 * MAX_SEARCH_PLY;
-inline constexpr int INFINITE_SCORE = MATE_SCORE + 1;
-inline constexpr int NO_EVAL = -INFINITE_SCORE;
-
 struct HashHit {
     CompactMove move;
     int score;  // as seen from the probing node

@@ -120,21 +120,9 @@ void generateKingMoves(const GenerationContext& context, Bitboard kingTargets, M
 
 void generateCastling(const GenerationContext& context, MoveList& moves) {
     const Position& position = context.position;
-    const bool white = context.us == WHITE_SIDE;
-    const int home = white ? 4 : 60;
-    if (context.king != home) return;
-    const int rights = position.castlingRights();
-    const int shortRight = white ? WHITE_OO : BLACK_OO;
-    const int longRight = white ? WHITE_OOO : BLACK_OOO;
-    if ((rights & shortRight) != 0 && (between(home, home + 3) & context.occupied) == 0 &&
-        !position.isAttacked(home + 1, context.them) &&
-        !position.isAttacked(home + 2, context.them)) {
-        moves.add(CompactMove(home, home + 2, CompactMove::CASTLING));
-    }
-    if ((rights & longRight) != 0 && (between(home, home - 4) & context.occupied) == 0 &&
-        !position.isAttacked(home - 1, context.them) &&
-        !position.isAttacked(home - 2, context.them)) {
-        moves.add(CompactMove(home, home - 2, CompactMove::CASTLING));
+    for (const bool longSide : {false, true}) {
+        const int index = castlingIndex(context.us, longSide);
+        if (position.canCastle(index)) moves.add(position.castlingMove(index));
     }
 }
 

@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "engine/full/compact_move.h"
-#include "engine/full/hash_table.h"
+#include "engine/full/score.h"
 
 namespace korvalen::engine::full {
 

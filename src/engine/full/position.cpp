@@ -32,18 +32,12 @@ std::uint64_t epKey(int square) {
 
 const std::uint64_t WHITE_TO_MOVE_KEY = logic::POLYGLOT_RANDOM[logic::POLYGLOT_WHITE_TO_MOVE];
 
-// The rights that survive a move from or to each square.
-constexpr std::array<int, 64> CASTLING_KEPT = [] {
-    std::array<int, 64> kept{};
-    kept.fill(WHITE_OO | WHITE_OOO | BLACK_OO | BLACK_OOO);
-    kept[0] &= ~WHITE_OOO;
-    kept[4] &= ~(WHITE_OO | WHITE_OOO);
-    kept[7] &= ~WHITE_OO;
-    kept[56] &= ~BLACK_OOO;
-    kept[60] &= ~(BLACK_OO | BLACK_OOO);
-    kept[63] &= ~BLACK_OO;
-    return kept;
-}();
+constexpr int ALL_RIGHTS = WHITE_OO | WHITE_OOO | BLACK_OO | BLACK_OOO;
+
+// The squares from one to the other, both included, on one line.
+Bitboard span(int a, int b) {
+    return a == b ? squareBit(a) : between(a, b) | squareBit(a) | squareBit(b);
+}
 
 PieceType typeOfKind(int kind) {
     switch (kind) {
@@ -62,13 +56,6 @@ PieceType typeOfKind(int kind) {
     }
 }
 
-// The rook's squares of a castling move, from the king's destination.
-void castlingRookSquares(int kingTo, int& rookFrom, int& rookTo) {
-    const bool kingSide = fileOfSquare(kingTo) == 6;
-    rookFrom = kingSide ? kingTo + 1 : kingTo - 2;
-    rookTo = kingSide ? kingTo - 1 : kingTo + 1;
-}
-
 }  // namespace
 
 Position::Position() {
@@ -84,8 +71,34 @@ void Position::clear() {
     side_ = WHITE_SIDE;
     middlegame_ = endgame_ = phase_ = 0;
     line_ = 0;
-    ply_ = 0;
     states_[0] = State{0, 0, 0, NO_SQ, 0, 0, NO_PIECE};
+    castlingRooks_.fill(NO_SQ);
+    castlingEmpty_.fill(0);
+    castlingKingPath_.fill(0);
+    castlingKept_.fill(ALL_RIGHTS);
+}
+
+void Position::setUpCastling(const logic::Board& board) {
+    const int rights = board.castlingRights();
+    for (int index = 0; index < 4; ++index) {
+        if ((rights & (1 << index)) == 0) continue;
+        const Side side = index < 2 ? WHITE_SIDE : BLACK_SIDE;
+        const bool longSide = (index & 1) != 0;
+        const int backRank = side == WHITE_SIDE ? 0 : 56;
+        const int king = kingSquare(side);
+        const int rook = board.castlingRookSquare(index);
+        const int kingTo = backRank + (longSide ? 2 : 6);
+        const int rookTo = backRank + (longSide ? 3 : 5);
+        castlingRooks_[index] = rook;
+        const Bitboard movers = squareBit(king) | squareBit(rook);
+        castlingEmpty_[index] = (span(king, kingTo) | span(rook, rookTo)) & ~movers;
+        castlingKingPath_[index] = span(king, kingTo) & ~squareBit(king);
+        // Not in check is asked before: the king's own square matters only when it stays,
+        // where the rook may have shielded it.
+        if (king == kingTo) castlingKingPath_[index] = squareBit(king);
+        castlingKept_[king] &= ~(side == WHITE_SIDE ? WHITE_OO | WHITE_OOO : BLACK_OO | BLACK_OOO);
+        castlingKept_[rook] &= ~(1 << index);
+    }
 }
 
 void Position::setFromBoard(const logic::Board& board) {
@@ -111,6 +124,7 @@ void Position::setFromBoard(const logic::Board& board) {
     }
     line_ = kept;
 
+    setUpCastling(board);
     State& now = state();
     now.castling = board.castlingRights();
     now.halfmoveClock = board.halfmoveClock();
@@ -219,14 +233,16 @@ void Position::makeMove(CompactMove move) {
     std::uint64_t& key = after.key;
 
     if (move.kind() == CompactMove::CASTLING) {
-        int rookFrom = 0;
-        int rookTo = 0;
-        castlingRookSquares(to, rookFrom, rookTo);
-        const Piece rook = board_[rookFrom];
-        relocate(from, to);
-        relocate(rookFrom, rookTo);
-        key ^= pieceKey(mover, from) ^ pieceKey(mover, to) ^ pieceKey(rook, rookFrom) ^
-               pieceKey(rook, rookTo);
+        // Both leave before either arrives: in Fischer random chess one may land where the
+        // other stood.
+        const CastlingSquares squares = castlingSquares(move);
+        const Piece rook = board_[squares.rookFrom];
+        remove(squares.kingFrom);
+        remove(squares.rookFrom);
+        put(mover, squares.kingTo);
+        put(rook, squares.rookTo);
+        key ^= pieceKey(mover, squares.kingFrom) ^ pieceKey(mover, squares.kingTo) ^
+               pieceKey(rook, squares.rookFrom) ^ pieceKey(rook, squares.rookTo);
     } else {
         const int captureSquare =
             move.kind() == CompactMove::EN_PASSANT ? (us == WHITE_SIDE ? to - 8 : to + 8) : to;
@@ -250,12 +266,11 @@ void Position::makeMove(CompactMove move) {
             }
         }
     }
-    after.castling &= CASTLING_KEPT[from] & CASTLING_KEPT[to];
+    after.castling &= castlingKept_[from] & castlingKept_[to];
     key ^= castlingKey(before.castling ^ after.castling);
 
     side_ = ~us;
     ++line_;
-    ++ply_;
     if (typeOf(mover) == PAWN && (to ^ from) == 16) {
         setEpSquareIfTakeable((from + to) / 2);
         key ^= epKey(after.epSquare);
@@ -266,16 +281,15 @@ void Position::makeMove(CompactMove move) {
 void Position::unmakeMove(CompactMove move) {
     const Piece captured = state().captured;
     --line_;
-    --ply_;
     side_ = ~side_;
     const int from = move.from();
     const int to = move.to();
     if (move.kind() == CompactMove::CASTLING) {
-        int rookFrom = 0;
-        int rookTo = 0;
-        castlingRookSquares(to, rookFrom, rookTo);
-        relocate(to, from);
-        relocate(rookTo, rookFrom);
+        const CastlingSquares squares = castlingSquares(move);
+        remove(squares.kingTo);
+        remove(squares.rookTo);
+        put(makePiece(side_, KING), squares.kingFrom);
+        put(makePiece(side_, ROOK), squares.rookFrom);
         return;
     }
     if (move.isPromotion()) {
@@ -301,13 +315,11 @@ void Position::makeNullMove() {
     after.reach = 0;
     side_ = ~side_;
     ++line_;
-    ++ply_;
     after.checkers = 0;
 }
 
 void Position::unmakeNullMove() {
     --line_;
-    --ply_;
     side_ = ~side_;
 }
 
@@ -321,25 +333,19 @@ bool Position::isPseudoLegal(CompactMove move) const {
     const int from = move.from();
     const int to = move.to();
     const Piece mover = board_[from];
+    if (move.kind() == CompactMove::CASTLING) {
+        if (inCheck() || from != kingSquare(side_)) return false;
+        for (const bool longSide : {false, true}) {
+            const int index = castlingIndex(side_, longSide);
+            if (castlingMove(index) == move) return canCastle(index);
+        }
+        return false;
+    }
     if (mover == NO_PIECE || sideOf(mover) != side_ || from == to) return false;
     if ((bySide_[side_] & squareBit(to)) != 0) return false;
     const Bitboard occupied = this->occupied();
     const PieceType type = typeOf(mover);
 
-    if (move.kind() == CompactMove::CASTLING) {
-        if (type != KING || inCheck()) return false;
-        const int home = side_ == WHITE_SIDE ? 4 : 60;
-        if (from != home || (to != home + 2 && to != home - 2)) return false;
-        const bool kingSide = to == home + 2;
-        const int right = side_ == WHITE_SIDE ? (kingSide ? WHITE_OO : WHITE_OOO)
-                                              : (kingSide ? BLACK_OO : BLACK_OOO);
-        if ((castlingRights() & right) == 0) return false;
-        const int rookFrom = kingSide ? home + 3 : home - 4;
-        if (board_[rookFrom] != makePiece(side_, ROOK)) return false;
-        if ((between(from, rookFrom) & occupied) != 0) return false;
-        const int step = kingSide ? 1 : -1;
-        return !isAttacked(from + step, ~side_) && !isAttacked(to, ~side_);
-    }
     if (type == PAWN) {
         const bool lastRank = relativeRank(side_, to) == 7;
         if (move.kind() == CompactMove::EN_PASSANT) {
@@ -402,16 +408,53 @@ bool Position::givesCheck(CompactMove move) const {
     if (move.kind() == CompactMove::EN_PASSANT) {
         occupied ^= squareBit(us == WHITE_SIDE ? to - 8 : to + 8);
     } else if (move.kind() == CompactMove::CASTLING) {
-        int rookFrom = 0;
-        int rookTo = 0;
-        castlingRookSquares(to, rookFrom, rookTo);
-        occupied = (occupied ^ squareBit(rookFrom)) | squareBit(rookTo);
-        ours[ROOK] = (ours[ROOK] ^ squareBit(rookFrom)) | squareBit(rookTo);
+        const CastlingSquares squares = castlingSquares(move);
+        const Bitboard left = squareBit(squares.kingFrom) | squareBit(squares.rookFrom);
+        occupied =
+            (this->occupied() & ~left) | squareBit(squares.kingTo) | squareBit(squares.rookTo);
+        ours[ROOK] = (ours[ROOK] & ~squareBit(squares.rookFrom)) | squareBit(squares.rookTo);
     }
     return (pawnAttacks(~us, enemyKing) & ours[PAWN]) != 0 ||
            (knightAttacks(enemyKing) & ours[KNIGHT]) != 0 ||
            (bishopAttacks(enemyKing, occupied) & (ours[BISHOP] | ours[QUEEN])) != 0 ||
            (rookAttacks(enemyKing, occupied) & (ours[ROOK] | ours[QUEEN])) != 0;
+}
+
+Position::CastlingSquares Position::castlingSquares(CompactMove move) const {
+    // The king's destination names the side (its first rank) and the wing (its file).
+    const bool longSide = fileOfSquare(move.to()) == 2;
+    const int backRank = move.to() & 56;
+    const Side side = backRank == 0 ? WHITE_SIDE : BLACK_SIDE;
+    return {move.from(), move.to(), castlingRooks_[castlingIndex(side, longSide)],
+            backRank + (longSide ? 3 : 5)};
+}
+
+bool Position::canCastle(int index) const {
+    if ((castlingRights() & (1 << index)) == 0) return false;
+    const Bitboard occupied = this->occupied();
+    if ((occupied & castlingEmpty_[index]) != 0) return false;
+    const Bitboard withoutRook = occupied ^ squareBit(castlingRooks_[index]);
+    const Bitboard enemies = bySide_[~side_];
+    for (Bitboard path = castlingKingPath_[index]; path != 0;) {
+        if ((attackersTo(popLowest(path), withoutRook) & enemies) != 0) return false;
+    }
+    return true;
+}
+
+CompactMove Position::castlingMove(int index) const {
+    const Side side = index < 2 ? WHITE_SIDE : BLACK_SIDE;
+    const int kingTo = (side == WHITE_SIDE ? 0 : 56) + ((index & 1) != 0 ? 2 : 6);
+    return CompactMove(kingSquare(side), kingTo, CompactMove::CASTLING);
+}
+
+std::string Position::moveText(CompactMove move) const {
+    if (move.kind() != CompactMove::CASTLING) return move.text();
+    const CastlingSquares squares = castlingSquares(move);
+    const bool standard =
+        fileOfSquare(squares.kingFrom) == 4 &&
+        (fileOfSquare(squares.rookFrom) == 0 || fileOfSquare(squares.rookFrom) == 7);
+    if (standard) return move.text();
+    return CompactMove(squares.kingFrom, squares.rookFrom).text();
 }
 
 bool Position::isRepetition() const {

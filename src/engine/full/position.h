@@ -6,6 +6,7 @@
 // once per search, together with the keys of the game's earlier positions for repetitions.
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "engine/full/attacks.h"
 #include "engine/full/bitboard.h"
@@ -19,6 +20,11 @@ namespace korvalen::engine::full {
 
 // Castling rights as bits, in the order of the Polyglot key.
 enum CastlingBit : int { WHITE_OO = 1, WHITE_OOO = 2, BLACK_OO = 4, BLACK_OOO = 8 };
+
+// The index of a right (its bit is 1 << index).
+constexpr int castlingIndex(Side side, bool longSide) {
+    return (side == WHITE_SIDE ? 0 : 2) + (longSide ? 1 : 0);
+}
 
 class Position {
 public:
@@ -41,6 +47,17 @@ public:
 
     Side sideToMove() const { return side_; }
     int castlingRights() const { return state().castling; }
+    // Whether the side to move may castle on that wing now (castlingIndex): the right held,
+    // the squares king and rook cross or reach empty but for the two of them, and none the
+    // king crosses or reaches attacked once the rook has left its square. Not in check.
+    bool canCastle(int index) const;
+    // Castling as a move: the king's move to the g- or c-file (from and to alike when the king
+    // stays), CASTLING kind.
+    CompactMove castlingMove(int index) const;
+    // Coordinate text, castling as the king's move when king and rook start where standard
+    // chess has them, else as the king taking its own rook (b1a1): never mistaken for a
+    // plain king move.
+    std::string moveText(CompactMove move) const;
     // The square a pawn may take en passant on, kept only when a pawn of the side to move
     // stands beside the one that made the double step (as the Polyglot key counts it).
     int epSquare() const { return state().epSquare; }
@@ -49,8 +66,6 @@ public:
     // The pieces of the other side that give check.
     Bitboard checkers() const { return state().checkers; }
     bool inCheck() const { return state().checkers != 0; }
-    // Plies made since the position was set up.
-    int searchPly() const { return ply_; }
 
     // Middlegame and endgame sums of material and piece-square values, white's view, and the
     // material phase (24 with all pieces, 0 with pawns and kings only).
@@ -98,6 +113,18 @@ private:
         Piece captured;
     };
 
+    // King and rook squares of a castling move, before and after.
+    struct CastlingSquares {
+        int kingFrom;
+        int kingTo;
+        int rookFrom;
+        int rookTo;
+    };
+    CastlingSquares castlingSquares(CompactMove move) const;
+    // The rook squares, the rights each move keeps and the squares castling needs empty and
+    // safe, from the board's rights and rooks.
+    void setUpCastling(const logic::Board& board);
+
     const State& state() const { return states_[line_]; }
     State& state() { return states_[line_]; }
     void clear();
@@ -117,10 +144,15 @@ private:
     int endgame_ = 0;
     int phase_ = 0;
     std::array<int, 2> nonPawn_{};
+    // Per right (castlingIndex): where its rook starts, the squares castling needs empty,
+    // those the king crosses or reaches; per square, the rights a move from or to it keeps.
+    std::array<int, 4> castlingRooks_{};
+    std::array<Bitboard, 4> castlingEmpty_{};
+    std::array<Bitboard, 4> castlingKingPath_{};
+    std::array<int, 64> castlingKept_{};
     // states_[0 .. line_]: the game's earlier positions (keys only) and the search line.
     std::array<State, MAX_LINE> states_{};
     int line_ = 0;
-    int ply_ = 0;
 };
 
 }  // namespace korvalen::engine::full

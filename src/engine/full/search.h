@@ -12,25 +12,17 @@
 #include "engine/full/hash_table.h"
 #include "engine/full/position.h"
 #include "engine/full/search_worker.h"
-#include "engine/search_limits.h"
-
-namespace korvalen::logic {
-class Board;
-class Move;
-class Timer;
-}  // namespace korvalen::logic
+#include "engine/searcher.h"
 
 namespace korvalen::engine::full {
 
-class Search {
+class Search final : public Searcher {
 public:
     static constexpr int MAX_THREADS = 256;
     static constexpr int MAX_LINES = SearchWorker::MAX_LINES;
 
     explicit Search(std::size_t tableMegabytes = HashTable::DEFAULT_MEGABYTES);
-    ~Search();
-    Search(const Search&) = delete;
-    Search& operator=(const Search&) = delete;
+    ~Search() override;
 
     // Searches the side to move of the board and returns a new heap copy of the board's legal
     // move that the search chose (the caller owns it), or nullptr when there is none. The
@@ -38,47 +30,46 @@ public:
     // stop poll says so, in the first iteration too; the move is then the best of the deepest
     // iteration, or of the one that was cut once it has searched a root move. All threads stop
     // together. The board is not changed.
-    logic::Move* run(logic::Board& board, const SearchLimits& limits, const logic::Timer* deadline);
+    logic::Move* run(logic::Board& board, const SearchLimits& limits,
+                     const logic::Timer* deadline) override;
 
     // From the stop poll of a search run as infinite: the search goes on under these limits,
     // their times counted from now. The search of the engine's move after a ponder hit.
-    void ponderHit(const SearchLimits& limits);
+    void ponderHit(const SearchLimits& limits) override;
 
     // Called on the calling thread after every completed iteration, once per line, and after
     // every aspiration failure at the root.
-    void setReporter(std::function<void(const SearchReport&)> reporter) {
+    void setReporter(std::function<void(const SearchReport&)> reporter) override {
         reporter_ = std::move(reporter);
     }
     // Asked on the calling thread every few thousand nodes; true stops the search.
-    void setStopPoll(std::function<bool()> poll) { shared_.stopPoll = std::move(poll); }
+    void setStopPoll(std::function<bool()> poll) override { shared_.stopPoll = std::move(poll); }
 
     // Threads that search, 1 to MAX_THREADS (clamped); each keeps its move history from one
     // search to the next.
-    void setThreads(int count);
+    void setThreads(int count) override;
     int threads() const { return static_cast<int>(workers_.size()); }
     // Lines searched and reported at the root (MultiPV), 1 to MAX_LINES (clamped): the best
     // moves, each with its own score and principal variation, best first.
-    void setLines(int count);
+    void setLines(int count) override;
     int lines() const { return shared_.lineCount; }
 
     // The nodes of the last search, over all threads.
-    std::uint64_t nodes() const { return shared_.totalNodes(); }
+    std::uint64_t nodes() const override { return shared_.totalNodes(); }
+    // The report of the last search's deepest completed iteration of the best line.
     const SearchReport& lastReport() const { return lastReport_; }
     // Where the main thread's search stands.
-    const RootProgress& progress() const;
-    void resizeTable(std::size_t megabytes) { table_.resize(megabytes); }
+    const RootProgress& progress() const override;
+    void resizeTable(std::size_t megabytes) override { table_.resize(megabytes); }
     // A weakened engine's evaluation: off by up to `centipawns` either way, by a hash of the
     // position and the seed, so that a position keeps its error through the search and the
     // table. 0 evaluates exactly. The table should be cleared when this changes.
-    void setEvalNoise(int centipawns, std::uint64_t seed) {
+    void setEvalNoise(int centipawns, std::uint64_t seed) override {
         shared_.evalNoise = centipawns;
         shared_.noiseSeed = seed;
     }
-    void clearTable();
+    void clearTable() override;
     HashTable& table() { return table_; }
-
-    // Whole moves to mate for a mate score (negative when the side is mated), else 0.
-    static int mateInMoves(int score) { return engine::full::mateInMoves(score); }
 
 private:
     // The worker whose move is played: the main one, unless a helper finished a deeper

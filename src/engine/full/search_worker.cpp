@@ -99,12 +99,6 @@ std::uint64_t SearchShared::totalNodes() const {
     return total;
 }
 
-int mateInMoves(int score) {
-    if (score > MATE_BOUND) return (MATE_SCORE - score + 1) / 2;
-    if (score < -MATE_BOUND) return -((MATE_SCORE + score) / 2);
-    return 0;
-}
-
 SearchWorker::SearchWorker(SearchShared& shared, int index)
     : shared_(shared),
       index_(index),
@@ -187,7 +181,7 @@ void SearchWorker::iterate() {
         for (int line = 0; line < lineCount_; ++line) {
             lastPvs_[line].clear();
             for (CompactMove move : rootMoves_[line].pv)
-                lastPvs_[line].push_back(move.text());
+                lastPvs_[line].push_back(position_->moveText(move));
         }
         completedDepth_ = depth;
         completedScore_ = scores[0];
@@ -659,7 +653,6 @@ SearchReport SearchWorker::lineReport(int line, int depth, int score, bool lower
     report.depth = depth;
     report.selectiveDepth = selectiveDepth_;
     report.centipawns = score;
-    report.score = score * 16 / 100;
     report.mateInMoves = mateInMoves(score);
     report.nodes = shared_.totalNodes();
     report.millis = shared_.time.elapsedMillis();
@@ -671,7 +664,7 @@ SearchReport SearchWorker::lineReport(int line, int depth, int score, bool lower
     if (lowerBound) {
         // The line that failed high, as far as it got.
         for (int i = 0; i < pvLength_[0]; ++i)
-            report.pv.push_back(pv_[0][i].text());
+            report.pv.push_back(position_->moveText(pv_[0][i]));
     } else {
         report.pv = lastPvs_[line];
     }

@@ -23,15 +23,13 @@
 #include "engine/full/hash_table.h"
 #include "engine/full/move_history.h"
 #include "engine/full/position.h"
+#include "engine/full/score.h"
 #include "engine/full/time_plan.h"
 #include "engine/search_limits.h"
 
 namespace korvalen::engine::full {
 
 class SearchWorker;
-
-// Whole moves to mate for a mate score (negative when the side is mated), else 0.
-int mateInMoves(int score);
 
 // What the workers of one search share. Written by the thread that starts the search before
 // the helpers start; afterwards only the atomics change, and a ponder hit, which the main

@@ -18,15 +18,6 @@ korvalen::engine::SearchReport report(int depth, int centipawns, int mate, std::
     return r;
 }
 
-TEST(ThinkingOutput, CentipawnsFromSixteenthsOfAPawn) {
-    EXPECT_EQ(centipawns(16), 100);
-    EXPECT_EQ(centipawns(-16), -100);
-    EXPECT_EQ(centipawns(1), 6);
-    EXPECT_EQ(centipawns(-1), -6);
-    EXPECT_EQ(centipawns(0), 0);
-    EXPECT_EQ(centipawns(250), 1562);
-}
-
 TEST(ThinkingOutput, UciInfoLines) {
     EXPECT_EQ(uciInfoLine(report(5, 50, 0, 12000, 250, {"e2e4", "e7e5", "g1f3"})),
               "info depth 5 seldepth 9 score cp 50 nodes 12000 nps 48000 time 250 pv e2e4 e7e5 "

@@ -174,7 +174,7 @@ TEST(Uci, EntryAnswersAsToUciAndEndsWithStatusZero) {
     auto prompt = std::find(lines.begin(), lines.end(), PROMPT_LINE);
     ASSERT_NE(prompt, lines.end()) << result.out;
     std::vector<std::string> answer(prompt + 1, lines.end());
-    ASSERT_EQ(answer.size(), 14u) << result.out;
+    ASSERT_EQ(answer.size(), 15u) << result.out;
     EXPECT_EQ(answer[0], "id name KorVALEN 0.2b");
     EXPECT_EQ(answer[1], "id author the KorVALEN developers");
     EXPECT_EQ(answer[2], "option name OwnBook type check default true");
@@ -188,7 +188,8 @@ TEST(Uci, EntryAnswersAsToUciAndEndsWithStatusZero) {
     EXPECT_EQ(answer[10], "option name Clear Hash type button");
     EXPECT_EQ(answer[11], "option name UCI_LimitStrength type check default false");
     EXPECT_EQ(answer[12], "option name UCI_Elo type spin default 2100 min 1000 max 2100");
-    EXPECT_EQ(answer[13], "uciok");
+    EXPECT_EQ(answer[13], "option name UCI_Chess960 type check default false");
+    EXPECT_EQ(answer[14], "uciok");
 }
 
 TEST(Uci, EndOfInputEndsTheSessionWithStatusZero) {

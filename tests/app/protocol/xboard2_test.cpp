@@ -30,8 +30,9 @@ using test::ProgramSession;
 using test::wordsOf;
 
 const std::string FEATURES_1 = "feature myname=\"KorVALEN 0.2b\" sigint=0 sigterm=0 analyze=0";
-// Options come before the line that ends with done=1.
+// The variants and the options come before the line that ends with done=1.
 const std::string OPTION_FEATURES =
+    "feature variants=\"normal,fischerandom\"\n"
     "feature option=\"BookFile -file data/book\"\n"
     "feature option=\"BookRandom -check 0\"\n"
     "feature option=\"Search -combo *full /// classic\"\n"

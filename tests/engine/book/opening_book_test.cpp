@@ -14,7 +14,6 @@
 
 #include "engine/book/record.h"
 #include "logic/board.h"
-#include "logic/log.h"
 #include "logic/move.h"
 #include "logic/position_key.h"
 
@@ -84,81 +83,80 @@ protected:
         return {record(start_, 12, 28), record(afterE4_, 52, 36), record(afterNf3_, 62, 45)};
     }
 
+    void expectMove(const Codes& codes, int from, int to) const {
+        const logic::Move* move = book_.lookup(probe(codes));
+        ASSERT_NE(move, nullptr);
+        EXPECT_EQ(move->from(), from);
+        EXPECT_EQ(move->to(), to);
+    }
+
+    OpeningBook book_;
     fs::path dir_;
     const Codes start_ = initialCodes();
     const Codes afterE4_ = shifted(start_, 12, 28);
     const Codes afterNf3_ = shifted(start_, 6, 21);
 };
 
-void expectMove(const Codes& codes, int from, int to) {
-    const logic::Move* move = OpeningBook::lookup(probe(codes));
-    ASSERT_NE(move, nullptr);
-    EXPECT_EQ(move->from(), from);
-    EXPECT_EQ(move->to(), to);
-}
-
 TEST_F(OpeningBookTest, MissingFileLoadsNothing) {
-    const bool loadedBefore = OpeningBook::loaded();
-    EXPECT_FALSE(OpeningBook::load((dir_ / "absent").string()));
-    EXPECT_FALSE(OpeningBook::load(dir_.string()));  // a directory reads as nothing
-    EXPECT_EQ(OpeningBook::loaded(), loadedBefore);
-    EXPECT_EQ(OpeningBook::entryCount(), 0u);
-    EXPECT_EQ(OpeningBook::lookup(probe(start_)), nullptr);
+    const bool loadedBefore = book_.loaded();
+    EXPECT_FALSE(book_.load((dir_ / "absent").string()));
+    EXPECT_FALSE(book_.load(dir_.string()));  // a directory reads as nothing
+    EXPECT_EQ(book_.loaded(), loadedBefore);
+    EXPECT_EQ(book_.entryCount(), 0u);
+    EXPECT_EQ(book_.lookup(probe(start_)), nullptr);
 }
 
 TEST_F(OpeningBookTest, EmptyFileLoadsNothing) {
-    const bool loadedBefore = OpeningBook::loaded();
-    EXPECT_FALSE(OpeningBook::load(writeFile("empty", {})));
-    EXPECT_EQ(OpeningBook::loaded(), loadedBefore);
-    EXPECT_EQ(OpeningBook::entryCount(), 0u);
+    const bool loadedBefore = book_.loaded();
+    EXPECT_FALSE(book_.load(writeFile("empty", {})));
+    EXPECT_EQ(book_.loaded(), loadedBefore);
+    EXPECT_EQ(book_.entryCount(), 0u);
 }
 
 TEST_F(OpeningBookTest, ThreeRecordsAreFoundWithDestinationThenOrigin) {
-    ASSERT_TRUE(OpeningBook::load(writeFile("three", threeRecords())));
-    EXPECT_TRUE(OpeningBook::loaded());
-    EXPECT_EQ(OpeningBook::entryCount(), 3u);
+    ASSERT_TRUE(book_.load(writeFile("three", threeRecords())));
+    EXPECT_TRUE(book_.loaded());
+    EXPECT_EQ(book_.entryCount(), 3u);
     expectMove(start_, 12, 28);
     expectMove(afterE4_, 52, 36);
     expectMove(afterNf3_, 62, 45);
     // The book's move is a plain move with no ordering preference.
-    EXPECT_EQ(OpeningBook::lookup(probe(start_))->orderHint(), 0);
+    EXPECT_EQ(book_.lookup(probe(start_))->orderHint(), 0);
 }
 
 TEST_F(OpeningBookTest, ProbeFromARealBoardFindsTheRecord) {
-    ASSERT_TRUE(OpeningBook::load(writeFile("three", threeRecords())));
+    ASSERT_TRUE(book_.load(writeFile("three", threeRecords())));
     logic::Board board(nullptr, nullptr);
-    const logic::Move* move = OpeningBook::lookup(PositionKey(board, 99, OpeningBook::bucketCount));
+    const logic::Move* move = book_.lookup(PositionKey(board, 99, OpeningBook::bucketCount));
     ASSERT_NE(move, nullptr);
     EXPECT_EQ(move->toString(), "e2e4");
 }
 
 TEST_F(OpeningBookTest, LoadedKeysAnswerProbesUpToTag99) {
-    ASSERT_TRUE(OpeningBook::load(writeFile("three", threeRecords())));
-    EXPECT_NE(OpeningBook::lookup(probe(start_, 0)), nullptr);
-    EXPECT_NE(OpeningBook::lookup(probe(start_, 99)), nullptr);
-    EXPECT_EQ(OpeningBook::lookup(probe(start_, 100)), nullptr);
+    ASSERT_TRUE(book_.load(writeFile("three", threeRecords())));
+    EXPECT_NE(book_.lookup(probe(start_, 0)), nullptr);
+    EXPECT_NE(book_.lookup(probe(start_, 99)), nullptr);
+    EXPECT_EQ(book_.lookup(probe(start_, 100)), nullptr);
 }
 
-// A damaged file is not used at all, even after a good book, and says so in one line: the
-// engine then searches.
+// A damaged file is not used at all, even after a good book, and says so in one sentence: the
+// engine then searches. The book itself writes nothing.
 TEST_F(OpeningBookTest, ADamagedFileFailsTheLoadAndLeavesTheBookEmpty) {
-    const bool logWas = logic::logEnabled;
-    logic::logEnabled = true;
     for (const std::string& tail : {std::string(10, '\1'), std::string(1, '\0')}) {
-        ASSERT_TRUE(OpeningBook::load(writeFile("good", threeRecords())));
+        ASSERT_TRUE(book_.load(writeFile("good", threeRecords())));
+        std::string problem;
         ::testing::internal::CaptureStderr();
-        EXPECT_FALSE(OpeningBook::load(writeFile("tail", threeRecords(), tail)));
-        const std::string diagnostics = ::testing::internal::GetCapturedStderr();
-        EXPECT_EQ(OpeningBook::entryCount(), 0u);
-        EXPECT_EQ(OpeningBook::lookup(probe(start_)), nullptr);
-        EXPECT_EQ(std::count(diagnostics.begin(), diagnostics.end(), '\n'), 1) << diagnostics;
-        EXPECT_TRUE(diagnostics.starts_with("[error] the book ")) << diagnostics;
+        EXPECT_FALSE(book_.load(writeFile("tail", threeRecords(), tail), &problem));
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(book_.entryCount(), 0u);
+        EXPECT_EQ(book_.lookup(probe(start_)), nullptr);
+        EXPECT_EQ(problem.find('\n'), std::string::npos) << problem;
+        EXPECT_TRUE(problem.starts_with("the book ")) << problem;
     }
     // A missing file is no damage: the book is empty without a word.
-    ::testing::internal::CaptureStderr();
-    EXPECT_FALSE(OpeningBook::load((dir_ / "missing").string()));
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
-    logic::logEnabled = logWas;
+    std::string problem = "stale";
+    EXPECT_FALSE(book_.load((dir_ / "missing").string(), &problem));
+    EXPECT_EQ(problem, "");
 }
 
 // A file that never ends (a device named as the book) is read only up to the most records or
@@ -168,33 +166,33 @@ TEST_F(OpeningBookTest, AFileThatNeverEndsIsNoBook) {
     for (const char* device : {"/dev/zero", "/dev/urandom"}) {
         if (!fs::exists(device)) continue;
         std::string problem;
-        EXPECT_FALSE(OpeningBook::load(device, &problem)) << device;
+        EXPECT_FALSE(book_.load(device, &problem)) << device;
         EXPECT_NE(problem.find("is larger than any"), std::string::npos) << problem;
-        EXPECT_EQ(OpeningBook::entryCount(), 0u) << device;
+        EXPECT_EQ(book_.entryCount(), 0u) << device;
     }
 }
 
 TEST_F(OpeningBookTest, LaterRecordOfTheSamePositionWins) {
-    ASSERT_TRUE(OpeningBook::load(writeFile(
+    ASSERT_TRUE(book_.load(writeFile(
         "dup", {record(start_, 12, 28), record(afterE4_, 52, 36), record(start_, 11, 27)})));
-    EXPECT_EQ(OpeningBook::entryCount(), 3u);
+    EXPECT_EQ(book_.entryCount(), 3u);
     expectMove(start_, 11, 27);
     expectMove(afterE4_, 52, 36);
 }
 
 TEST_F(OpeningBookTest, SecondLoadReplacesTheBook) {
-    ASSERT_TRUE(OpeningBook::load(writeFile("first", threeRecords())));
-    ASSERT_TRUE(OpeningBook::load(writeFile("second", {record(afterE4_, 50, 34)})));
-    EXPECT_EQ(OpeningBook::entryCount(), 1u);
-    EXPECT_EQ(OpeningBook::lookup(probe(start_)), nullptr);
-    EXPECT_EQ(OpeningBook::lookup(probe(afterNf3_)), nullptr);
+    ASSERT_TRUE(book_.load(writeFile("first", threeRecords())));
+    ASSERT_TRUE(book_.load(writeFile("second", {record(afterE4_, 50, 34)})));
+    EXPECT_EQ(book_.entryCount(), 1u);
+    EXPECT_EQ(book_.lookup(probe(start_)), nullptr);
+    EXPECT_EQ(book_.lookup(probe(afterNf3_)), nullptr);
     expectMove(afterE4_, 50, 34);
 
     // A later load that finds no file empties the book; it stays loaded.
-    EXPECT_FALSE(OpeningBook::load((dir_ / "absent").string()));
-    EXPECT_TRUE(OpeningBook::loaded());
-    EXPECT_EQ(OpeningBook::entryCount(), 0u);
-    EXPECT_EQ(OpeningBook::lookup(probe(afterE4_)), nullptr);
+    EXPECT_FALSE(book_.load((dir_ / "absent").string()));
+    EXPECT_TRUE(book_.loaded());
+    EXPECT_EQ(book_.entryCount(), 0u);
+    EXPECT_EQ(book_.lookup(probe(afterE4_)), nullptr);
 }
 
 TEST_F(OpeningBookTest, OtherPositionInTheSameBucketIsNotAnswered) {
@@ -209,9 +207,9 @@ TEST_F(OpeningBookTest, OtherPositionInTheSameBucketIsNotAnswered) {
         }
     }
     ASSERT_TRUE(found);
-    ASSERT_TRUE(OpeningBook::load(writeFile("bucket", {record(neighbour, 12, 28)})));
-    EXPECT_EQ(OpeningBook::lookup(probe(start_)), nullptr);
-    EXPECT_NE(OpeningBook::lookup(probe(neighbour)), nullptr);
+    ASSERT_TRUE(book_.load(writeFile("bucket", {record(neighbour, 12, 28)})));
+    EXPECT_EQ(book_.lookup(probe(start_)), nullptr);
+    EXPECT_NE(book_.lookup(probe(neighbour)), nullptr);
 }
 
 TEST_F(OpeningBookTest, RecordsWithoutABoardMoveAreSkipped) {
@@ -221,14 +219,14 @@ TEST_F(OpeningBookTest, RecordsWithoutABoardMoveAreSkipped) {
     const std::vector<BookRecord> records = {record(afterE4_, 12, 64), record(afterE4_, -1, 28),
                                              record(afterE4_, 12, 12), record(afterE4_, 127, -128),
                                              record(foreign, 8, 16)};
-    ASSERT_TRUE(OpeningBook::load(writeFile("damaged", records)));
-    EXPECT_EQ(OpeningBook::entryCount(), 1u);
-    EXPECT_EQ(OpeningBook::lookup(probe(afterE4_)), nullptr);
+    ASSERT_TRUE(book_.load(writeFile("damaged", records)));
+    EXPECT_EQ(book_.entryCount(), 1u);
+    EXPECT_EQ(book_.lookup(probe(afterE4_)), nullptr);
     expectMove(foreign, 8, 16);
 
     // A file of nothing but such records holds no record: the load fails.
-    EXPECT_FALSE(OpeningBook::load(writeFile("none", {records.begin(), records.end() - 1})));
-    EXPECT_EQ(OpeningBook::entryCount(), 0u);
+    EXPECT_FALSE(book_.load(writeFile("none", {records.begin(), records.end() - 1})));
+    EXPECT_EQ(book_.entryCount(), 0u);
 }
 
 TEST_F(OpeningBookTest, ArbitraryBytesNeverBreakTheLoader) {
@@ -239,19 +237,19 @@ TEST_F(OpeningBookTest, ArbitraryBytesNeverBreakTheLoader) {
         state = state * 1103515245u + 12345u;
         noise += static_cast<char>(state >> 24);
     }
-    const bool loaded = OpeningBook::load(writeFile("noise", {}, noise));
-    EXPECT_EQ(loaded, OpeningBook::entryCount() > 0);
-    EXPECT_EQ(OpeningBook::lookup(probe(start_)), nullptr);
+    const bool loaded = book_.load(writeFile("noise", {}, noise));
+    EXPECT_EQ(loaded, book_.entryCount() > 0);
+    EXPECT_EQ(book_.lookup(probe(start_)), nullptr);
     logic::Board board(nullptr, nullptr);
-    EXPECT_EQ(OpeningBook::lookup(PositionKey(board, 99, OpeningBook::bucketCount)), nullptr);
+    EXPECT_EQ(book_.lookup(PositionKey(board, 99, OpeningBook::bucketCount)), nullptr);
 }
 
 TEST_F(OpeningBookTest, InsertedEntryIsAnsweredFirst) {
-    ASSERT_TRUE(OpeningBook::load(writeFile("three", threeRecords())));
+    ASSERT_TRUE(book_.load(writeFile("three", threeRecords())));
     auto* key = new PositionKey(start_.data(), OpeningBook::bucketCount);
     key->setTag(99);
-    OpeningBook::insert(key, new logic::Move(27, 11, 0));
-    EXPECT_EQ(OpeningBook::entryCount(), 4u);
+    book_.insert(key, new logic::Move(27, 11, 0));
+    EXPECT_EQ(book_.entryCount(), 4u);
     expectMove(start_, 11, 27);
 }
 

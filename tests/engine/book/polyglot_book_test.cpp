@@ -37,25 +37,22 @@ std::uint64_t keyOf(const std::string& fen) {
 }
 
 // The book's move for the position as protocol text, "" for none.
-std::string bookAnswer(const std::string& fen) {
+std::string bookAnswer(const OpeningBook& book, const std::string& fen) {
     std::unique_ptr<logic::Board> board = boardOf(fen);
     if (!board) return "<no position>";
-    std::unique_ptr<logic::Move> move(chooseBookMove(*board));
+    std::unique_ptr<logic::Move> move(chooseBookMove(book, *board));
     return move ? move->toProtocolString() : "";
 }
 
 class PolyglotBookTest : public ::testing::Test {
 protected:
-    void TearDown() override {
-        OpeningBook::setRandomChoice(false);
-        OpeningBook::load(folder_ / "none");  // leaves the book empty
-    }
     std::string write(PolyglotWriter& book, const std::string& name, const std::string& tail = "") {
         const std::string path = folder_ / name;
         book.write(path, tail);
         return path;
     }
     test::TempFolder folder_;
+    OpeningBook book_;
 };
 
 TEST_F(PolyglotBookTest, ThePublishedKeysFindTheirPositions) {
@@ -87,9 +84,9 @@ TEST_F(PolyglotBookTest, ThePublishedKeysFindTheirPositions) {
     PolyglotWriter book;
     for (const auto& position : positions)
         book.addKey(position.key, position.move, 1);
-    ASSERT_TRUE(OpeningBook::load(write(book, "published.bin")));
+    ASSERT_TRUE(book_.load(write(book, "published.bin")));
     for (const auto& position : positions)
-        EXPECT_EQ(bookAnswer(position.fen), position.move) << position.fen;
+        EXPECT_EQ(bookAnswer(book_, position.fen), position.move) << position.fen;
 }
 
 TEST_F(PolyglotBookTest, MovesWrittenThePolyglotWayPlayAsTheRulesHaveThem) {
@@ -111,10 +108,10 @@ TEST_F(PolyglotBookTest, MovesWrittenThePolyglotWayPlayAsTheRulesHaveThem) {
     for (const auto& c : cases) {
         PolyglotWriter book;
         book.addKey(keyOf(c.fen), c.polyglot, 1);
-        ASSERT_TRUE(OpeningBook::load(write(book, "case.bin")));
+        ASSERT_TRUE(book_.load(write(book, "case.bin")));
         std::unique_ptr<logic::Board> board = boardOf(c.fen);
         ASSERT_TRUE(board);
-        std::unique_ptr<logic::Move> move(chooseBookMove(*board));
+        std::unique_ptr<logic::Move> move(chooseBookMove(book_, *board));
         ASSERT_TRUE(move) << c.polyglot;
         EXPECT_EQ(move->toProtocolString(), c.played);
         if (c.rookSquare < 0) continue;
@@ -132,10 +129,10 @@ TEST_F(PolyglotBookTest, TheHighestWeightOfTheLegalMovesIsPlayedEveryTime) {
     book.add({}, "e2e5", 900);      // not a move of the rules: passed over
     book.add({}, "g1f3", 100);      // as heavy as e2e4, but later in the file
     book.add({"e2e4"}, "e7e5", 0);  // weight 0: never played
-    ASSERT_TRUE(OpeningBook::load(write(book, "weights.bin")));
+    ASSERT_TRUE(book_.load(write(book, "weights.bin")));
     for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(bookAnswer(START), "e2e4");
-    EXPECT_EQ(bookAnswer("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1"), "");
+        EXPECT_EQ(bookAnswer(book_, START), "e2e4");
+    EXPECT_EQ(bookAnswer(book_, "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1"), "");
 }
 
 TEST_F(PolyglotBookTest, ARandomChoiceFollowsTheWeights) {
@@ -150,19 +147,19 @@ TEST_F(PolyglotBookTest, ARandomChoiceFollowsTheWeights) {
     book.add({}, "d2d4", 1);
     book.add({}, "e2e5", 1000);  // not legal
     book.add({}, "c2c4", 0);
-    ASSERT_TRUE(OpeningBook::load(write(book, "random.bin")));
-    OpeningBook::setRandomChoice(true);
+    ASSERT_TRUE(book_.load(write(book, "random.bin")));
+    book_.setRandomChoice(true);
     std::set<std::string> seen;
     for (int i = 0; i < 200; ++i)
-        seen.insert(bookAnswer(START));
+        seen.insert(bookAnswer(book_, START));
     EXPECT_EQ(seen, (std::set<std::string>{"d2d4", "e2e4"}));
 }
 
 TEST_F(PolyglotBookTest, TheContentTellsTheFormatWhateverTheName) {
     PolyglotWriter polyglot;
     polyglot.add({}, "d2d4", 1);
-    ASSERT_TRUE(OpeningBook::load(write(polyglot, "book")));
-    EXPECT_EQ(bookAnswer(START), "d2d4");
+    ASSERT_TRUE(book_.load(write(polyglot, "book")));
+    EXPECT_EQ(bookAnswer(book_, START), "d2d4");
 
     BookRecord record;
     std::unique_ptr<logic::Board> start = boardOf(START);
@@ -173,8 +170,8 @@ TEST_F(PolyglotBookTest, TheContentTellsTheFormatWhateverTheName) {
     const BookRecord::Bytes bytes = record.encode();
     PolyglotWriter none;
     const std::string own = write(none, "own.bin", std::string(bytes.begin(), bytes.end()));
-    ASSERT_TRUE(OpeningBook::load(own));
-    EXPECT_EQ(bookAnswer(START), "g1f3");
+    ASSERT_TRUE(book_.load(own));
+    EXPECT_EQ(bookAnswer(book_, START), "g1f3");
 }
 
 TEST_F(PolyglotBookTest, ADamagedBookLeavesTheBookEmptyAndSaysWhy) {
@@ -193,14 +190,14 @@ TEST_F(PolyglotBookTest, ADamagedBookLeavesTheBookEmptyAndSaysWhy) {
         PolyglotWriter entries = c.withEntries ? book : PolyglotWriter();
         const std::string path = write(entries, c.name, c.tail);
         std::string problem;
-        EXPECT_FALSE(OpeningBook::load(path, &problem)) << c.name;
+        EXPECT_FALSE(book_.load(path, &problem)) << c.name;
         EXPECT_NE(problem.find(path), std::string::npos) << problem;
-        EXPECT_EQ(OpeningBook::entryCount(), 0u) << c.name;
-        EXPECT_EQ(bookAnswer(START), "") << c.name;
+        EXPECT_EQ(book_.entryCount(), 0u) << c.name;
+        EXPECT_EQ(bookAnswer(book_, START), "") << c.name;
     }
     // A missing file is no damage: there is simply no book.
     std::string problem;
-    EXPECT_FALSE(OpeningBook::load(folder_ / "absent", &problem));
+    EXPECT_FALSE(book_.load(folder_ / "absent", &problem));
     EXPECT_EQ(problem, "");
 }
 

@@ -29,6 +29,11 @@ using korvalen::test::legalMoveTexts;
 // These are the tests of the classic search: every engine here searches with it.
 constexpr korvalen::play::SearchKind CLASSIC = korvalen::play::SearchKind::Classic;
 
+// The classic evaluation counts a pawn as 16; its reports give centipawns.
+constexpr int centipawnsOf(int units) {
+    return units * 100 / 16;
+}
+
 class SearchTest : public korvalen::test::FrozenClocks {};
 
 // Searches the side to move to the given depth and collects the reports.
@@ -59,7 +64,7 @@ TEST_F(SearchTest, MateInOneIsFoundAndPlayed) {
         ASSERT_TRUE(thought.move);
         ASSERT_FALSE(thought.reports.empty());
         EXPECT_EQ(thought.reports.back().mateInMoves, 1) << fen;
-        EXPECT_EQ(thought.reports.back().score, Search::KING_LOSS - 3);
+        EXPECT_EQ(thought.reports.back().centipawns, centipawnsOf(Search::KING_LOSS - 3));
 
         ASSERT_TRUE(game.toMove().play(""));
         EXPECT_TRUE(game.board->isGameOver()) << fen;
@@ -93,7 +98,7 @@ TEST_F(SearchTest, MateDistancesSurviveTheTable) {
         const Thought thought = thinkToDepth(game.white, 5);
         ASSERT_FALSE(thought.reports.empty());
         EXPECT_EQ(thought.reports.back().mateInMoves, 2) << "pass " << pass;
-        EXPECT_EQ(thought.reports.back().score, Search::KING_LOSS - 5);
+        EXPECT_EQ(thought.reports.back().centipawns, centipawnsOf(Search::KING_LOSS - 5));
     }
     ASSERT_TRUE(game.white.play(""));
     ASSERT_TRUE(game.black.play(""));
@@ -114,7 +119,7 @@ TEST_F(SearchTest, AStalemateIsNotTakenForAWin) {
         ASSERT_TRUE(thought.move);
         EXPECT_NE(thought.move->toString(), "b1b6") << depth;
         EXPECT_EQ(thought.reports.back().mateInMoves, 0);
-        EXPECT_GT(thought.reports.back().score, 200);
+        EXPECT_GT(thought.reports.back().centipawns, centipawnsOf(200));
         ASSERT_TRUE(game.white.play(""));
         EXPECT_FALSE(game.board->isGameOver()) << game.board->toFen();
     }
@@ -159,7 +164,7 @@ TEST_F(SearchTest, ARepetitionScoresAsADraw) {
     const Thought thought = thinkToDepth(game.black, 3);
     ASSERT_TRUE(thought.move);
     EXPECT_EQ(thought.move->toString(), "h8g8");
-    EXPECT_EQ(thought.reports.back().score, 0);
+    EXPECT_EQ(thought.reports.back().centipawns, 0);
 }
 
 // A player whose pawns would become knights; the search promotes every side to a queen.
@@ -183,7 +188,7 @@ TEST_F(SearchTest, AProtocolSearchPromotesToAQueen) {
     EXPECT_EQ(thought.move->toProtocolString(), "e7e8q");
     EXPECT_EQ(thought.reports.back().pv.front(), "e7e8q");
     EXPECT_EQ(board->toFen(), before);  // thinking plays nothing
-    EXPECT_GT(thought.reports.back().score, 200);
+    EXPECT_GT(thought.reports.back().centipawns, centipawnsOf(200));
     thought.move->execute(*board);
     board->pushMove(thought.move.release());
     ASSERT_NE(board->pieceOn(60), nullptr);

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "logic/log.h"
 #include "support/engine_positions.h"
 
 namespace {
@@ -23,7 +22,6 @@ int evaluateFen(const std::string& fen) {
 }
 
 TEST(FullEvaluation, MirroredPositionsScoreTheSameForTheMover) {
-    korvalen::logic::logEnabled = false;
     std::vector<std::string> fens = korvalen::test::VARIED_POSITIONS;
     fens.push_back("6k1/5ppp/8/8/8/8/PP6/4K2R b K - 0 1");
     for (const char* file : {"/data/wac.epd", "/tools/openings-8ply.epd"}) {
@@ -37,7 +35,6 @@ TEST(FullEvaluation, MirroredPositionsScoreTheSameForTheMover) {
 }
 
 TEST(FullEvaluation, MaterialAndTheMoveCount) {
-    korvalen::logic::logEnabled = false;
     const int start = evaluateFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
     // The start position is even but for the side to move's bonus, which both sides get.
     EXPECT_GT(start, 0);
@@ -49,7 +46,6 @@ TEST(FullEvaluation, MaterialAndTheMoveCount) {
 }
 
 TEST(FullEvaluation, PassedPawnsCountMoreTheFurtherTheyStand) {
-    korvalen::logic::logEnabled = false;
     const int onFourth = evaluateFen("4k3/8/8/8/P7/8/8/4K3 w - - 0 1");
     const int onSixth = evaluateFen("4k3/8/P7/8/8/8/8/4K3 w - - 0 1");
     EXPECT_GT(onSixth, onFourth);

@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "engine/full/score.h"
+
 namespace {
 
 using korvalen::engine::full::CompactMove;

@@ -1,6 +1,7 @@
 // The full engine's position and generator: perft of the standard positions against the
-// published counts, and random games checked move by move against the model (legal moves, key,
-// incremental scores, check detection, make and unmake).
+// published counts and of Fischer random positions against Stockfish's, and random games
+// checked move by move against the model (legal moves, key, incremental scores, check
+// detection, make and unmake).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,8 +14,8 @@
 #include "engine/full/perft.h"
 #include "engine/full/position.h"
 #include "logic/board.h"
-#include "logic/log.h"
 #include "logic/move.h"
+#include "support/chess960_positions.h"
 #include "support/engine_positions.h"
 
 namespace {
@@ -55,11 +56,23 @@ TEST(Bitboard, CountsItsSquaresOnAnyProcessor) {
 }
 
 TEST(BitboardPosition, PerftOfTheStandardPositions) {
-    logic::logEnabled = false;
     for (const PerftCase& test : PERFT_CASES) {
         BothPositions both(test.fen);
         EXPECT_EQ(engine::full::bitboardPerft(both.position, test.depth), test.leaves) << test.fen;
         // Make and unmake leave the position as it was.
+        EXPECT_EQ(both.position.key(), both.board->key()) << test.fen;
+    }
+}
+
+// Depth 5 for the start positions, depth 4 for the middle games.
+TEST(BitboardPosition, PerftOfFischerRandomPositions) {
+    for (const korvalen::test::Chess960Perft& test : korvalen::test::CHESS960_PERFT) {
+        BothPositions both(test.fen, true);
+        const bool start =
+            std::string(test.fen).find("/pppppppp/8/8/8/8/PPPPPPPP/") != std::string::npos;
+        const int depth = start ? 5 : 4;
+        EXPECT_EQ(engine::full::bitboardPerft(both.position, depth), test.counts[depth - 1])
+            << test.fen;
         EXPECT_EQ(both.position.key(), both.board->key()) << test.fen;
     }
 }
@@ -70,7 +83,7 @@ std::vector<std::string> engineMoveTexts(const engine::full::Position& position,
     engine::full::generateMoves(position, kinds, moves);
     std::vector<std::string> texts;
     for (const engine::full::ScoredMove& entry : moves)
-        texts.push_back(entry.move.text());
+        texts.push_back(position.moveText(entry.move));
     std::sort(texts.begin(), texts.end());
     return texts;
 }
@@ -113,7 +126,7 @@ void expectSamePosition(logic::Board& board, engine::full::Position& position,
     engine::full::MoveList moves;
     engine::full::generateMoves(position, engine::full::MoveKinds::ALL, moves);
     for (const engine::full::ScoredMove& entry : moves) {
-        ASSERT_TRUE(position.isLegal(entry.move)) << where << " " << entry.move.text();
+        ASSERT_TRUE(position.isLegal(entry.move)) << where << " " << position.moveText(entry.move);
         const bool checks = position.givesCheck(entry.move);
         const std::uint64_t before = position.key();
         position.makeMove(entry.move);
@@ -123,35 +136,47 @@ void expectSamePosition(logic::Board& board, engine::full::Position& position,
     }
 }
 
-// Random games from varied starts, the model playing each move the engine's generator chose.
-TEST(BitboardPosition, RandomGamesAgreeWithTheModel) {
-    logic::logEnabled = false;
-    std::mt19937 random(20240611);
+// Random games from the starts, the model playing each move the engine's generator chose.
+int playRandomGames(const std::vector<std::string>& starts, bool chess960, int games,
+                    std::uint32_t seed) {
+    std::mt19937 random(seed);
     int positions = 0;
-    for (int game = 0; game < 60; ++game) {
-        BothPositions both(VARIED_POSITIONS[game % VARIED_POSITIONS.size()]);
+    for (int game = 0; game < games; ++game) {
+        BothPositions both(starts[game % starts.size()], chess960);
         for (int ply = 0; ply < 80; ++ply) {
             const std::string where = both.board->toFen() + " (game " + std::to_string(game) + ")";
             expectSamePosition(*both.board, both.position, where);
-            if (::testing::Test::HasFatalFailure()) return;
+            if (::testing::Test::HasFatalFailure()) return positions;
             ++positions;
             engine::full::MoveList moves;
             engine::full::generateMoves(both.position, engine::full::MoveKinds::ALL, moves);
             if (moves.empty()) break;
             const engine::full::CompactMove move =
                 moves[static_cast<int>(random() % moves.size())].move;
-            logic::Move* played = both.board->findMoveByText(move.text());
-            ASSERT_NE(played, nullptr) << where << " " << move.text();
+            const std::string text = both.position.moveText(move);
+            logic::Move* played = both.board->findMoveByText(text);
+            EXPECT_NE(played, nullptr) << where << " " << text;
+            if (played == nullptr) return positions;
             played->execute(*both.board);
             both.board->pushMove(played);
             both.position.makeMove(move);
         }
     }
-    EXPECT_GT(positions, 3000);
+    return positions;
+}
+
+TEST(BitboardPosition, RandomGamesAgreeWithTheModel) {
+    EXPECT_GT(playRandomGames(VARIED_POSITIONS, false, 60, 20240611), 3000);
+}
+
+TEST(BitboardPosition, FischerRandomGamesAgreeWithTheModel) {
+    std::vector<std::string> starts;
+    for (const korvalen::test::Chess960Perft& test : korvalen::test::CHESS960_PERFT)
+        starts.push_back(test.fen);
+    EXPECT_GT(playRandomGames(starts, true, 72, 960), 3000);
 }
 
 TEST(BitboardPosition, RepetitionsOfTheGameBeforeTheRootAreSeen) {
-    logic::logEnabled = false;
     BothPositions both("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
     for (const char* text : {"a1a2", "e8d8", "a2a1", "d8e8"}) {
         logic::Move* move = both.board->findMoveByText(text);
@@ -167,7 +192,6 @@ TEST(BitboardPosition, RepetitionsOfTheGameBeforeTheRootAreSeen) {
 }
 
 TEST(BitboardPosition, InsufficientMaterial) {
-    logic::logEnabled = false;
     EXPECT_TRUE(BothPositions("4k3/8/8/8/8/8/8/4K3 w - - 0 1").position.isInsufficientMaterial());
     EXPECT_TRUE(BothPositions("4k3/8/8/8/8/8/8/2N1K3 w - - 0 1").position.isInsufficientMaterial());
     EXPECT_FALSE(

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/classic/search.h"
+#include "engine/full/score.h"
 #include "logic/board.h"
 #include "logic/move.h"
 #include "play/cpu_player.h"
@@ -272,14 +274,17 @@ TEST_F(FullSearchTest, TheEnginePlayerPlaysWithTheFullSearchUnlessTheClassicIsCh
     ASSERT_TRUE(move);
     EXPECT_EQ(move->toString(), "a1a8");
     EXPECT_GT(white.nodes(), 0u);
-    EXPECT_EQ(white.search().nodes(), 0u) << "the classic search did not run";
+    EXPECT_NE(dynamic_cast<engine::full::Search*>(&white.searcher()), nullptr);
 
     white.setSearchKind(korvalen::play::SearchKind::Classic);
+    EXPECT_EQ(white.nodes(), 0u) << "the classic search has not run yet";
     move.reset(white.think(limits));
     ASSERT_TRUE(move);
     EXPECT_EQ(move->toString(), "a1a8");
-    EXPECT_GT(white.search().nodes(), 0u) << "the classic search ran";
-    EXPECT_EQ(white.nodes(), white.search().nodes());
+    auto* classic = dynamic_cast<engine::classic::Search*>(&white.searcher());
+    ASSERT_NE(classic, nullptr) << "the classic search ran";
+    EXPECT_GT(white.nodes(), 0u);
+    EXPECT_EQ(white.nodes(), classic->nodes());
 }
 
 // The reports of the last finished iteration, one per line.
@@ -416,12 +421,13 @@ TEST_F(FullSearchTest, TheEnginePlayersTableIsSizedAndCleared) {
     limits.maxDepth = 8;
     std::unique_ptr<logic::Move> move(white.think(limits));
     ASSERT_TRUE(move);
-    EXPECT_EQ(white.fullSearch().table().megabytes(), 2u);
-    EXPECT_GT(white.fullSearch().table().hashfull(), 0);
+    auto& search = dynamic_cast<engine::full::Search&>(white.searcher());
+    EXPECT_EQ(search.table().megabytes(), 2u);
+    EXPECT_GT(search.table().hashfull(), 0);
     white.clearTable();
-    EXPECT_EQ(white.fullSearch().table().hashfull(), 0);
+    EXPECT_EQ(search.table().hashfull(), 0);
     white.resizeTable(3);
-    EXPECT_EQ(white.fullSearch().table().megabytes(), 3u);
+    EXPECT_EQ(search.table().megabytes(), 3u);
 }
 
 }  // namespace

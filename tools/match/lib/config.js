@@ -2,7 +2,7 @@
 import path from 'node:path';
 import { parseArgs } from 'node:util';
 import { parseClock } from './time-control.js';
-import { readOpenings, shuffled } from './openings.js';
+import { chess960Openings, readOpenings, shuffled } from './openings.js';
 
 // The options both tools share: how games are played and how many at once.
 export const GAME_USAGE = `  --games N                      number of games (per opponent in a gauntlet), at most
@@ -15,6 +15,12 @@ export const GAME_USAGE = `  --games N                      number of games (per
   --depth N                      fixed depth per move instead of a clock
   --grace MS                     time-loss tolerance (default 25 with --tc, 100 with --movetime)
   --max-moves N                  adjudicate a draw after N full moves (default 200)
+  --variant V                    normal (default) or fischerandom: Fischer random chess from
+                                 the 960 start positions (or --openings), each twice, in the
+                                 order of their numbers or shuffled by --openings-random;
+                                 Stockfish referees (--referee), UCI engines get UCI_Chess960
+  --referee CMD                  the referee of fischerandom games (default
+                                 /usr/games/stockfish)
   --concurrency N                games played at once, each with its own engines (default 1)
   --handshake-ms MS              limit for the handshake and new-game answers (default 10000)
   --hang-ms MS                   limit for a move under --depth (default 60000)`;
@@ -44,6 +50,8 @@ const GAME_OPTIONS = {
     depth: { type: 'string' },
     grace: { type: 'string' },
     'max-moves': { type: 'string', default: '200' },
+    variant: { type: 'string', default: 'normal' },
+    referee: { type: 'string', default: '/usr/games/stockfish' },
     concurrency: { type: 'string', default: '1' },
     'handshake-ms': { type: 'string', default: '10000' },
     'hang-ms': { type: 'string', default: '60000' },
@@ -110,13 +118,20 @@ export function readGameSettings(parsed, fail) {
         parsed.grace === undefined ? DEFAULT_GRACE_MS[control.kind] : Number(parsed.grace);
     if (!(grace >= 0)) fail('--grace needs a number of milliseconds');
 
+    const variant = parsed.variant;
+    if (variant !== 'normal' && variant !== 'fischerandom') {
+        fail(`--variant ${variant}: normal or fischerandom`);
+    }
     let openings = null;
     if (parsed.openings !== undefined) {
         try {
-            openings = readOpenings(parsed.openings);
+            // chess.js, which checks the positions, knows standard chess only.
+            openings = readOpenings(parsed.openings, { check: variant === 'normal' });
         } catch (err) {
             fail(`--openings: ${err.message}`);
         }
+    } else if (variant === 'fischerandom') {
+        openings = chess960Openings();
     }
     if (parsed['openings-random'] !== undefined) {
         if (!openings) fail('--openings-random needs --openings');
@@ -133,6 +148,8 @@ export function readGameSettings(parsed, fail) {
         concurrency: positiveInteger(parsed.concurrency, '--concurrency', fail),
         handshakeMs: positiveInteger(parsed['handshake-ms'], '--handshake-ms', fail),
         hangMs: positiveInteger(parsed['hang-ms'], '--hang-ms', fail),
+        variant,
+        refereeCommand: parsed.referee,
     };
 }
 

@@ -53,15 +53,19 @@ async function prepare(engine, config, referee) {
 
 // players: { white, black } engines; startFen: the opening or undefined; onStart() is called
 // when both engines are ready, onThinking(engine, fen, pvs) with the PVs an engine sent for
-// each of its moves. Returns what the summary and the PGN need.
+// each of its moves; makeReferee(startFen) the rules of the game (chess.js's by default; a
+// referee with refresh() is asked about each position before it is used). Returns what the
+// summary and the PGN need.
 export async function playGame({
     players,
     startFen,
     config,
     onStart = () => {},
     onThinking = () => {},
+    makeReferee = (fen) => new Referee(fen),
 }) {
-    const referee = new Referee(startFen);
+    const referee = makeReferee(startFen);
+    if (referee.refresh) await referee.refresh();
     const clocks = new Clocks(config.control, config.graceMs);
     const moves = [];
     const started = Date.now();
@@ -128,6 +132,7 @@ export async function playGame({
         }
         const played = engine.playOn(referee, answer.move);
         if (played.fault) return forfeit(side, 'rules infraction', played.fault);
+        if (referee.refresh) await referee.refresh();
         moves.push({ san: played.move.san, comment: moveComment(info, answer.elapsedMs) });
 
         const outcome = referee.outcome();

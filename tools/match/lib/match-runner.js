@@ -3,6 +3,7 @@
 // score with its Elo and, when asked, a sequential test that ends the match early.
 import fs from 'node:fs';
 import os from 'node:os';
+import { Chess960Referee, StockfishJudge } from './chess960-referee.js';
 import { UciEngine } from './uci-engine.js';
 import { XboardEngine } from './xboard-engine.js';
 import { playGame, WIN } from './game.js';
@@ -133,14 +134,37 @@ export class Match {
     newEngines(slot) {
         const log = this.logStream ? (text) => this.log(`[${slot}] ${text}`) : null;
         return this.config.engines.map((engine) => {
-            const EngineClass = ENGINE_CLASSES[engine.protocol ?? 'uci'];
-            return new EngineClass({ ...engine, log });
+            const protocol = engine.protocol ?? 'uci';
+            const EngineClass = ENGINE_CLASSES[protocol];
+            return new EngineClass({ ...engine, options: this.optionsFor(engine, protocol), log });
         });
+    }
+
+    get chess960() {
+        return this.config.variant === 'fischerandom';
+    }
+
+    // A UCI engine plays Fischer random chess with UCI_Chess960, unless told otherwise.
+    optionsFor(engine, protocol) {
+        const options = engine.options ?? [];
+        if (!this.chess960 || protocol !== 'uci') return options;
+        if (options.some(([name]) => name.toLowerCase() === 'uci_chess960')) return options;
+        return [...options, ['UCI_Chess960', 'true']];
+    }
+
+    // The rules of each game: chess.js's, or for Fischer random chess the worker's judge.
+    async newReferee(slot) {
+        if (!this.chess960) return { makeReferee: undefined, judge: null };
+        const log = this.logStream ? (text) => this.log(`[${slot}] ${text}`) : null;
+        const judge = new StockfishJudge(this.config.refereeCommand, log);
+        await judge.start();
+        return { makeReferee: (fen) => new Chess960Referee(fen, judge), judge };
     }
 
     // One worker plays games one after another with its own pair of engines.
     async worker(slot) {
         const engines = this.newEngines(slot);
+        const { makeReferee, judge } = await this.newReferee(slot);
         try {
             while (!this.stopped && this.nextGame < this.config.games) {
                 const index = this.nextGame++;
@@ -153,6 +177,7 @@ export class Match {
                     onStart: () => engines.forEach((engine, i) => this.learnName(i, engine)),
                     onThinking: (engine, fen, pvs) =>
                         this.checkPvs(engines.indexOf(engine), engine, fen, pvs),
+                    makeReferee,
                 });
                 Object.assign(game, plan, { round: index + 1 });
                 engines.forEach((engine, i) => this.learnName(i, engine));
@@ -160,6 +185,7 @@ export class Match {
             }
         } finally {
             await Promise.all(engines.map((engine) => engine.stop()));
+            if (judge) await judge.stop();
         }
     }
 
@@ -169,6 +195,8 @@ export class Match {
     }
 
     checkPvs(index, engine, fen, pvs) {
+        // The PV check plays the lines with chess.js, which knows standard chess only.
+        if (this.chess960) return;
         this.pvChecker.check({ index, fen, pvs, protocol: engine.protocol });
     }
 
@@ -195,6 +223,7 @@ export class Match {
             ['Termination', game.termination],
             ['PlyCount', game.moves.length],
         ];
+        if (this.chess960) tags.push(['Variant', 'fischerandom']);
         if (game.startFen) tags.push(['SetUp', '1'], ['FEN', game.startFen]);
         const text = formatGame(tags, game.moves, game.reason, game.result, game.firstMove);
         fs.writeSync(this.pgn, text);

@@ -3,6 +3,7 @@
 // the two counters) is read as well. Blank lines and lines starting with # are skipped.
 import fs from 'node:fs';
 import { Chess } from 'chess.js';
+import { CHESS960_POSITIONS, startFen } from './chess960.js';
 
 function counters(operations) {
     const found = { halfmove: 0, fullmove: 1 };
@@ -14,8 +15,8 @@ function counters(operations) {
     return found;
 }
 
-// One line to a FEN, or throws with the reason.
-export function epdToFen(line) {
+// One line to a FEN, or throws with the reason; with `check`, chess.js must accept it.
+export function epdToFen(line, check = true) {
     const fields = line.trim().split(/\s+/);
     if (fields.length < 4) throw new Error('needs placement, side, castling and en passant');
     const [placement, side, castling, enPassant, ...rest] = fields;
@@ -27,26 +28,35 @@ export function epdToFen(line) {
         fen = [placement, side, castling, enPassant, halfmove, fullmove].join(' ');
     }
     // chess.js is the referee: a position it refuses cannot be played.
-    new Chess(fen);
+    if (check) new Chess(fen);
     return fen;
 }
 
 // [{ fen, number, line }] in file order: number counts the positions from 1, line is where
 // the position stands in the file.
-export function readOpenings(file) {
+export function readOpenings(file, { check = true } = {}) {
     const text = fs.readFileSync(file, 'utf8');
     const openings = [];
     text.split('\n').forEach((raw, i) => {
         const line = raw.trim();
         if (line === '' || line.startsWith('#')) return;
         try {
-            openings.push({ fen: epdToFen(line), number: openings.length + 1, line: i + 1 });
+            openings.push({ fen: epdToFen(line, check), number: openings.length + 1, line: i + 1 });
         } catch (err) {
             throw new Error(`${file}:${i + 1}: ${err.message}`);
         }
     });
     if (openings.length === 0) throw new Error(`${file}: no positions`);
     return openings;
+}
+
+// The start positions of Fischer random chess, numbered as the standard numbering has them.
+export function chess960Openings() {
+    return Array.from({ length: CHESS960_POSITIONS }, (_, number) => ({
+        fen: startFen(number),
+        number,
+        line: null,
+    }));
 }
 
 // A small seeded generator (mulberry32), so that a shuffled order can be replayed.

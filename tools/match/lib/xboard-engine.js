@@ -145,6 +145,8 @@ export class XboardEngine extends EngineProcess {
         this.playing = false;
         this.known = 0;
         this.send('new');
+        // A variant comes after new, and its position by setboard.
+        if (referee.variant) this.send(`variant ${referee.variant}`);
         this.send('force');
         this.send('easy');
         this.send('post');

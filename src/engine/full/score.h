@@ -1,0 +1,24 @@
+#pragma once
+// The scores of the full search, in centipawns from the side to move's view, and the mate
+// scores beyond them: a mate in n plies from the root scores MATE_SCORE - n, being mated in n
+// plies -(MATE_SCORE - n).
+namespace korvalen::engine::full {
+
+inline constexpr int MATE_SCORE = 32000;
+// The deepest ply a search line reaches, quiescence included.
+inline constexpr int MAX_SEARCH_PLY = 128;
+// Scores beyond this (either sign) are mate scores.
+inline constexpr int MATE_BOUND = MATE_SCORE - 2 * MAX_SEARCH_PLY;
+// Wider than any score: the bounds of a full window.
+inline constexpr int INFINITE_SCORE = MATE_SCORE + 1;
+// A static evaluation not taken (the side to move is in check, or the table had none).
+inline constexpr int NO_EVAL = -INFINITE_SCORE;
+
+// Whole moves to mate for a mate score (negative when the side is mated), else 0.
+constexpr int mateInMoves(int score) {
+    if (score > MATE_BOUND) return (MATE_SCORE - score + 1) / 2;
+    if (score < -MATE_BOUND) return -((MATE_SCORE + score) / 2);
+    return 0;
+}
+
+}  // namespace korvalen::engine::full

@@ -1,0 +1,64 @@
+"""Reads the training data files of korvalen-datagen (the record format of
+src/engine/full/training_data.h) into numpy arrays, for trainers in Python.
+
+    import training_data
+    records = training_data.read("games.bin")        # a structured array, one row per record
+    boards = training_data.boards(records)           # (n, 64) piece codes, 12 for an empty square
+"""
+import numpy as np
+
+RECORD_DTYPE = np.dtype([
+    ("occupancy", "<u8"),
+    ("pieces", "u1", (16,)),
+    ("score", "<i2"),
+    ("move", "<u2"),
+    ("result", "i1"),
+    ("flags", "u1"),
+    ("state", "u1"),
+    ("ep", "u1"),
+])
+assert RECORD_DTYPE.itemsize == 32
+
+FLAG_IN_CHECK = 1
+FLAG_CAPTURE = 2
+FLAG_PROMOTION = 4
+FLAG_OPENING = 8
+FLAG_MATE = 16
+NO_PIECE = 12
+
+
+def read(path, count=-1, offset=0):
+    """`count` records (all by default) from record number `offset` on."""
+    return np.fromfile(path, dtype=RECORD_DTYPE, count=count, offset=offset * RECORD_DTYPE.itemsize)
+
+
+def black_to_move(records):
+    return (records["state"] & 1).astype(bool)
+
+
+def castling(records):
+    """White short, white long, black short, black long as bits 0-3."""
+    return (records["state"] >> 1) & 15
+
+
+def boards(records):
+    """The piece code of every square (a1 = 0), NO_PIECE where the square is empty."""
+    n = len(records)
+    occupancy = records["occupancy"]
+    bits = ((occupancy[:, None] >> np.arange(64, dtype=np.uint64)) & np.uint64(1)).astype(bool)
+    nibbles = np.empty((n, 32), dtype=np.uint8)
+    nibbles[:, 0::2] = records["pieces"] & 15
+    nibbles[:, 1::2] = records["pieces"] >> 4
+    # The k-th occupied square holds the k-th nibble.
+    order = np.cumsum(bits, axis=1) - 1
+    result = np.full((n, 64), NO_PIECE, dtype=np.uint8)
+    rows, squares = np.nonzero(bits)
+    result[rows, squares] = nibbles[rows, order[rows, squares]]
+    return result
+
+
+def quiet(records):
+    """The records that training on static scores keeps: no check, no capture or promotion
+    played, out of the opening, no mate score."""
+    skip = FLAG_IN_CHECK | FLAG_CAPTURE | FLAG_PROMOTION | FLAG_OPENING | FLAG_MATE
+    return (records["flags"] & skip) == 0
