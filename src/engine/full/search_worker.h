@@ -1,10 +1,12 @@
 #pragma once
 // One thread of the full search: iterative deepening with aspiration windows and principal
-// variation search from the root, a quiescence search over captures and promotions, staged
-// move ordering, null-move pruning, late move reductions, futility and late-move pruning,
-// check extension and mate distance pruning. Each worker has its own position, move history,
-// killers, principal variation and root moves; the workers of a search share the table, the
-// limits and the stop flag.
+// variation search, the root searched as a node with a root flag, a quiescence search over
+// captures and promotions (deep in it only recaptures), staged move ordering by history and
+// continuation histories, null-move pruning, late move reductions, futility, history and
+// late-move pruning, check and singular extensions, a correction of the static evaluation by
+// pawn structure, and mate distance pruning. Each worker has its own position, move history,
+// evaluation correction, killers, principal variation and root moves; the workers of a search
+// share the table, the limits and the stop flag.
 //
 // The main worker (number 0) watches the clock and the stop poll, decides when the search
 // ends and reports. Helpers search the same root, skipping some depths so that the threads
