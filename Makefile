@@ -6,12 +6,26 @@ CMAKE ?= cmake
 FUZZ_SECONDS ?= 120
 # Harnesses run at once by `make fuzz`.
 FUZZ_PARALLEL ?= 2
-# `make install PREFIX=DIR` puts the programs in DIR/bin and the book in DIR/share/korvalen.
+# `make install PREFIX=DIR` puts the programs in DIR/bin, the book in DIR/share/korvalen and
+# the manual page in DIR/share/man/man6.
 PREFIX ?= /usr/local
+# `make EXE=PATH` builds only the release program and puts it at PATH, as the workers of
+# distributed testing frameworks build the engines they test (`make -j EXE=DIR/NAME`).
+EXE ?=
 
-.PHONY: all build play install test test-release test-sanitize bench format clean
+.PHONY: all exe build play install test test-release test-sanitize bench format clean
 
+ifeq ($(EXE),)
 all: build
+else
+all: exe
+endif
+
+exe:
+	$(CMAKE) -S . -B build -DCMAKE_BUILD_TYPE=Release
+	$(CMAKE) --build build -j $(JOBS) --target korvalen
+	mkdir -p "$(dir $(EXE))"
+	cp build/korvalen "$(EXE)"
 
 build:
 	$(CMAKE) -S . -B build -DCMAKE_BUILD_TYPE=Release
@@ -25,7 +39,7 @@ play:
 
 install:
 	$(CMAKE) -S . -B build -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=$(abspath $(PREFIX))
-	$(CMAKE) --build build -j $(JOBS) --target korvalen korvalen-perft korvalen-book
+	$(CMAKE) --build build -j $(JOBS) --target korvalen korvalen-perft korvalen-book korvalen-bench
 	$(CMAKE) --install build --prefix $(abspath $(PREFIX))
 
 test: test-release test-sanitize

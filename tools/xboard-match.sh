@@ -27,7 +27,8 @@ usage: tools/xboard-match.sh [options] [-- extra xboard options]
   --second CMD          second engine (default: /usr/games/fairymax)
   --second-dir DIR      its working directory (default: $PWD)
   --second-uci, --second-options S   as for the first engine
-  --out DIR             where games.pgn, xboard.debug and xboard.log go (default: a new temp dir)
+  --out DIR             where games.pgn, xboard.debug, xboard.log and xboard's settings file
+                        (xboard.settings) go (default: a new temp dir)
   --timeout SEC         wall-clock limit for the whole match (default: from games and clock)
   --no-guard            run fairymax as it is, without the filter of fairymax-guard.sh
   --summarize PGN [N [DEBUG]]  only summarise a finished match: its PGN, the number of games
@@ -244,8 +245,23 @@ out=$(cd "$out" && pwd)
 pgn="$out/games.pgn"
 debug="$out/xboard.debug"
 rm -f "$pgn" "$debug"
-# A home of its own: xboard reads and rewrites ~/.xboardrc, and a person's saved settings
-# (or an earlier run's) must not change how the match is played.
+# Settings of the match's own, so that a person's saved settings (~/.xboardrc, or an earlier
+# run's) neither change how the match is played nor are changed by it. xboard finds ~/.xboardrc
+# by the password database, not by HOME, and is told to read it by its master settings file
+# (/etc/xboard/xboard.conf in Debian) before it reads any argument: where user namespaces allow
+# it, the match runs with that file replaced by its own; elsewhere xboard reads ~/.xboardrc and
+# the arguments below override it. It never writes it: saving goes to the match's file, and is off.
+settings="$out/xboard.settings"
+: >"$settings"
+master=/etc/xboard/xboard.conf
+isolate=()
+if [ -f "$master" ] && unshare --mount --map-root-user true 2>/dev/null; then
+    isolate=(unshare --mount --map-root-user sh -c 'mount --bind "$1" "$2" && shift 2 && exec "$@"'
+        sh "$settings" "$master")
+else
+    echo "xboard-match.sh: no user namespace here: xboard reads ~/.xboardrc, the match's options override it" >&2
+fi
+# The engines' home: some keep files there (Sjeng its ~/.sjeng).
 home="$out/home"
 mkdir -p "$home"
 
@@ -295,17 +311,18 @@ xboard_cmd=(
     -xponder           # with pondering on, two engines can stall a match after the first go
     -autoflag          # without it a side whose clock has run out plays on and never loses
     -debug -nameOfDebugFile "$debug"
+    -settingsFile "$settings" -saveSettingsFile "$settings"
     -saveSettingsOnExit false
     -soundProgram ""
     "${extra[@]}"
 )
 
 echo "xboard match: $games games, ${clock[*]}, first: $first, second: $second"
-echo "output in $out (games.pgn, xboard.debug, xboard.log), limit ${timeout_s}s"
+echo "output in $out (games.pgn, xboard.debug, xboard.log, xboard.settings), limit ${timeout_s}s"
 
 # The match runs in a session of its own, so that every process it starts (Xvfb, xboard, the
 # engines, polyglot's engine) is in one process group that can be ended as a whole.
-setsid timeout -k 10 "$timeout_s" env HOME="$home" \
+setsid timeout -k 10 "$timeout_s" "${isolate[@]}" env HOME="$home" \
     xvfb-run -a -s "-screen 0 1280x1024x24" "${xboard_cmd[@]}" >"$out/xboard.log" 2>&1 &
 group=$!
 watchdog=""

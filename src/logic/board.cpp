@@ -265,10 +265,10 @@ std::vector<std::uint64_t> Board::keysSinceIrreversibleMove() const {
 
 // ---- Picture
 
-void Board::print() const {
-    std::printf("\n");
+std::string Board::diagram() const {
+    std::string text = "\n";
     for (int rank = 7; rank >= 0; --rank) {
-        std::printf("%d   ", rank + 1);
+        text += std::to_string(rank + 1) + "   ";
         for (int file = 0; file < 8; ++file) {
             const Piece* piece = pieceAt(file, rank);
             char shown = '-';
@@ -276,14 +276,21 @@ void Board::print() const {
                 shown = piece->letter();
                 if (piece->colorLetter() == 'w') shown = static_cast<char>(shown - 'a' + 'A');
             }
-            std::printf("%c ", shown);
+            text += shown;
+            text += ' ';
         }
-        std::printf("\n");
+        text += '\n';
     }
-    std::printf("\n    ");
-    for (int file = 0; file < 8; ++file)
-        std::printf("%c ", 'a' + file);
-    std::printf("\n\n");
+    text += "\n    ";
+    for (int file = 0; file < 8; ++file) {
+        text += static_cast<char>('a' + file);
+        text += ' ';
+    }
+    return text + "\n\n";
+}
+
+void Board::print() const {
+    std::fputs(diagram().c_str(), stdout);
     std::fflush(stdout);
 }
 

@@ -91,6 +91,9 @@ public:
     bool isAttacked(Square s, Color attacked) const;
     bool inCheck(Color c) const;
 
+    // The board as the console shows it: a line a rank, white's pieces in capitals, empty
+    // squares as '-', the files below; blank lines before and after.
+    std::string diagram() const;
     void print() const;
     // Where faults of the moves made on this board are told: a move it refuses, a generated
     // move it cannot make. On unless the board's owner turns it off.

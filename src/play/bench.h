@@ -13,6 +13,9 @@
 
 namespace korvalen::play {
 
+// The depth of the full search's signature, as tools/bench/signatures.txt records it.
+inline constexpr int FULL_BENCH_DEPTH = 13;
+
 struct BenchPosition {
     const char* name;
     const char* fen;

@@ -1,5 +1,6 @@
 #include "play/cpu_player.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -153,9 +154,17 @@ void CPUPlayer::setStopPoll(std::function<bool()> poll) {
     if (searcher_) searcher_->setStopPoll(stopPoll_);
 }
 
-void CPUPlayer::resizeTable(std::size_t megabytes) {
+std::size_t CPUPlayer::resizeTable(std::size_t megabytes) {
     tableMegabytes_ = megabytes;
-    if (searcher_) searcher_->resizeTable(megabytes);
+    if (searcher_) {
+        searcher_->resizeTable(megabytes);
+    } else if (kind_ == SearchKind::Full) {
+        searcher();
+    }
+    if (kind_ != SearchKind::Full)
+        return std::min(megabytes, engine::full::HashTable::mostMegabytes());
+    // The search of the full kind is the full one (makeSearcher).
+    return static_cast<const engine::full::Search&>(*searcher_).table().megabytes();
 }
 
 void CPUPlayer::clearTable() {

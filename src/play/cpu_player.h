@@ -58,7 +58,10 @@ public:
     void setUseBook(bool useBook) { useBook_ = useBook; }
     // The book the player asks first, owned by whoever made the player; none: it only searches.
     void setBook(const engine::book::OpeningBook* book) { book_ = book; }
-    void resizeTable(std::size_t megabytes);
+    // The full search's table is taken at once, so that what the machine gave is known: the
+    // megabytes it holds are returned (those it would hold, for the classic search), fewer
+    // than asked when the machine has not that much.
+    std::size_t resizeTable(std::size_t megabytes);
     void clearTable();
     // The nodes of the last search of the current kind; 0 before it has searched.
     std::uint64_t nodes() const;

@@ -51,6 +51,7 @@ public:
     // Every line read so far, and the bytes of standard error.
     const std::vector<std::string>& lines() const { return lines_; }
     std::string errors();
+    pid_t pid() const { return pid_; }
 
 private:
     bool pump(std::chrono::milliseconds timeout);

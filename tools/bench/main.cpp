@@ -6,20 +6,24 @@
 //
 //   korvalen-bench [DEPTH]     classic search to DEPTH (default 6), then the full search
 //   korvalen-bench --fens      list the positions, one FEN a line
+//   korvalen-bench --clear [MB ...]   time the clear of tables of these sizes (1, 4 and 8 GB)
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "logic/number_text.h"
 #include "play/bench.h"
+#include "table_clear.h"
 
 namespace {
 
 using korvalen::play::BenchOutcome;
 using korvalen::play::BenchPosition;
 
+constexpr const char* USAGE = "usage: korvalen-bench [DEPTH >= 2] | --fens | --clear [MB ...]\n";
 constexpr int DEFAULT_DEPTH = 6;
-constexpr int FULL_SEARCH_DEPTH = 13;
+constexpr int FULL_SEARCH_DEPTH = korvalen::play::FULL_BENCH_DEPTH;
 constexpr std::int64_t FULL_SEARCH_MILLIS = 1000;
 
 struct RunTotals {
@@ -55,6 +59,18 @@ RunTotals benchRun(const std::string& title, korvalen::play::SearchKind kind,
 
 int main(int argc, char** argv) {
     const std::string first = argc > 1 ? argv[1] : "";
+    if (first == "--help") {
+        std::printf("%s", USAGE);
+        return 0;
+    }
+    if (first == "--clear") {
+        std::vector<std::size_t> sizes;
+        for (int i = 2; i < argc; ++i)
+            sizes.push_back(static_cast<std::size_t>(
+                korvalen::logic::readNumber(argv[i], {1, 1 << 25}).value_or(1)));
+        if (sizes.empty()) sizes = {1024, 4096, 8192};
+        return korvalen::bench::benchTableClear(sizes, 1);
+    }
     if (first == "--fens") {
         for (const BenchPosition& position : korvalen::play::benchPositions())
             std::printf("%s\n", position.fen);
@@ -64,7 +80,7 @@ int main(int argc, char** argv) {
         first.empty() ? DEFAULT_DEPTH
                       : static_cast<int>(korvalen::logic::readNumber(first, {2, 99}).value_or(0));
     if (depth < 2) {
-        std::fprintf(stderr, "usage: korvalen-bench [DEPTH >= 2] | --fens\n");
+        std::fprintf(stderr, "%s", USAGE);
         return 2;
     }
 

@@ -19,9 +19,12 @@ using korvalen::engine::book::ImportSettings;
 
 constexpr int USAGE_STATUS = 2;
 
+constexpr const char* USAGE =
+    "usage: korvalen-book import POLYGLOT.bin OUT [--depth N] [--share PERCENT]\n"
+    "       korvalen-book dump FILE\n";
+
 int usage() {
-    std::cerr << "usage: korvalen-book import POLYGLOT.bin OUT [--depth N] [--share PERCENT]\n"
-                 "       korvalen-book dump FILE\n";
+    std::cerr << USAGE;
     return USAGE_STATUS;
 }
 
@@ -106,6 +109,10 @@ int runDump(const std::vector<std::string>& args) {
 int main(int argc, char** argv) {
     if (argc < 2) return usage();
     const std::string command = argv[1];
+    if (command == "--help") {
+        std::cout << USAGE;
+        return 0;
+    }
     const std::vector<std::string> args(argv + 2, argv + argc);
     if (command == "import") return runImport(args);
     if (command == "dump") return runDump(args);

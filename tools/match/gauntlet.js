@@ -5,7 +5,7 @@
 //
 //   node gauntlet.js --engine ../../build/korvalen --dir ../.. \
 //       --opponents stockfish@1500,fairymax,sjeng,phalanx,glaurung,toga2 \
-//       --openings /work/shared/tools/openings-8ply.epd --games 20 --tc 10+0.1 --concurrency 3
+//       --openings OPENINGS.epd --games 20 --tc 10+0.1 --concurrency 3
 //
 // Each opponent's games go to OUT/<opponent>.pgn and its lines to OUT/<opponent>.txt.
 // Exit status: 0 when the engine forfeited no game, 1 when it did, 2 for a usage error.

@@ -7,7 +7,7 @@
 //
 //   node match.js --engine1 build/korvalen --engine2 /usr/games/stockfish \
 //       --option2 UCI_LimitStrength=true --option2 UCI_Elo=1500 --option2 Threads=1 \
-//       --openings ../shared/tools/openings-8ply.epd --games 20 --tc 10+0.1 --pgn games.pgn
+//       --openings OPENINGS.epd --games 20 --tc 10+0.1 --pgn games.pgn
 //
 // Exit status: 0 when every game ended by the rules or by adjudication, 1 when at least one
 // game was lost by a forfeit (time, illegal move, crash, no answer), 2 for a usage error.

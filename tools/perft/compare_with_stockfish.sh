@@ -3,6 +3,10 @@
 # that exercise promotions, en-passant pins, castling through check and discovered checks.
 # Usage: tools/perft/compare_with_stockfish.sh [PERFT_BINARY [STOCKFISH_BINARY]]
 set -euo pipefail
+if [ "${1:-}" = --help ]; then
+    echo "usage: tools/perft/compare_with_stockfish.sh [PERFT_BINARY [STOCKFISH_BINARY]]"
+    exit 0
+fi
 perft=${1:-./build/korvalen-perft}
 stockfish=${2:-$(command -v stockfish || echo /usr/games/stockfish)}
 

@@ -20,8 +20,11 @@
 
 namespace {
 
+constexpr const char* USAGE =
+    "usage: korvalen-perft [--divide] [--chess960] [--bitboard] DEPTH [FEN]\n";
+
 int usage() {
-    std::cerr << "usage: korvalen-perft [--divide] [--chess960] [--bitboard] DEPTH [FEN]\n";
+    std::cerr << USAGE;
     return 2;
 }
 
@@ -49,6 +52,10 @@ int main(int argc, char** argv) {
     std::vector<std::string> words;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
+        if (argument == "--help") {
+            std::cout << USAGE;
+            return 0;
+        }
         if (argument == "--divide") {
             divide = true;
         } else if (argument == "--chess960") {

@@ -64,6 +64,28 @@ std::optional<OptionValue> readValue(const EngineOption& option, std::string_vie
     return value;
 }
 
+// What the option takes, for a sentence that refuses a value: "true or false", "a number from
+// 1 to 1024", "full or classic".
+std::string valuesTaken(const EngineOption& option) {
+    switch (option.type) {
+        case OptionType::Check:
+            return "true or false";
+        case OptionType::Spin:
+            return "a number from " + std::to_string(option.min) + " to " +
+                   std::to_string(option.max);
+        case OptionType::Combo: {
+            std::string text;
+            for (std::size_t i = 0; i < option.choices.size(); ++i) {
+                if (i > 0) text += i + 1 == option.choices.size() ? " or " : ", ";
+                text += option.choices[i];
+            }
+            return text;
+        }
+        default:
+            return "any text";
+    }
+}
+
 }  // namespace
 
 EngineSession::EngineSession(InputReader& input, std::ostream& out, const SearchCaps& caps)
@@ -112,12 +134,7 @@ std::vector<EngineOption> EngineSession::declareOptions() {
          1,
          static_cast<std::int64_t>(engine::full::HashTable::MAX_MEGABYTES),
          {},
-         [this](const OptionValue& value) {
-             std::int64_t megabytes = value.spin;
-             if (caps_.maxTableMegabytes > 0)
-                 megabytes = std::min(megabytes, caps_.maxTableMegabytes);
-             engine_->resizeTable(static_cast<std::size_t>(megabytes));
-         }},
+         [this](const OptionValue& value) { resizeTable(value.spin); }},
         {"Threads",
          OptionType::Spin,
          "1",
@@ -217,14 +234,30 @@ void EngineSession::say(const std::string& line) {
     out_ << line << '\n' << std::flush;
 }
 
-bool EngineSession::setOption(std::string_view name, std::string_view value) {
+bool EngineSession::setOption(std::string_view name, std::string_view value, std::string* refusal) {
     auto option = std::find_if(options_.begin(), options_.end(),
                                [&](const EngineOption& o) { return sameName(o.name, name); });
-    if (option == options_.end()) return false;
+    if (option == options_.end()) {
+        if (refusal) *refusal = "no option named " + std::string(name);
+        return false;
+    }
     std::optional<OptionValue> read = readValue(*option, value);
-    if (!read) return false;
+    if (!read) {
+        if (refusal)
+            *refusal = "refused " + option->name + " value \"" + std::string(value) +
+                       "\": " + valuesTaken(*option);
+        return false;
+    }
     option->apply(*read);
     return true;
+}
+
+void EngineSession::resizeTable(std::int64_t megabytes) {
+    if (caps_.maxTableMegabytes > 0) megabytes = std::min(megabytes, caps_.maxTableMegabytes);
+    const std::size_t asked = static_cast<std::size_t>(megabytes);
+    // More than the machine should give, or than it gave: the user learns what the engine has.
+    const std::size_t taken = engine_->resizeTable(asked);
+    if (taken != asked && notice_) notice_("Hash: " + std::to_string(taken) + " MB");
 }
 
 logic::Board& EngineSession::board() {
@@ -282,7 +315,10 @@ void EngineSession::loadBook(bool tell) {
         return;
     }
     std::string problem;
-    book_.load(bookFile_, &problem);
+    const bool loaded = book_.load(bookFile_, &problem);
+    // Without a sentence of the book's, a load fails only when the file cannot be opened.
+    if (!loaded && problem.empty() && tellUnopenedBook_)
+        problem = "the book " + bookFile_ + " cannot be opened";
     if (tell && notice_ && !problem.empty()) notice_(problem + "; the engine searches instead");
 }
 

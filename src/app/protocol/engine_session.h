@@ -57,9 +57,12 @@ public:
     bool nextLine(std::string& line);
     // Writes the line and flushes it: a front end waits for every line.
     void say(const std::string& line);
-    // Where a sentence for the user goes (a book that cannot be used), in the protocol's
-    // words; by default nowhere.
+    // Where a sentence for the user goes (a book that cannot be used, a table smaller than
+    // asked for), in the protocol's words; by default nowhere.
     void setNotice(std::function<void(const std::string&)> notice) { notice_ = std::move(notice); }
+    // Whether a named book that cannot even be opened is told as well; by default it only
+    // means the engine searches.
+    void tellUnopenedBook(bool tell) { tellUnopenedBook_ = tell; }
     std::ostream& out() { return out_; }
     const logic::Log& log() const { return log_; }
 
@@ -67,8 +70,9 @@ public:
     // Sets the option of that name (in any case) from the text of a value: "true" or "false"
     // (or 1 and 0) for a check, a number for a spin (held within its range), one of the
     // choices for a combo. False, with nothing changed, when there is no such option or the
-    // value does not fit it.
-    bool setOption(std::string_view name, std::string_view value);
+    // value does not fit it; then `refusal` says why in a sentence for the user ("no option
+    // named X", "refused Hash value "lots": a number from 1 to 33554432").
+    bool setOption(std::string_view name, std::string_view value, std::string* refusal = nullptr);
 
     logic::Board& board();
     void setPosition(std::unique_ptr<ProtocolPosition> position);
@@ -127,6 +131,8 @@ private:
     void beginSearch(SearchInput::Rule rule);
     // The engine's strength as UCI_LimitStrength and UCI_Elo set it.
     void applyStrength();
+    // The Hash option: a table of that many megabytes, or of what the machine gives, told.
+    void resizeTable(std::int64_t megabytes);
 
     SearchInput input_;
     std::ostream& out_;
@@ -139,6 +145,7 @@ private:
     std::string bookFile_;  // empty: the book found where the program looks
     bool useBook_ = true;   // the OwnBook option
     std::function<void(const std::string&)> notice_;
+    bool tellUnopenedBook_ = false;
     std::int64_t searchStart_ = 0;
     int rootMoves_ = 0;
     std::function<void(const engine::SearchReport&)> reporter_;

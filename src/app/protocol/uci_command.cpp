@@ -15,8 +15,9 @@ namespace {
 
 using Words = std::vector<std::string>;
 
-const char* const COMMAND_WORDS[] = {"uci",  "isready", "ucinewgame", "setoption", "position", "go",
-                                     "stop", "quit",    "debug",      "register",  "ponderhit"};
+const char* const COMMAND_WORDS[] = {"uci",      "isready",  "ucinewgame", "setoption",
+                                     "position", "go",       "stop",       "quit",
+                                     "debug",    "register", "ponderhit",  "d"};
 
 bool isCommandWord(const std::string& word) {
     return std::find(std::begin(COMMAND_WORDS), std::end(COMMAND_WORDS), word) !=
@@ -116,7 +117,10 @@ Go parseGo(const Words& words) {
 Command parseCommand(const std::string& line) {
     Words words = splitWords(line);
     auto first = std::find_if(words.begin(), words.end(), isCommandWord);
-    if (first == words.end()) return NoAction{};
+    if (first == words.end()) {
+        if (words.empty()) return NoAction{};
+        return Unknown{line};
+    }
     words.erase(words.begin(), first);
     const std::string& name = words[0];
     if (name == "uci") return Identify{};
@@ -128,6 +132,7 @@ Command parseCommand(const std::string& line) {
     if (name == "ponderhit") return PonderHit{};
     if (name == "stop") return Stop{};
     if (name == "quit") return Quit{};
+    if (name == "d") return Display{};
     return NoAction{};
 }
 

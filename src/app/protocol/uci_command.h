@@ -1,7 +1,7 @@
 #pragma once
 // The lines of the Universal Chess Interface, each read once into the command it is. Words
 // before the first command word of a line are skipped, as the protocol asks; a line without
-// one does nothing.
+// one is an unknown command, unless it is blank.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -43,10 +43,15 @@ struct Go {
 struct PonderHit {};
 struct Stop {};
 struct Quit {};
-struct NoAction {};  // debug, register, or no command at all
+struct NoAction {};  // debug, register, or a blank line
+// d: the board, its FEN and its key, as the strongest engines show them.
+struct Display {};
+struct Unknown {
+    std::string line;  // as given
+};
 
 using Command = std::variant<NoAction, Identify, IsReady, NewGame, SetOption, Position, Go,
-                             PonderHit, Stop, Quit>;
+                             PonderHit, Stop, Quit, Display, Unknown>;
 
 Command parseCommand(const std::string& line);
 

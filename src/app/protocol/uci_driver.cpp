@@ -1,5 +1,6 @@
 #include "app/protocol/uci_driver.h"
 
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -122,6 +123,11 @@ SearchInput::Verdict ponderHit(EngineSession& session, GoState& state) {
     return state.moveLimits.infinite ? SearchInput::Verdict::Handled : SearchInput::Verdict::Stop;
 }
 
+// Answered at once, while the engine thinks too: it changes nothing.
+void tellUnknown(EngineSession& session, const uci::Unknown& unknown) {
+    session.say("info string unknown command: " + unknown.line);
+}
+
 SearchInput::Verdict sortDuringSearch(EngineSession& session, GoState& state,
                                       const std::string& line) {
     return std::visit(Overloaded{
@@ -136,6 +142,10 @@ SearchInput::Verdict sortDuringSearch(EngineSession& session, GoState& state,
                               return SearchInput::Verdict::Handled;
                           },
                           [](const uci::NoAction&) { return SearchInput::Verdict::Handled; },
+                          [&](const uci::Unknown& unknown) {
+                              tellUnknown(session, unknown);
+                              return SearchInput::Verdict::Handled;
+                          },
                           // Anything else changes the game: it waits until this search has
                           // answered.
                           [](const auto&) { return SearchInput::Verdict::Defer; },
@@ -182,21 +192,41 @@ void go(EngineSession& session, const uci::Go& go) {
     session.say(bestMoveLine(session, *best));
 }
 
+void setOption(EngineSession& session, const uci::SetOption& option) {
+    if (option.name.empty()) {
+        session.say("info string setoption needs name NAME [value VALUE]");
+        return;
+    }
+    std::string refusal;
+    if (!session.setOption(option.name, option.value, &refusal))
+        session.say("info string " + refusal);
+}
+
+// The board as the console shows it, then "Fen: ..." and "Key: ..." (the Polyglot key in hex).
+void display(EngineSession& session) {
+    const logic::Board& board = session.board();
+    char key[17];
+    std::snprintf(key, sizeof key, "%016llX", static_cast<unsigned long long>(board.key()));
+    session.out() << board.diagram();
+    session.say("Fen: " + board.toFen());
+    session.say(std::string("Key: ") + key);
+}
+
 bool carryOut(EngineSession& session, const uci::Command& command) {
     if (std::holds_alternative<uci::Quit>(command)) return false;
-    std::visit(
-        Overloaded{
-            [&](const uci::Identify&) { identify(session); },
-            [&](const uci::IsReady&) { session.say("readyok"); },
-            [&](const uci::NewGame&) { session.forgetGame(); },
-            // An unknown option, or a value that does not fit it, is passed over.
-            [&](const uci::SetOption& option) { session.setOption(option.name, option.value); },
-            [&](const uci::Position& position) { setPosition(session, position); },
-            [&](const uci::Go& request) { go(session, request); },
-            // stop and ponderhit without a search, debug and register: nothing to do.
-            [](const auto&) {},
-        },
-        command);
+    std::visit(Overloaded{
+                   [&](const uci::Identify&) { identify(session); },
+                   [&](const uci::IsReady&) { session.say("readyok"); },
+                   [&](const uci::NewGame&) { session.forgetGame(); },
+                   [&](const uci::SetOption& option) { setOption(session, option); },
+                   [&](const uci::Position& position) { setPosition(session, position); },
+                   [&](const uci::Go& request) { go(session, request); },
+                   [&](const uci::Display&) { display(session); },
+                   [&](const uci::Unknown& unknown) { tellUnknown(session, unknown); },
+                   // stop and ponderhit without a search, debug and register: nothing to do.
+                   [](const auto&) {},
+               },
+               command);
     return true;
 }
 
@@ -207,6 +237,7 @@ int runUci(InputReader& input, std::ostream& out, const SearchCaps& caps) {
     session.setReporter(
         [&session](const engine::SearchReport& report) { session.say(uciInfoLine(report)); });
     session.setNotice([&session](const std::string& text) { session.say("info string " + text); });
+    session.tellUnopenedBook(true);
     identify(session);
     std::string line;
     while (session.nextLine(line))

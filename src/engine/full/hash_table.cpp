@@ -4,6 +4,16 @@
 #include <atomic>
 #include <cstring>
 #include <new>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#if __has_include(<unistd.h>)
+#include <unistd.h>
+#endif
+#if __has_include(<sys/mman.h>)
+#include <sys/mman.h>
+#endif
 
 #include "engine/full/score.h"
 
@@ -14,6 +24,27 @@ namespace {
 __extension__ using Wide = unsigned __int128;
 
 constexpr std::size_t MEGABYTE = 1024 * 1024;
+// Each clearing thread writes at least this much: a thread costs more than a small table.
+constexpr std::size_t LEAST_CLEAR_SLICE = 64 * MEGABYTE;
+
+// The machine's physical memory in bytes, or 0 where the system does not tell it.
+std::uint64_t physicalMemory() {
+#if defined(_SC_PHYS_PAGES) && defined(_SC_PAGE_SIZE)
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGE_SIZE);
+    if (pages > 0 && pageSize > 0)
+        return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
+#endif
+    return 0;
+}
+
+// Threads to clear a table of `bytes` with, when the search has `threads`.
+std::size_t clearingThreads(std::size_t bytes, int threads) {
+    std::size_t count = static_cast<std::size_t>(std::max(threads, 1));
+    if (bytes >= HashTable::LARGE_MEGABYTES * MEGABYTE)
+        count = std::max<std::size_t>(count, HashTable::LEAST_CLEAR_THREADS_WHEN_LARGE);
+    return std::clamp<std::size_t>(count, 1, std::max<std::size_t>(bytes / LEAST_CLEAR_SLICE, 1));
+}
 
 std::uint16_t checkBits(std::uint64_t key) {
     return static_cast<std::uint16_t>(key);
@@ -42,8 +73,13 @@ HashTable::HashTable(std::size_t megabytes) {
     resize(megabytes);
 }
 
+std::size_t HashTable::mostMegabytes() {
+    const std::uint64_t half = physicalMemory() / 2 / MEGABYTE;
+    return half == 0 ? MAX_MEGABYTES : std::min<std::size_t>(half, MAX_MEGABYTES);
+}
+
 void HashTable::resize(std::size_t megabytes) {
-    megabytes = std::clamp<std::size_t>(megabytes, 1, MAX_MEGABYTES);
+    megabytes = std::clamp<std::size_t>(megabytes, 1, mostMegabytes());
     if (megabytes * MEGABYTE / sizeof(Bucket) == bucketCount_) {
         clear();
         return;
@@ -60,20 +96,79 @@ void HashTable::resize(std::size_t megabytes) {
     generation_ = 0;
 }
 
+void HashTable::FreeMemory::operator()(void* memory) const {
+#if defined(MAP_ANONYMOUS)
+    if (mapped) {
+        munmap(memory, bytes);
+        return;
+    }
+#endif
+    std::free(memory);
+}
+
 bool HashTable::allocate(std::size_t count) {
-    void* memory = std::calloc(count * sizeof(Bucket) + alignof(Bucket), 1);
+    // Room to align the buckets within memory that calloc gives; a mapping starts on a page.
+    const std::size_t bytes = count * sizeof(Bucket) + alignof(Bucket);
+    void* memory = nullptr;
+    bool mapped = false;
+#if defined(MAP_ANONYMOUS)
+    memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    mapped = memory != MAP_FAILED;
+    if (!mapped) return false;
+#else
+    memory = std::calloc(bytes, 1);
     if (memory == nullptr) return false;
-    memory_.reset(memory);
+#endif
+    memory_ = std::unique_ptr<void, FreeMemory>(memory, FreeMemory{bytes, mapped});
     const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(memory);
     const std::uintptr_t aligned = (address + alignof(Bucket) - 1) & ~(alignof(Bucket) - 1);
     buckets_ = reinterpret_cast<Bucket*>(aligned);
     bucketCount_ = count;
+    stored_.store(false);
     return true;
 }
 
-void HashTable::clear() {
-    std::memset(static_cast<void*>(buckets_), 0, bucketCount_ * sizeof(Bucket));
+bool HashTable::sparselyUsed() const {
+    constexpr std::size_t SAMPLE = 4096;
+    const std::size_t stride = std::max<std::size_t>(bucketCount_ / SAMPLE, 1);
+    std::size_t sampled = 0;
+    std::size_t used = 0;
+    for (std::size_t i = 0; i < bucketCount_; i += stride, ++sampled) {
+        bool holds = false;
+        for (int slot = 0; slot < ENTRIES_PER_BUCKET; ++slot)
+            holds = holds || load(buckets_[i], slot).depth != 0;
+        if (holds) ++used;
+    }
+    return used * SPARSE_SHARE < sampled;
+}
+
+void HashTable::clear(int threads) {
     generation_ = 0;
+    if (!stored_.load()) return;
+    // The new memory is taken before the old is given back: when it cannot be had, the old
+    // is cleared instead.
+    const std::size_t bytes = bucketCount_ * sizeof(Bucket);
+    if (bytes >= LARGE_MEGABYTES * MEGABYTE && sparselyUsed() && allocate(bucketCount_)) return;
+    const std::size_t parts = clearingThreads(bytes, threads);
+    const auto clearPart = [this, parts](std::size_t part) {
+        const std::size_t first = bucketCount_ * part / parts;
+        const std::size_t end = bucketCount_ * (part + 1) / parts;
+        std::memset(static_cast<void*>(buckets_ + first), 0, (end - first) * sizeof(Bucket));
+    };
+    std::vector<std::thread> helpers;
+    std::size_t part = 1;
+    try {
+        for (; part < parts; ++part)
+            helpers.emplace_back(clearPart, part);
+    } catch (const std::system_error&) {
+        // No more threads to be had: this one clears the parts left.
+    }
+    for (std::size_t left = part; left < parts; ++left)
+        clearPart(left);
+    clearPart(0);
+    for (std::thread& helper : helpers)
+        helper.join();
+    stored_.store(false);
 }
 
 std::size_t HashTable::bucketIndex(std::uint64_t key) const {
@@ -136,6 +231,7 @@ bool HashTable::probe(std::uint64_t key, int ply, HashHit& hit) const {
 
 void HashTable::store(std::uint64_t key, int ply, CompactMove move, int score, int eval, int depth,
                       HashBound bound) {
+    if (!stored_.load(std::memory_order_relaxed)) stored_.store(true, std::memory_order_relaxed);
     Bucket& bucket = buckets_[bucketIndex(key)];
     const std::uint16_t check = checkBits(key);
     int targetSlot = 0;

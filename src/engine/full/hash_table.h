@@ -10,6 +10,7 @@
 // data of one store with the check word of another sees the check fail and finds nothing, as
 // for another position; moves read from the table are still checked for legality by the
 // search, which is given no more than a collision of check bits could give it.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -34,12 +35,24 @@ public:
     static constexpr std::size_t DEFAULT_MEGABYTES = 16;
     static constexpr std::size_t MAX_MEGABYTES = std::size_t{1} << 25;
 
+    // A table this large is cleared by several threads at least.
+    static constexpr std::size_t LARGE_MEGABYTES = 256;
+    static constexpr int LEAST_CLEAR_THREADS_WHEN_LARGE = 4;
+
     explicit HashTable(std::size_t megabytes = DEFAULT_MEGABYTES);
 
-    // Reallocates the table, emptied, with this many megabytes (1 to MAX_MEGABYTES), or with
+    // The largest table the machine is asked for: half of its physical memory, so that the
+    // system and the front end keep room, or MAX_MEGABYTES where that memory is not known.
+    static std::size_t mostMegabytes();
+    // Reallocates the table, emptied, with this many megabytes (1 to mostMegabytes()), or with
     // half as many as often as the memory cannot be had; `megabytes()` tells the size taken.
     void resize(std::size_t megabytes);
-    void clear();
+    // Empties the table with up to `threads` threads, more for a large table: a table of
+    // gigabytes written by one thread would keep the front end waiting for seconds. A table
+    // that nothing was stored in since it was allocated or cleared is left as it is, and a
+    // large one that holds few entries is taken afresh from the system: most of its pages
+    // were never touched, and writing them would cost the system far more than the writes.
+    void clear(int threads = 1);
     // A new search begins: its entries are preferred over older ones.
     void newSearch() {
         generation_ = static_cast<std::uint8_t>((generation_ + GENERATION_STEP) & GENERATION_MASK);
@@ -85,12 +98,23 @@ private:
     // Quiescence stores depths down to -DEPTH_OFFSET + 1.
     static constexpr int DEPTH_OFFSET = 8;
 
+    // Gives the table's memory back the way it was taken: mapped from the system, or from
+    // calloc where the system has no anonymous mappings.
+    // (No member initializers: the deleter must be default-constructible inside this class.)
     struct FreeMemory {
-        void operator()(void* memory) const { std::free(memory); }
+        std::size_t bytes;
+        bool mapped;
+        void operator()(void* memory) const;
     };
-    // Zeroed memory for `count` buckets, or false. Pages that the search never reaches are
-    // never touched.
+    // Zeroed memory for `count` buckets, or false with the table as it was; the old memory
+    // is given back once the new is had. Pages that the search never reaches are never
+    // touched: the memory is mapped from the system, whose pages are zero, so that not even
+    // a sanitizer's allocator writes to them.
     bool allocate(std::size_t count);
+    // Whether fewer than one bucket in SPARSE_SHARE of a sample spread over the table holds
+    // an entry.
+    bool sparselyUsed() const;
+    static constexpr int SPARSE_SHARE = 50;
 
     std::size_t bucketIndex(std::uint64_t key) const;
     // How many generations ago the entry was stored.
@@ -103,6 +127,9 @@ private:
     std::size_t bucketCount_ = 0;
     std::size_t megabytes_ = 0;
     std::uint8_t generation_ = 0;
+    // Set by the first store since the table was allocated or cleared; read by the threads
+    // that store, and so seldom written that its cache line stays shared.
+    std::atomic<bool> stored_ = false;
 };
 
 }  // namespace korvalen::engine::full

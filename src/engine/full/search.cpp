@@ -53,7 +53,7 @@ void Search::setLines(int count) {
 }
 
 void Search::clearTable() {
-    table_.clear();
+    table_.clear(threads());
     for (const std::unique_ptr<SearchWorker>& worker : workers_)
         worker->clearHistory();
 }

@@ -68,8 +68,10 @@ public:
         shared_.evalNoise = centipawns;
         shared_.noiseSeed = seed;
     }
+    // Empties the table with the search's threads, and the move histories.
     void clearTable() override;
     HashTable& table() { return table_; }
+    const HashTable& table() const { return table_; }
 
 private:
     // The worker whose move is played: the main one, unless a helper finished a deeper

@@ -1,6 +1,8 @@
 // The UCI front end of the real program, driven through its standard input.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -199,7 +201,7 @@ TEST(Uci, EndOfInputEndsTheSessionWithStatusZero) {
     EXPECT_EQ(linesOf(result.out).back(), "readyok");
 }
 
-TEST(Uci, AnswersIsReadyAndIgnoresWhatItDoesNotKnow) {
+TEST(Uci, AnswersIsReadyAndTellsWhatItDoesNotKnow) {
     UciSession uci;
     ASSERT_TRUE(uci.entered());
     uci.send("debug on");
@@ -210,6 +212,8 @@ TEST(Uci, AnswersIsReadyAndIgnoresWhatItDoesNotKnow) {
     uci.send("setoption name OwnBook value false");
     uci.send("ucinewgame");
     uci.send("isready");
+    EXPECT_EQ(uci.program().readLine(ANSWER), "info string unknown command: frobnicate the engine");
+    EXPECT_EQ(uci.program().readLine(ANSWER), "info string no option named NoSuchOption");
     EXPECT_EQ(uci.program().readLine(ANSWER), "readyok");
     // Unknown words before a command are skipped.
     uci.send("xyzzy isready");
@@ -777,6 +781,9 @@ TEST(Uci, RefusedCommandsLeaveThePositionAndItsHistory) {
         "info string bad FEN \"8/8/8/8/8/8/8/8 w - - 0 1\" (invalid FEN: each side needs exactly "
         "one king); position unchanged",
         "info string illegal move e2e4 (move 2 of the list); position unchanged",
+        "info string refused Hash value \"many\": a number from 1 to 33554432",
+        "info string no option named NoSuchOption",
+        "info string refused OwnBook value \"maybe\": true or false",
     };
     const std::vector<std::string> unrefused = answersAfter(setUp);
     ASSERT_GT(unrefused.size(), 20u);
@@ -945,6 +952,147 @@ TEST(Uci, ClearHashEmptiesTheTableOfTheSearchInUse) {
         ASSERT_NE(searchLines(uci), fresh) << kind << ": the table is in use";
         uci.send("setoption name Clear Hash");
         EXPECT_EQ(searchLines(uci), fresh) << kind;
+    }
+}
+
+// Each mistake gets one line that says what was wrong, and the next command is answered.
+TEST(Uci, EveryMistakeIsToldInOneLine) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"lots of nonsense", "info string unknown command: lots of nonsense"},
+        {"setoption name Hash value lots",
+         "info string refused Hash value \"lots\": a number from 1 to 33554432"},
+        {"setoption name hash value",
+         "info string refused Hash value \"\": a number from 1 to 33554432"},
+        {"setoption name UCI_Elo value strong",
+         "info string refused UCI_Elo value \"strong\": a number from 1000 to 2100"},
+        {"setoption name OwnBook value perhaps",
+         "info string refused OwnBook value \"perhaps\": true or false"},
+        {"setoption name Search value deep",
+         "info string refused Search value \"deep\": full or classic"},
+        {"setoption name No Such Option value 1", "info string no option named No Such Option"},
+        {"setoption value 1", "info string setoption needs name NAME [value VALUE]"},
+        {"setoption name BookFile value /no/such/book",
+         "info string the book /no/such/book cannot be opened; the engine searches instead"},
+    };
+    UciSession uci;
+    ASSERT_TRUE(uci.entered());
+    for (const auto& [line, answer] : cases) {
+        uci.send(line);
+        uci.send("isready");
+        EXPECT_EQ(uci.program().readLine(ANSWER), answer) << line;
+        EXPECT_EQ(uci.program().readLine(ANSWER), "readyok") << line;
+    }
+    // Values held within the range, and blank lines, are no mistakes.
+    for (const char* quiet :
+         {"setoption name Hash value 0", "setoption name MultiPV value 99999", "", "   "}) {
+        uci.send(quiet);
+        uci.send("isready");
+        EXPECT_EQ(uci.program().readLine(ANSWER), "readyok") << '"' << quiet << '"';
+    }
+    EXPECT_EQ(uci.program().errors(), "");
+}
+
+// While the engine thinks an unknown command is told at once; d waits for the move, since the
+// search may be using the board.
+TEST(Uci, WhileThinkingAnUnknownCommandIsToldAndDWaits) {
+    UciSession uci;
+    ASSERT_TRUE(uci.entered());
+    uci.send(std::string("position fen ") + MIDDLEGAME);
+    uci.send("go infinite");
+    ASSERT_TRUE(uci.waitFor("info depth"));
+    uci.send("what now");
+    uci.send("d");
+    EXPECT_TRUE(uci.waitFor("info string unknown command: what now"));
+    EXPECT_TRUE(uci.stillWithoutAnswer());
+    uci.send("stop");
+    ASSERT_TRUE(uci.waitFor("bestmove "));
+    EXPECT_EQ(uci.waitFor("Fen: "), std::string("Fen: ") + MIDDLEGAME);
+}
+
+// d shows the board as the console does, its FEN and its Polyglot key, which the Polyglot
+// book format documents for these positions.
+TEST(Uci, DShowsTheBoardItsFenAndItsKey) {
+    UciSession uci;
+    ASSERT_TRUE(uci.entered());
+    const std::pair<const char*, const char*> positions[] = {
+        {"startpos", "463B96181691FC9C"},
+        {"startpos moves e2e4", "823C9B50FD114196"},
+        {"startpos moves e2e4 d7d5 e4e5 f7f5", "22A48B5A8E47FF78"},
+    };
+    for (const auto& [position, key] : positions) {
+        uci.send(std::string("position ") + position);
+        uci.send("d");
+        uci.send("isready");
+        std::vector<std::string> shown;
+        while (std::optional<std::string> line = uci.program().readLine(ANSWER)) {
+            if (*line == "readyok") break;
+            shown.push_back(*line);
+        }
+        ASSERT_EQ(shown.size(), 14u) << position;
+        EXPECT_EQ(shown[0], "");
+        EXPECT_EQ(shown[1], "8   r n b q k b n r ") << position;
+        EXPECT_EQ(shown[9], "") << position;
+        EXPECT_EQ(shown[10], "    a b c d e f g h ") << position;
+        EXPECT_EQ(shown[11], "") << position;
+        EXPECT_EQ(shown[12].rfind("Fen: ", 0), 0u) << position;
+        EXPECT_EQ(shown[13], std::string("Key: ") + key) << position;
+    }
+    uci.send(std::string("position fen ") + MIDDLEGAME);
+    uci.send("d");
+    EXPECT_EQ(uci.waitFor("Fen: "), std::string("Fen: ") + MIDDLEGAME);
+}
+
+// The resident memory of a running process in kilobytes, or -1 where the system does not tell.
+long residentKilobytes(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+    return -1;
+}
+
+// A table larger than half of the machine's memory is held at that half and told; the table's
+// pages are not touched until a search reaches them, so the program stays small.
+TEST(Uci, HashAboveTheMachineIsHeldAtHalfItsMemoryAndTold) {
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGE_SIZE);
+    if (pages <= 0 || pageSize <= 0) GTEST_SKIP() << "the system does not tell its memory";
+    const long long half = static_cast<long long>(pages) * pageSize / 2 / (1024 * 1024);
+    for (const char* asked : {"9223372036854775808", "33554432"}) {
+        UciSession uci;
+        ASSERT_TRUE(uci.entered());
+        uci.send(std::string("setoption name Hash value ") + asked);
+        uci.send("isready");
+        std::optional<std::string> told = uci.program().readLine(ANSWER);
+        ASSERT_TRUE(told && told->starts_with("info string Hash: ") && told->ends_with(" MB"))
+            << told.value_or("<nothing>");
+        // Half of the memory, or half of that as often as the system refused.
+        long long taken = std::stoll(told->substr(18));
+        long long held = half;
+        while (held > taken)
+            held /= 2;
+        EXPECT_EQ(taken, held) << *told << " of " << half << " MB";
+        EXPECT_EQ(uci.program().readLine(ANSWER), "readyok");
+        // A search in the table still answers.
+        uci.send("position startpos moves e2e4");
+        uci.send("setoption name OwnBook value false");
+        uci.send("go depth 4");
+        EXPECT_TRUE(uci.waitFor("bestmove "));
+        const long resident = residentKilobytes(uci.program().pid());
+        if (resident >= 0) {
+            EXPECT_LT(resident, 1024 * 1024) << "kB at most, asked " << asked;
+        }
+    }
+}
+
+// The size asked for is taken without a word when the machine has it.
+TEST(Uci, HashWithinTheMachineIsTakenWithoutAWord) {
+    UciSession uci;
+    ASSERT_TRUE(uci.entered());
+    for (const char* megabytes : {"1", "64", "16"}) {
+        uci.send(std::string("setoption name Hash value ") + megabytes);
+        uci.send("ucinewgame");
+        uci.send("isready");
+        EXPECT_EQ(uci.program().readLine(ANSWER), "readyok") << megabytes;
     }
 }
 

@@ -603,6 +603,19 @@ TEST(XBoard2, ForceResultAndNewWhileThinkingDropTheMove) {
     }
 }
 
+// memory beyond the machine is held at half of its memory and told to the user, who then
+// knows what the engine has; within it nothing is said.
+TEST(XBoard2, MemoryBeyondTheMachineIsHeldAndTold) {
+    XBoardSession xboard;
+    ASSERT_TRUE(xboard.entered());
+    xboard.sendAll({"memory 9223372036854775807"});
+    const std::vector<std::string> told = xboard.untilPong();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_TRUE(told[0].starts_with("telluser Hash: ") && told[0].ends_with(" MB")) << told[0];
+    xboard.sendAll({"memory 32", "new", "memory 16"});
+    EXPECT_EQ(xboard.untilPong(), std::vector<std::string>{});
+}
+
 TEST(XBoard2, CommandsWithNothingToDoAndUnknownOnes) {
     XBoardSession xboard;
     ASSERT_TRUE(xboard.entered());

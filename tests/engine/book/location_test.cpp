@@ -14,7 +14,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-TEST(Install, PutsTheProgramsAndTheBookUnderThePrefixAndTheBookIsFound) {
+TEST(Install, PutsTheProgramsTheBookAndTheManualUnderThePrefixAndTheBookIsFound) {
     test::TempFolder prefix;
     test::TempFolder elsewhere;
     ASSERT_FALSE(prefix.path().empty());
@@ -23,7 +23,7 @@ TEST(Install, PutsTheProgramsAndTheBookUnderThePrefixAndTheBookIsFound) {
         KORVALEN_CMAKE, "", {"--install", KORVALEN_BUILD_DIR, "--prefix", prefix.path()}, 120s);
     ASSERT_EQ(install.exitCode, 0) << install.out << install.err;
 
-    for (const char* program : {"korvalen", "korvalen-perft", "korvalen-book"}) {
+    for (const char* program : {"korvalen", "korvalen-perft", "korvalen-book", "korvalen-bench"}) {
         std::filesystem::path path = prefix / (std::string("bin/") + program);
         EXPECT_TRUE(std::filesystem::is_regular_file(path)) << path;
         EXPECT_NE(std::filesystem::status(path).permissions() & std::filesystem::perms::owner_exec,
@@ -33,6 +33,9 @@ TEST(Install, PutsTheProgramsAndTheBookUnderThePrefixAndTheBookIsFound) {
     const std::string book = test::fileContent(prefix / "share/korvalen/book");
     EXPECT_FALSE(book.empty());
     EXPECT_EQ(book, test::fileContent(KORVALEN_SOURCE_DIR "/data/book"));
+    const std::string manual = test::fileContent(prefix / "share/man/man6/korvalen.6");
+    EXPECT_FALSE(manual.empty());
+    EXPECT_EQ(manual, test::fileContent(KORVALEN_SOURCE_DIR "/docs/korvalen.6"));
 
     // From a folder without data/book the installed program plays from the installed book.
     test::ProgramResult r =

@@ -1,9 +1,11 @@
 // The full engine's transposition table: what a probe gives back of a store (mate scores as
 // distances from the storing node), replacement within a bucket by depth and age, clearing,
-// resizing, the fill in permille, and threads storing and probing the same buckets at once.
+// clearing by several threads, resizing within the machine, the fill in permille, and threads
+// storing and probing the same buckets at once.
 #include "engine/full/hash_table.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdint>
@@ -122,6 +124,44 @@ TEST(HashTable, ClearResizeAndFill) {
     EXPECT_EQ(table.megabytes(), 4u);
     table.store(42, 0, E2E4, 5, 0, 1, HashBound::EXACT);
     EXPECT_TRUE(table.probe(42, 0, hit));
+}
+
+// A large table is cleared by several threads, each its own part, or taken afresh when it
+// holds few entries: either way no entry is left, at either end or between the parts.
+TEST(HashTable, ALargeTableIsClearedEverywhere) {
+    HashTable table(HashTable::LARGE_MEGABYTES);
+    ASSERT_EQ(table.megabytes(), HashTable::LARGE_MEGABYTES);
+    const auto keyAt = [](std::uint64_t n) { return n * 0x9e3779b97f4a7c15ULL; };
+    for (std::size_t entries : {std::size_t{10}, std::size_t{1} << 20}) {
+        for (int threads : {1, 3}) {
+            for (std::uint64_t n = 0; n < entries; ++n)
+                table.store(keyAt(n), 0, E2E4, 0, 0, 1, HashBound::EXACT);
+            table.store(0, 0, E2E4, 0, 0, 1, HashBound::EXACT);      // the first bucket
+            table.store(~0ULL, 0, E2E4, 0, 0, 1, HashBound::EXACT);  // the last
+            table.clear(threads);
+            HashHit hit{};
+            int left = 0;
+            for (std::uint64_t n = 0; n < entries; ++n)
+                left += table.probe(keyAt(n), 0, hit);
+            left += table.probe(0, 0, hit) + table.probe(~0ULL, 0, hit);
+            EXPECT_EQ(left, 0) << entries << " entries, " << threads << " threads";
+            EXPECT_EQ(table.hashfull(), 0);
+            EXPECT_EQ(table.megabytes(), HashTable::LARGE_MEGABYTES);
+        }
+    }
+}
+
+// No table is asked of the machine beyond half of its memory.
+TEST(HashTable, TheLargestTableIsWithinTheMachine) {
+    EXPECT_GE(HashTable::mostMegabytes(), 1u);
+    EXPECT_LE(HashTable::mostMegabytes(), HashTable::MAX_MEGABYTES);
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGE_SIZE);
+    if (pages > 0 && pageSize > 0) {
+        EXPECT_EQ(HashTable::mostMegabytes(), static_cast<std::size_t>(pages) *
+                                                  static_cast<std::size_t>(pageSize) / 2 /
+                                                  (1024 * 1024));
+    }
 }
 
 // Threads store and probe a handful of buckets at once, each entry's fields made from its key:
