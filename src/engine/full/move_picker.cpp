@@ -29,12 +29,17 @@ bool isNoisy(const Position& position, CompactMove move) {
 }  // namespace
 
 MovePicker::MovePicker(const Position& position, CompactMove tableMove, const MoveHistory& history,
-                       int ply, CompactMove counter)
+                       int ply, CompactMove counter,
+                       const MoveHistory::Continuation* const* continuations)
     : position_(position),
       history_(history),
       tableMove_(tableMove),
       killers_{history.killer(ply, 0), history.killer(ply, 1), counter} {
     stage_ = Stage::TABLE_MOVE;
+    if (continuations != nullptr) {
+        for (int i = 0; i < MoveHistory::CONTINUATION_PLIES; ++i)
+            continuations_[i] = continuations[i];
+    }
     if (!position.isLegal(tableMove_)) tableMove_ = CompactMove();
 }
 
@@ -63,7 +68,7 @@ void MovePicker::scoreCaptures() {
 void MovePicker::scoreQuiets() {
     // Quiet checks first: they are the quiet moves most likely to decide the node, and the ones
     // that late move pruning must not pass over.
-    constexpr int CHECK_BONUS = 2 * MoveHistory::HISTORY_LIMIT;
+    constexpr int CHECK_BONUS = 2 * MoveHistory::QUIET_SCORE_LIMIT;
     const Side side = position_.sideToMove();
     // The squares from which each piece type checks the enemy king directly: one look a node
     // instead of one a move (discovered checks are left to the history).
@@ -76,9 +81,13 @@ void MovePicker::scoreQuiets() {
     checkSquares[ROOK] = rookAttacks(king, occupied);
     checkSquares[QUEEN] = checkSquares[BISHOP] | checkSquares[ROOK];
     for (ScoredMove& entry : moves_) {
-        const PieceType mover = typeOf(position_.pieceOn(entry.move.from()));
-        const bool check = (checkSquares[mover] & squareBit(entry.move.to())) != 0;
-        entry.score = history_.history(side, entry.move) + (check ? CHECK_BONUS : 0);
+        const Piece piece = position_.pieceOn(entry.move.from());
+        const bool check = (checkSquares[typeOf(piece)] & squareBit(entry.move.to())) != 0;
+        int score = history_.history(side, entry.move) + (check ? CHECK_BONUS : 0);
+        for (const MoveHistory::Continuation* replies : continuations_) {
+            if (replies != nullptr) score += (*replies)[piece][entry.move.to()];
+        }
+        entry.score = score;
     }
 }
 

@@ -12,9 +12,11 @@ namespace korvalen::engine::full {
 
 class MovePicker {
 public:
-    // For the main search.
+    // For the main search; `continuations` are the replies' histories after the moves one and
+    // two plies before (each may be null).
     MovePicker(const Position& position, CompactMove tableMove, const MoveHistory& history, int ply,
-               CompactMove counter);
+               CompactMove counter,
+               const MoveHistory::Continuation* const* continuations = nullptr);
     // For the quiescence search.
     MovePicker(const Position& position, CompactMove tableMove, const MoveHistory& history);
 
@@ -47,6 +49,7 @@ private:
 
     const Position& position_;
     const MoveHistory& history_;
+    const MoveHistory::Continuation* continuations_[MoveHistory::CONTINUATION_PLIES] = {};
     CompactMove tableMove_;
     // The two killers and the counter move; a slot is cleared unless its move was given out,
     // so that the quiet stage skips exactly the moves already played.

@@ -38,8 +38,19 @@ constexpr int FUTILITY_DEPTH = 8;
 constexpr int FUTILITY_BASE = 100;
 constexpr int FUTILITY_PER_DEPTH = 90;
 constexpr int LATE_MOVE_DEPTH = 8;
+// Singular extensions: from this depth, when the table's move beats every other by this
+// margin a ply.
+constexpr int SINGULAR_DEPTH = 8;
+constexpr int SINGULAR_MARGIN_PER_DEPTH = 2;
 constexpr int EXCHANGE_PRUNING_DEPTH = 6;
+// Quiet moves whose histories are this bad a ply are not searched at shallow depths.
+constexpr int HISTORY_PRUNING_DEPTH = 4;
+constexpr int HISTORY_PRUNING_PER_DEPTH = 4000;
+// A quiet move is reduced a ply less for each this much of its histories.
+constexpr int LMR_HISTORY_DIVISOR = 8000;
 constexpr int EXCHANGE_MARGIN_PER_DEPTH = 90;
+// Plies of the quiescence search after which only recaptures are searched.
+constexpr int QUIESCENCE_RECAPTURE_DEPTH = 5;
 // What a capture must still be able to win in the quiescence search beyond its victim.
 constexpr int DELTA_MARGIN = 200;
 // The network's scores stay clear of the mate scores.
@@ -106,8 +117,10 @@ SearchWorker::SearchWorker(SearchShared& shared, int index)
       index_(index),
       position_(std::make_unique<Position>()),
       history_(std::make_unique<MoveHistory>()),
-      accumulators_(std::make_unique<AccumulatorStack>()) {
+      accumulators_(std::make_unique<AccumulatorStack>()),
+      correction_(std::make_unique<CorrectionHistory>()) {
     history_->clear();
+    correction_->clear();
 }
 
 SearchWorker::~SearchWorker() = default;
@@ -208,8 +221,11 @@ int SearchWorker::searchLine(int depth, int line, int previousScore) {
         beta = std::min(previousScore + delta, INFINITE_SCORE);
     }
     int found = 0;
+    rootLine_ = line;
     for (;;) {
-        found = searchRoot(depth, alpha, beta, line);
+        // The moves of the lines before this one are left out, and count as searched.
+        progress_ = {depth, line};
+        found = search(alpha, beta, depth, 0, false);
         if (stopped_) break;
         // Bounds are worth a line only in a long search; in a short one they would flood the
         // front end.
@@ -256,82 +272,40 @@ IterationOutcome SearchWorker::iterationOutcome(int score, int stableIterations)
     return outcome;
 }
 
-int SearchWorker::searchRoot(int depth, int alpha, int beta, int line) {
-    Position& position = *position_;
-    pvLength_[0] = 0;
-    plies_[0].staticEval = position.inCheck() ? NO_EVAL : evaluate();
-    int best = -INFINITE_SCORE;
-    // The moves of the lines before this one are left out, and count as searched.
-    progress_ = {depth, line};
-    for (int i = line; i < rootCount_; ++i) {
-        const CompactMove move = rootMoves_[i].move;
-        const int number = i - line;  // the move's place in this line's order
-        const std::uint64_t nodesBefore = nodes_;
-        const bool quiet = isQuiet(position, move);
-        makeMove(move, 0);
-        const bool check = position.inCheck();
-        const int newDepth = depth - 1 + (check ? 1 : 0);
-        int score = 0;
-        if (number == 0) {
-            score = -search(-beta, -alpha, newDepth, 1, false);
-        } else {
-            int reduction = 0;
-            if (depth >= 3 && number >= 3 && quiet && !check)
-                reduction =
-                    std::clamp(reductions()[std::min(depth, 63)][std::min(number + 1, 63)] - 1, 0,
-                               newDepth - 1);
-            score = -search(-alpha - 1, -alpha, newDepth - reduction, 1, true);
-            if (score > alpha && reduction > 0)
-                score = -search(-alpha - 1, -alpha, newDepth, 1, true);
-            if (score > alpha && score < beta) score = -search(-beta, -alpha, newDepth, 1, false);
-        }
-        unmakeMove(move);
-        if (stopped_) break;
-        ++progress_.movesSearched;
-        rootMoves_[i].nodes = nodes_ - nodesBefore;
-        if (score > best) best = score;
-        if (score > alpha) {
-            if (line == 0) rootBest_ = move;
-            updatePv(0, move);
-            rootMoves_[i].score = score;
-            rootMoves_[i].pv.assign(pv_[0], pv_[0] + pvLength_[0]);
-            // The new best goes first, so the next iteration searches it first.
-            std::rotate(rootMoves_.begin() + line, rootMoves_.begin() + i,
-                        rootMoves_.begin() + i + 1);
-            if (score >= beta) break;
-            alpha = score;
-        }
-    }
-    if (!stopped_) {
-        // The others by the effort they took: a large subtree hints at a good move.
-        std::stable_sort(rootMoves_.begin() + line + 1, rootMoves_.end(),
-                         [](const RootMove& a, const RootMove& b) { return a.nodes > b.nodes; });
-    }
-    return best;
-}
-
 int SearchWorker::search(int alpha, int beta, int depth, int ply, bool cutNode) {
     if (depth <= 0) return quiescence(alpha, beta, ply);
+    // The root is a principal-variation node whose moves are the root moves of the line, in
+    // their order, none of them pruned.
+    const bool rootNode = ply == 0;
     const bool pvNode = beta - alpha > 1;
     int settled = 0;
     if (settledOnEntry(ply, settled)) return settled;
     Position& position = *position_;
     const bool inCheck = position.inCheck();
 
-    // No line from here can do better than mating at once or worse than being mated now.
-    alpha = std::max(alpha, -MATE_SCORE + ply);
-    beta = std::min(beta, MATE_SCORE - ply - 1);
-    if (alpha >= beta) return alpha;
+    if (!rootNode) {
+        // No line from here can do better than mating at once or worse than being mated now.
+        alpha = std::max(alpha, -MATE_SCORE + ply);
+        beta = std::min(beta, MATE_SCORE - ply - 1);
+        if (alpha >= beta) return alpha;
+    }
 
+    // A search of the node without one of its moves is not the node's search: the table
+    // neither answers it nor keeps it.
+    const CompactMove excluded = state(ply).excluded;
     HashHit hit{};
-    const bool tableHit = shared_.table.probe(position.key(), ply, hit);
+    const bool tableHit = !excluded && shared_.table.probe(position.key(), ply, hit);
     const CompactMove tableMove = tableHit ? hit.move : CompactMove();
     if (!pvNode && tableHit && hit.depth >= depth && answers(hit, alpha, beta)) return hit.score;
 
+    int rawEval = NO_EVAL;  // before its correction, as the table keeps it
     int staticEval = NO_EVAL;
     int eval = NO_EVAL;
-    if (!inCheck) {
-        staticEval = tableHit && hit.eval != NO_EVAL ? hit.eval : evaluate();
+    if (excluded) {
+        staticEval = eval = state(ply).staticEval;
+    } else if (!inCheck) {
+        rawEval = tableHit && hit.eval != NO_EVAL ? hit.eval : evaluate();
+        staticEval = corrected(rawEval);
         eval = staticEval;
         // The table's score bounds the true score better than the static one.
         if (tableHit && hit.bound != HashBound::NONE &&
@@ -339,12 +313,12 @@ int SearchWorker::search(int alpha, int beta, int depth, int ply, bool cutNode) 
              (hit.bound == HashBound::LOWER ? hit.score > eval : hit.score < eval)))
             eval = hit.score;
     }
-    plies_[ply].staticEval = staticEval;
-    const bool improving = !inCheck && ply >= 2 && plies_[ply - 2].staticEval != NO_EVAL &&
-                           staticEval > plies_[ply - 2].staticEval;
+    state(ply).staticEval = staticEval;
+    const bool improving =
+        !inCheck && state(ply - 2).staticEval != NO_EVAL && staticEval > state(ply - 2).staticEval;
     history_->clearKillersAt(ply + 2);
 
-    if (!pvNode && !inCheck) {
+    if (!pvNode && !inCheck && !excluded) {
         // On the static score alone: a bound from a shallow search of this node would keep it
         // from ever being searched deeper.
         if (depth <= REVERSE_FUTILITY_DEPTH && staticEval < MATE_BOUND &&
@@ -352,11 +326,12 @@ int SearchWorker::search(int alpha, int beta, int depth, int ply, bool cutNode) 
             return staticEval;
 
         const Side us = position.sideToMove();
-        if (depth >= NULL_MOVE_DEPTH && eval >= beta && plies_[ply - 1].move &&
+        if (depth >= NULL_MOVE_DEPTH && eval >= beta && state(ply - 1).move &&
             position.nonPawnMaterial(us) > 0 && beta > -MATE_BOUND) {
             const int reduction = 3 + depth / 3 + std::min((eval - beta) / 200, 3);
-            plies_[ply].move = CompactMove();
-            plies_[ply].moved = NO_PIECE;
+            state(ply).move = CompactMove();
+            state(ply).moved = NO_PIECE;
+            state(ply).continuation = nullptr;
             makeNullMove();
             const int score = -search(-beta, -beta + 1, depth - reduction, ply + 1, !cutNode);
             unmakeNullMove();
@@ -366,13 +341,15 @@ int SearchWorker::search(int alpha, int beta, int depth, int ply, bool cutNode) 
     }
 
     // Without a move from the table this node was not searched before: search it less deep.
-    if (depth >= 4 && !tableMove && (pvNode || cutNode)) --depth;
+    if (depth >= 4 && !tableMove && (pvNode || cutNode) && !rootNode && !excluded) --depth;
 
-    const PlyState& previous = plies_[ply - 1];
+    const PlyState& previous = state(ply - 1);
     const CompactMove counter = previous.moved != NO_PIECE
                                     ? history_->counter(previous.moved, previous.move.to())
                                     : CompactMove();
-    MovePicker picker(position, tableMove, *history_, ply, counter);
+    const MoveHistory::Continuation* continuations[] = {state(ply - 1).continuation,
+                                                        state(ply - 2).continuation};
+    MovePicker picker(position, tableMove, *history_, ply, counter, continuations);
     const int originalAlpha = alpha;
     int best = -INFINITE_SCORE;
     CompactMove bestMove;
@@ -381,14 +358,21 @@ int SearchWorker::search(int alpha, int beta, int depth, int ply, bool cutNode) 
     // The quiet moves searched before the best one, whose history a cut-off lowers.
     CompactMove quietsSearched[64];
     int quietsSearchedCount = 0;
-    while (const CompactMove move = picker.next()) {
+    int rootIndex = rootLine_;
+    const auto nextMove = [&] {
+        if (!rootNode) return picker.next();
+        return rootIndex < rootCount_ ? rootMoves_[rootIndex++].move : CompactMove();
+    };
+    while (const CompactMove move = nextMove()) {
+        if (move == excluded) continue;
         ++moveCount;
         const bool quiet = isQuiet(position, move);
         const bool check = position.givesCheck(move);
         if (quiet) ++quietCount;
+        const int quietHistory = quiet ? quietScore(move, ply) : 0;
 
         // Shallow pruning, once a move has saved the node from being mated.
-        if (best > -MATE_BOUND && !inCheck) {
+        if (best > -MATE_BOUND && !inCheck && !rootNode) {
             if (quiet && !check) {
                 if (depth <= LATE_MOVE_DEPTH && quietCount > lateMoveLimit(depth, improving)) {
                     picker.skipQuiets();
@@ -399,13 +383,37 @@ int SearchWorker::search(int alpha, int beta, int depth, int ply, bool cutNode) 
                     picker.skipQuiets();
                     continue;
                 }
+                if (!pvNode && depth <= HISTORY_PRUNING_DEPTH &&
+                    quietHistory < -HISTORY_PRUNING_PER_DEPTH * depth)
+                    continue;
             } else if (!quiet && depth <= EXCHANGE_PRUNING_DEPTH &&
                        !exchangeAtLeast(position, move, -EXCHANGE_MARGIN_PER_DEPTH * depth)) {
                 continue;
             }
         }
 
-        const int newDepth = depth - 1 + (check ? 1 : 0);
+        int extension = check ? 1 : 0;
+        if (move == tableMove && !rootNode && !excluded && depth >= SINGULAR_DEPTH &&
+            ply < 2 * rootDepth_ && hit.depth >= depth - 3 &&
+            (hit.bound == HashBound::LOWER || hit.bound == HashBound::EXACT) &&
+            std::abs(hit.score) < MATE_BOUND) {
+            // Is the table's move the only good one? Then it deserves a deeper look; if others
+            // too beat the bound, the node is likely to fail high whatever is played.
+            const int singularBeta = hit.score - SINGULAR_MARGIN_PER_DEPTH * depth;
+            state(ply).excluded = move;
+            const int score = search(singularBeta - 1, singularBeta, (depth - 1) / 2, ply, cutNode);
+            state(ply).excluded = CompactMove();
+            if (stopped_) return 0;
+            if (score < singularBeta) {
+                extension = 1;
+            } else if (singularBeta >= beta) {
+                return singularBeta;
+            } else if (hit.score >= beta) {
+                --extension;
+            }
+        }
+        const int newDepth = depth - 1 + extension;
+        const std::uint64_t nodesBefore = nodes_;
         makeMove(move, ply);
         int score = 0;
         if (moveCount == 1) {
@@ -415,12 +423,12 @@ int SearchWorker::search(int alpha, int beta, int depth, int ply, bool cutNode) 
             if (depth >= 3 && moveCount > (pvNode ? 2 : 1) && quiet) {
                 reduction = reductions()[std::min(depth, 63)][std::min(moveCount, 63)];
                 if (pvNode) --reduction;
-                if (!improving) ++reduction;
+                if (!improving && !rootNode) ++reduction;
                 if (cutNode) ++reduction;
                 if (check) --reduction;
                 if (move == history_->killer(ply, 0) || move == history_->killer(ply, 1))
                     --reduction;
-                reduction -= history_->history(~position.sideToMove(), move) / 6000;
+                reduction -= quietHistory / LMR_HISTORY_DIVISOR;
                 reduction = std::clamp(reduction, 0, newDepth - 1);
             }
             score = -search(-alpha - 1, -alpha, newDepth - reduction, ply + 1, true);
@@ -431,12 +439,17 @@ int SearchWorker::search(int alpha, int beta, int depth, int ply, bool cutNode) 
         }
         unmakeMove(move);
         if (stopped_) return 0;
+        if (rootNode) {
+            ++progress_.movesSearched;
+            rootMoves_[rootIndex - 1].nodes = nodes_ - nodesBefore;
+        }
 
         if (score > best) {
             best = score;
             if (score > alpha) {
                 bestMove = move;
                 if (pvNode) updatePv(ply, move);
+                if (rootNode) raiseRootMove(rootIndex - 1, score);
                 if (score >= beta) {
                     if (quiet)
                         updateQuietStats(move, depth, ply, quietsSearched, quietsSearchedCount);
@@ -447,14 +460,42 @@ int SearchWorker::search(int alpha, int beta, int depth, int ply, bool cutNode) 
         }
         if (quiet && quietsSearchedCount < 64) quietsSearched[quietsSearchedCount++] = move;
     }
-    if (moveCount == 0) return inCheck ? -MATE_SCORE + ply : 0;
+    if (moveCount == 0) return excluded ? alpha : inCheck ? -MATE_SCORE + ply : 0;
+    if (excluded) return best;
+    if (rootNode) {
+        sortRootMovesByEffort();
+        // The best of a later line is not the root's best move.
+        if (rootLine_ > 0) return best;
+    }
 
-    shared_.table.store(position.key(), ply, bestMove, best, staticEval, depth,
-                        boundOf(best, originalAlpha, beta));
+    const HashBound bound = boundOf(best, originalAlpha, beta);
+    // A bound says how far the evaluation was off only on its own side of it.
+    if (!inCheck && (!bestMove || isQuiet(position, bestMove)) &&
+        !(bound == HashBound::LOWER && best <= staticEval) &&
+        !(bound == HashBound::UPPER && best >= staticEval))
+        correction_->update(position.sideToMove(), position.pieces(WHITE_SIDE, PAWN),
+                            position.pieces(BLACK_SIDE, PAWN), depth, best - rawEval);
+    shared_.table.store(position.key(), ply, bestMove, best, rawEval, depth, bound);
     return best;
 }
 
-int SearchWorker::quiescence(int alpha, int beta, int ply) {
+void SearchWorker::raiseRootMove(int index, int score) {
+    const CompactMove move = rootMoves_[index].move;
+    if (rootLine_ == 0) rootBest_ = move;
+    rootMoves_[index].score = score;
+    rootMoves_[index].pv.assign(pv_[0], pv_[0] + pvLength_[0]);
+    // The new best goes first, so the next iteration searches it first.
+    std::rotate(rootMoves_.begin() + rootLine_, rootMoves_.begin() + index,
+                rootMoves_.begin() + index + 1);
+}
+
+void SearchWorker::sortRootMovesByEffort() {
+    // A large subtree hints at a good move.
+    std::stable_sort(rootMoves_.begin() + rootLine_ + 1, rootMoves_.end(),
+                     [](const RootMove& a, const RootMove& b) { return a.nodes > b.nodes; });
+}
+
+int SearchWorker::quiescence(int alpha, int beta, int ply, int depth) {
     const bool pvNode = beta - alpha > 1;
     int settled = 0;
     if (settledOnEntry(ply, settled)) return settled;
@@ -465,10 +506,12 @@ int SearchWorker::quiescence(int alpha, int beta, int ply) {
     const bool tableHit = shared_.table.probe(position.key(), ply, hit);
     if (!pvNode && tableHit && answers(hit, alpha, beta)) return hit.score;
 
+    int rawEval = NO_EVAL;
     int staticEval = NO_EVAL;
     int best = -INFINITE_SCORE;
     if (!inCheck) {
-        staticEval = tableHit && hit.eval != NO_EVAL ? hit.eval : evaluate();
+        rawEval = tableHit && hit.eval != NO_EVAL ? hit.eval : evaluate();
+        staticEval = corrected(rawEval);
         best = staticEval;
         if (tableHit && (hit.bound == HashBound::EXACT ||
                          (hit.bound == HashBound::LOWER ? hit.score > best : hit.score < best)))
@@ -481,15 +524,20 @@ int SearchWorker::quiescence(int alpha, int beta, int ply) {
     MovePicker picker(position, tableHit ? hit.move : CompactMove(), *history_);
     const int originalAlpha = alpha;
     CompactMove bestMove;
+    // Deep in the captures only the recaptures go on, so that where many pieces can take one
+    // another the exchanges do not multiply without end.
+    const int recaptureSquare =
+        depth <= -QUIESCENCE_RECAPTURE_DEPTH && state(ply - 1).move ? state(ply - 1).move.to() : -1;
     while (const CompactMove move = picker.next()) {
         if (!inCheck) {
+            if (recaptureSquare >= 0 && move.to() != recaptureSquare) continue;
             const Piece victim = position.capturedBy(move);
             const int gain = victim == NO_PIECE ? 0 : EXCHANGE_VALUE[typeOf(victim)];
             if (!move.isPromotion() && staticEval + gain + DELTA_MARGIN <= alpha) continue;
             if (!exchangeAtLeast(position, move, 0)) continue;
         }
         makeMove(move, ply);
-        const int score = -quiescence(-beta, -alpha, ply + 1);
+        const int score = -quiescence(-beta, -alpha, ply + 1, depth - 1);
         unmakeMove(move);
         if (stopped_) return 0;
         if (score > best) {
@@ -503,7 +551,7 @@ int SearchWorker::quiescence(int alpha, int beta, int ply) {
     }
     if (inCheck && best == -INFINITE_SCORE) return -MATE_SCORE + ply;
 
-    shared_.table.store(position.key(), ply, bestMove, best, staticEval, 0,
+    shared_.table.store(position.key(), ply, bestMove, best, rawEval, 0,
                         boundOf(best, originalAlpha, beta));
     return best;
 }
@@ -511,7 +559,8 @@ int SearchWorker::quiescence(int alpha, int beta, int ply) {
 bool SearchWorker::settledOnEntry(int ply, int& score) {
     pvLength_[ply] = 0;
     score = 0;
-    if (checkStop() || isDraw()) return true;
+    // The root is searched even when it is drawn: a move is wanted.
+    if (checkStop() || (ply > 0 && isDraw())) return true;
     selectiveDepth_ = std::max(selectiveDepth_, ply);
     if (ply < MAX_SEARCH_PLY - 1) return false;
     score = position_->inCheck() ? 0 : evaluate();
@@ -519,8 +568,9 @@ bool SearchWorker::settledOnEntry(int ply, int& score) {
 }
 
 void SearchWorker::makeMove(CompactMove move, int ply) {
-    plies_[ply].move = move;
-    plies_[ply].moved = position_->pieceOn(move.from());
+    state(ply).move = move;
+    state(ply).moved = position_->pieceOn(move.from());
+    state(ply).continuation = history_->continuation(state(ply).moved, move.to());
     position_->makeMove(move);
     shared_.table.prefetch(position_->key());
     accumulators_->push(position_->lastChanges());
@@ -558,6 +608,14 @@ int SearchWorker::evaluate() const {
     return exact + static_cast<int>(mixed % span) - noise;
 }
 
+int SearchWorker::corrected(int rawEval) const {
+    const Position& position = *position_;
+    const int correction =
+        correction_->correction(position.sideToMove(), position.pieces(WHITE_SIDE, PAWN),
+                                position.pieces(BLACK_SIDE, PAWN));
+    return std::clamp(rawEval + correction, -MATE_BOUND + 1, MATE_BOUND - 1);
+}
+
 bool SearchWorker::isDraw() const {
     const Position& position = *position_;
     return position.halfmoveClock() >= 100 || position.isInsufficientMaterial() ||
@@ -566,15 +624,30 @@ bool SearchWorker::isDraw() const {
 
 void SearchWorker::updateQuietStats(CompactMove best, int depth, int ply, const CompactMove* tried,
                                     int triedCount) {
-    const Side side = position_->sideToMove();
     const int bonus = std::min(32 * depth * depth, 4000);
-    history_->updateHistory(side, best, bonus);
+    updateQuietHistories(best, ply, bonus);
     for (int i = 0; i < triedCount; ++i)
-        history_->updateHistory(side, tried[i], -bonus);
+        updateQuietHistories(tried[i], ply, -bonus);
     history_->addKiller(ply, best);
-    if (ply == 0) return;
-    const PlyState& previous = plies_[ply - 1];
+    const PlyState& previous = state(ply - 1);
     if (previous.moved != NO_PIECE) history_->setCounter(previous.moved, previous.move.to(), best);
+}
+
+void SearchWorker::updateQuietHistories(CompactMove move, int ply, int bonus) {
+    const Piece piece = position_->pieceOn(move.from());
+    history_->updateHistory(position_->sideToMove(), move, bonus);
+    for (int back = 1; back <= MoveHistory::CONTINUATION_PLIES; ++back)
+        MoveHistory::updateContinuation(state(ply - back).continuation, piece, move, bonus);
+}
+
+int SearchWorker::quietScore(CompactMove move, int ply) {
+    const Piece piece = position_->pieceOn(move.from());
+    int score = history_->history(position_->sideToMove(), move);
+    for (int back = 1; back <= MoveHistory::CONTINUATION_PLIES; ++back) {
+        if (const MoveHistory::Continuation* replies = state(ply - back).continuation)
+            score += (*replies)[piece][move.to()];
+    }
+    return score;
 }
 
 void SearchWorker::updatePv(int ply, CompactMove move) {

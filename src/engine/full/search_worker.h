@@ -1,10 +1,12 @@
 #pragma once
 // One thread of the full search: iterative deepening with aspiration windows and principal
-// variation search from the root, a quiescence search over captures and promotions, staged
-// move ordering, null-move pruning, late move reductions, futility and late-move pruning,
-// check extension and mate distance pruning. Each worker has its own position, move history,
-// killers, principal variation and root moves; the workers of a search share the table, the
-// limits and the stop flag.
+// variation search, the root searched as a node with a root flag, a quiescence search over
+// captures and promotions (deep in it only recaptures), staged move ordering by history and
+// continuation histories, null-move pruning, late move reductions, futility, history and
+// late-move pruning, check and singular extensions, a correction of the static evaluation by
+// pawn structure, and mate distance pruning. Each worker has its own position, move history,
+// evaluation correction, killers, principal variation and root moves; the workers of a search
+// share the table, the limits and the stop flag.
 //
 // The main worker (number 0) watches the clock and the stop poll, decides when the search
 // ends and reports. Helpers search the same root, skipping some depths so that the threads
@@ -20,6 +22,7 @@
 
 #include "engine/full/accumulator.h"
 #include "engine/full/compact_move.h"
+#include "engine/full/correction_history.h"
 #include "engine/full/hash_table.h"
 #include "engine/full/move_history.h"
 #include "engine/full/position.h"
@@ -90,7 +93,10 @@ public:
     SearchReport playedReport() const;
 
     std::uint64_t publishedNodes() const { return publishedNodes_.load(std::memory_order_relaxed); }
-    void clearHistory() { history_->clear(); }
+    void clearHistory() {
+        history_->clear();
+        correction_->clear();
+    }
 
 private:
     struct RootMove {
@@ -104,6 +110,9 @@ private:
         CompactMove move;  // the move made from this ply
         Piece moved = NO_PIECE;
         int staticEval = NO_EVAL;
+        CompactMove excluded;  // the move left out of a singular search of this ply's node
+        // The replies' histories after this ply's move; null after a null move.
+        MoveHistory::Continuation* continuation = nullptr;
     };
 
     bool isMain() const { return index_ == 0; }
@@ -115,9 +124,14 @@ private:
     // After an iteration of the main worker: whether to begin another.
     bool continuesAfter(int depth, int score, int stableIterations);
     IterationOutcome iterationOutcome(int score, int stableIterations) const;
-    int searchRoot(int depth, int alpha, int beta, int line);
+    // At ply 0 the root of line `rootLine_`.
     int search(int alpha, int beta, int depth, int ply, bool cutNode);
-    int quiescence(int alpha, int beta, int ply);
+    // The root move at `index` raised the line's best score: it becomes the line's first.
+    void raiseRootMove(int index, int score);
+    // The root moves after the line's first by the nodes they took, most first.
+    void sortRootMovesByEffort();
+    // `depth` counts down from 0 at the quiescence search's first ply.
+    int quiescence(int alpha, int beta, int ply, int depth = 0);
     // Counts the node and settles it without a search when it can: a stop, a draw, the ply
     // limit. Then `score` holds its score.
     bool settledOnEntry(int ply, int& score);
@@ -129,8 +143,15 @@ private:
     bool isDraw() const;
     // The static evaluation, with the noise of a weakened engine.
     int evaluate() const;
+    // A static evaluation with the correction of the position's pawn structure.
+    int corrected(int rawEval) const;
     void updateQuietStats(CompactMove best, int depth, int ply, const CompactMove* tried,
                           int triedCount);
+    // Raises (or with a negative bonus lowers) a quiet move's history and continuation
+    // histories at this ply.
+    void updateQuietHistories(CompactMove move, int ply, int bonus);
+    // A quiet move's history and continuation histories at this ply, added up.
+    int quietScore(CompactMove move, int ply);
     void updatePv(int ply, CompactMove move);
     // Counts a node and looks at the limits now and then; true once the search must stop.
     bool checkStop();
@@ -145,15 +166,21 @@ private:
     std::unique_ptr<Position> position_;
     std::unique_ptr<MoveHistory> history_;
     std::unique_ptr<AccumulatorStack> accumulators_;
+    std::unique_ptr<CorrectionHistory> correction_;
 
     std::vector<RootMove> rootMoves_;
     int rootCount_ = 0;
     RootProgress progress_;
     int lineCount_ = 1;
+    int rootLine_ = 0;      // the line being searched
     CompactMove rootBest_;  // the best root move of the deepest finished search of a move
     int completedDepth_ = 0;
     int completedScore_ = 0;
-    PlyState plies_[MAX_SEARCH_PLY + 4];
+    // The state of ply p is plies_[p + PLY_BEFORE_ROOT]: the plies before the root hold no
+    // move and no evaluation.
+    static constexpr int PLY_BEFORE_ROOT = 2;
+    PlyState& state(int ply) { return plies_[ply + PLY_BEFORE_ROOT]; }
+    PlyState plies_[MAX_SEARCH_PLY + 4 + PLY_BEFORE_ROOT];
     CompactMove pv_[MAX_SEARCH_PLY + 1][MAX_SEARCH_PLY + 1];
     int pvLength_[MAX_SEARCH_PLY + 1] = {};
     int rootDepth_ = 0;

@@ -131,6 +131,16 @@ TEST_F(FullSearchTest, WinsMaterialInTacticalPositions) {
     }
 }
 
+TEST_F(FullSearchTest, TheCapturesStayFewWhereQueensAbound) {
+    // Sixteen queens can take one another in more orders than any search could try.
+    korvalen::engine::SearchLimits limits = toDepth(4);
+    limits.maxNodes = 2'000'000;
+    const Searched searched =
+        searchFen("rnbqkbnr/qqqqqqqq/8/8/8/8/QQQQQQQQ/RNBQKBNR w - - 0 1", limits);
+    ASSERT_FALSE(searched.reports.empty());
+    EXPECT_EQ(searched.reports.back().depth, 4);
+}
+
 TEST_F(FullSearchTest, DrawsByRuleScoreAsDraws) {
     // A rook up, but the fifty-move rule ends the game with any move the rook or king makes.
     const Searched fifty = searchFen("4k3/8/8/8/8/8/8/R3K3 w - - 99 80", toDepth(6));
