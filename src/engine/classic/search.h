@@ -41,8 +41,6 @@ public:
     logic::Move* run(logic::Board& board, const SearchLimits& limits,
                      const logic::Timer* deadline) override;
 
-    // From the stop poll of a search run as infinite: the search goes on under these limits,
-    // their times counted from now. The search of the engine's move after a ponder hit.
     void ponderHit(const SearchLimits& limits) override;
 
     // Called after every completed iteration.
