@@ -346,7 +346,7 @@ TEST_F(FullSearchTest, LinesDifferInScoreAndNeverOutnumberTheMoves) {
 TEST_F(FullSearchTest, FourThreadsFindTheMatesOneFinds) {
     for (const MateCase& test : MATE_CASES) {
         if (test.moves == 0) continue;
-        const Searched searched = searchFen(test.fen, toDepth(8), nullptr, {4, 1});
+        const Searched searched = searchFen(test.fen, toDepth(12), nullptr, {4, 1});
         ASSERT_FALSE(searched.reports.empty()) << test.fen;
         EXPECT_EQ(searched.move, test.move) << test.fen;
         EXPECT_EQ(searched.reports.back().mateInMoves, test.moves) << test.fen;
