@@ -15,9 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (error.empty()) __builtin_trap();  // a refusal always says why
         return 0;
     }
-    engine::ImportSettings settings;
+    engine::book::ImportSettings settings;
     settings.depth = 6;
     settings.sharePercent = 10;
-    engine::importPolyglot(polyglot, settings);
+    engine::book::importPolyglot(polyglot, settings);
     return 0;
 }
