@@ -16,9 +16,11 @@ run_one() {
     local name=$1 dir="$build/fuzz-runs/$1"
     mkdir -p "$dir/corpus" "$dir/artifacts"
     # From a folder of its own: a session looks for its book in the working folder, and the
-    # console finds none there either.
+    # console finds none there either. No names of newly covered functions: libFuzzer asks the
+    # symbolizer for them over a pipe, which now and then broke on a fresh corpus and left an
+    # "LLVM ERROR" in a log of a clean run.
     (cd "$dir" && "$build/fuzz/fuzz-$name" -max_total_time="$seconds" -timeout=25 \
-        -rss_limit_mb=2560 -max_len=16384 -print_final_stats=1 \
+        -rss_limit_mb=2560 -max_len=16384 -print_final_stats=1 -print_funcs=0 \
         -artifact_prefix="$dir/artifacts/" corpus "$seeds/$name" </dev/null >log 2>&1)
     local status=$?
     local done execs
