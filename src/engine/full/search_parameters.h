@@ -9,20 +9,20 @@
 
 // X(NAME, VALUE, MIN, MAX, STEP)
 #define KORVALEN_SEARCH_PARAMETERS(X)                    \
-    X(ASPIRATION_WINDOW, 19, 8, 60, 3)                   \
-    X(REVERSE_FUTILITY_MARGIN, 74, 30, 200, 8)           \
-    X(NULL_MOVE_REDUCTION, 2, 1, 6, 1)                   \
+    X(ASPIRATION_WINDOW, 20, 8, 60, 3)                   \
+    X(REVERSE_FUTILITY_MARGIN, 80, 30, 200, 8)           \
+    X(NULL_MOVE_REDUCTION, 3, 1, 6, 1)                   \
     X(NULL_MOVE_DEPTH_DIVISOR, 3, 2, 8, 1)               \
-    X(NULL_MOVE_EVAL_DIVISOR, 188, 80, 500, 20)          \
-    X(FUTILITY_BASE, 86, 20, 250, 10)                    \
-    X(FUTILITY_PER_DEPTH, 93, 30, 200, 9)                \
-    X(LMR_BASE, 71, 0, 200, 8)                           \
-    X(LMR_DIVISOR, 240, 120, 400, 15)                    \
-    X(HISTORY_PRUNING_PER_DEPTH, 4170, 1000, 10000, 400) \
-    X(LMR_HISTORY_DIVISOR, 7021, 2000, 20000, 800)       \
-    X(SINGULAR_MARGIN_PER_DEPTH, 7, 2, 24, 2)            \
+    X(NULL_MOVE_EVAL_DIVISOR, 200, 80, 500, 20)          \
+    X(FUTILITY_BASE, 100, 20, 250, 10)                   \
+    X(FUTILITY_PER_DEPTH, 90, 30, 200, 9)                \
+    X(LMR_BASE, 75, 0, 200, 8)                           \
+    X(LMR_DIVISOR, 225, 120, 400, 15)                    \
+    X(HISTORY_PRUNING_PER_DEPTH, 4000, 1000, 10000, 400) \
+    X(LMR_HISTORY_DIVISOR, 8000, 2000, 20000, 800)       \
+    X(SINGULAR_MARGIN_PER_DEPTH, 8, 2, 24, 2)            \
     X(EXCHANGE_MARGIN_PER_DEPTH, 90, 30, 200, 9)         \
-    X(DELTA_MARGIN, 210, 50, 500, 20)
+    X(DELTA_MARGIN, 200, 50, 500, 20)
 
 namespace korvalen::engine::full {
 
