@@ -328,7 +328,9 @@ int SearchWorker::search(int alpha, int beta, int depth, int ply, bool cutNode) 
         const Side us = position.sideToMove();
         if (depth >= NULL_MOVE_DEPTH && eval >= beta && state(ply - 1).move &&
             position.nonPawnMaterial(us) > 0 && beta > -MATE_BOUND) {
-            const int reduction = 3 + depth / 3 + std::min((eval - beta) / 200, 3);
+            // A rising static score makes the refutation likely: a shallower look suffices.
+            const int reduction =
+                3 + depth / 3 + std::min((eval - beta) / 200, 3) + (improving ? 1 : 0);
             state(ply).move = CompactMove();
             state(ply).moved = NO_PIECE;
             state(ply).continuation = nullptr;
