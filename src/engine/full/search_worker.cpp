@@ -328,9 +328,7 @@ int SearchWorker::search(int alpha, int beta, int depth, int ply, bool cutNode) 
         const Side us = position.sideToMove();
         if (depth >= NULL_MOVE_DEPTH && eval >= beta && state(ply - 1).move &&
             position.nonPawnMaterial(us) > 0 && beta > -MATE_BOUND) {
-            // A rising static score makes the refutation likely: a shallower look suffices.
-            const int reduction =
-                3 + depth / 3 + std::min((eval - beta) / 200, 3) + (improving ? 1 : 0);
+            const int reduction = 3 + depth / 3 + std::min((eval - beta) / 200, 3);
             state(ply).move = CompactMove();
             state(ply).moved = NO_PIECE;
             state(ply).continuation = nullptr;
