@@ -3,15 +3,12 @@
 // ply (quiet moves that refuted a sibling), a history score per side, origin and destination
 // (raised by cut-offs, lowered for the quiet moves tried before them), the same for a quiet
 // move after each move one and two plies before it (continuation histories, by the piece moved
-// and its destination, of both moves), the quiet move that last refuted each move (by the
-// piece moved and its destination), and a history of the captures by the piece that captures,
-// its destination and the type of its victim (raised by the captures that cut off, lowered
-// for the captures tried before a cut-off).
+// and its destination, of both moves), and the quiet move that last refuted each move (by the
+// piece moved and its destination).
 #include <array>
 #include <cstdint>
 #include <cstring>
 
-#include "engine/full/bitboard.h"
 #include "engine/full/compact_move.h"
 #include "engine/full/score.h"
 
@@ -31,7 +28,6 @@ public:
     void clear() {
         std::memset(history_, 0, sizeof(history_));
         std::memset(continuations_, 0, sizeof(continuations_));
-        std::memset(captures_, 0, sizeof(captures_));
         for (auto& squares : counters_)
             squares.fill(CompactMove());
         clearKillers();
@@ -68,25 +64,11 @@ public:
         if (replies != nullptr) update((*replies)[piece][move.to()], bonus);
     }
 
-    // `victim` is NO_PIECE for a promotion that captures nothing.
-    int captureHistory(Piece piece, int square, Piece victim) const {
-        return captures_[piece][square][victimSlot(victim)];
-    }
-    void updateCaptureHistory(Piece piece, int square, Piece victim, int bonus) {
-        update(captures_[piece][square][victimSlot(victim)], bonus);
-    }
-
     // The reply that refuted the previous move, which put `piece` on `square`.
     CompactMove counter(Piece piece, int square) const { return counters_[piece][square]; }
     void setCounter(Piece piece, int square, CompactMove move) { counters_[piece][square] = move; }
 
 private:
-    // The victims by type, and one slot more for no victim.
-    static constexpr int VICTIM_SLOTS = PIECE_TYPES + 1;
-    static int victimSlot(Piece victim) {
-        return victim == NO_PIECE ? PIECE_TYPES : typeOf(victim);
-    }
-
     static void update(std::int16_t& entry, int bonus) {
         const int magnitude = bonus < 0 ? -bonus : bonus;
         entry = static_cast<std::int16_t>(entry + bonus - entry * magnitude / HISTORY_LIMIT);
@@ -96,7 +78,6 @@ private:
     std::int16_t history_[2][64][64];
     Continuation continuations_[12][64];
     std::array<CompactMove, 64> counters_[12];
-    std::int16_t captures_[12][64][VICTIM_SLOTS];
 };
 
 }  // namespace korvalen::engine::full

@@ -22,10 +22,6 @@ int captureOrder(const Position& position, CompactMove move) {
     return victimValue(position, move) * 8 - typeOf(position.pieceOn(move.from()));
 }
 
-// A pawn of the victim's value weighs about as much as a tenth of the history's range: a
-// capture that keeps failing falls behind the capture of a lesser piece.
-constexpr int VICTIM_WEIGHT = 16;
-
 bool isNoisy(const Position& position, CompactMove move) {
     return position.isCapture(move) || (move.isPromotion() && move.promotion() == QUEEN);
 }
@@ -65,12 +61,8 @@ ScoredMove& MovePicker::pickBest() {
 }
 
 void MovePicker::scoreCaptures() {
-    for (ScoredMove& entry : moves_) {
-        const CompactMove move = entry.move;
-        const Piece piece = position_.pieceOn(move.from());
-        entry.score = victimValue(position_, move) * VICTIM_WEIGHT - typeOf(piece) +
-                      history_.captureHistory(piece, move.to(), position_.capturedBy(move));
-    }
+    for (ScoredMove& entry : moves_)
+        entry.score = captureOrder(position_, entry.move);
 }
 
 void MovePicker::scoreQuiets() {

@@ -1,6 +1,6 @@
 #pragma once
 // Hands out the moves of a node one at a time in the order most likely to cut off early: the
-// table's move, captures that do not lose material (by victim and capture history), killer
+// table's move, captures that do not lose material (most valuable victim first), killer
 // moves and the counter move, the other quiet moves by history, and last the captures that
 // lose material. Moves are generated only when their stage comes, so a cut-off by the table's
 // move generates nothing. In check all evasions come after the table's move, captures first.

@@ -56,11 +56,6 @@ constexpr int DELTA_MARGIN = 200;
 // The network's scores stay clear of the mate scores.
 constexpr int MAX_NETWORK_SCORE = MATE_BOUND / 2;
 
-// What a cut-off at this depth is worth to the histories of the moves involved.
-int historyBonus(int depth) {
-    return std::min(32 * depth * depth, 4000);
-}
-
 // Quiet moves searched at a shallow node before the rest are pruned.
 int lateMoveLimit(int depth, bool improving) {
     return improving ? 3 + depth * depth : (3 + depth * depth) / 2;
@@ -363,9 +358,6 @@ int SearchWorker::search(int alpha, int beta, int depth, int ply, bool cutNode) 
     // The quiet moves searched before the best one, whose history a cut-off lowers.
     CompactMove quietsSearched[64];
     int quietsSearchedCount = 0;
-    // The same for the captures (and queen promotions).
-    CompactMove capturesSearched[32];
-    int capturesSearchedCount = 0;
     int rootIndex = rootLine_;
     const auto nextMove = [&] {
         if (!rootNode) return picker.next();
@@ -461,15 +453,12 @@ int SearchWorker::search(int alpha, int beta, int depth, int ply, bool cutNode) 
                 if (score >= beta) {
                     if (quiet)
                         updateQuietStats(move, depth, ply, quietsSearched, quietsSearchedCount);
-                    updateCaptureStats(quiet ? CompactMove() : move, depth, capturesSearched,
-                                       capturesSearchedCount);
                     break;
                 }
                 alpha = score;
             }
         }
         if (quiet && quietsSearchedCount < 64) quietsSearched[quietsSearchedCount++] = move;
-        if (!quiet && capturesSearchedCount < 32) capturesSearched[capturesSearchedCount++] = move;
     }
     if (moveCount == 0) return excluded ? alpha : inCheck ? -MATE_SCORE + ply : 0;
     if (excluded) return best;
@@ -635,27 +624,13 @@ bool SearchWorker::isDraw() const {
 
 void SearchWorker::updateQuietStats(CompactMove best, int depth, int ply, const CompactMove* tried,
                                     int triedCount) {
-    const int bonus = historyBonus(depth);
+    const int bonus = std::min(32 * depth * depth, 4000);
     updateQuietHistories(best, ply, bonus);
     for (int i = 0; i < triedCount; ++i)
         updateQuietHistories(tried[i], ply, -bonus);
     history_->addKiller(ply, best);
     const PlyState& previous = state(ply - 1);
     if (previous.moved != NO_PIECE) history_->setCounter(previous.moved, previous.move.to(), best);
-}
-
-void SearchWorker::updateCaptureStats(CompactMove best, int depth, const CompactMove* tried,
-                                      int triedCount) {
-    const int bonus = historyBonus(depth);
-    if (best) updateCaptureHistory(best, bonus);
-    for (int i = 0; i < triedCount; ++i)
-        updateCaptureHistory(tried[i], -bonus);
-}
-
-void SearchWorker::updateCaptureHistory(CompactMove move, int bonus) {
-    const Position& position = *position_;
-    history_->updateCaptureHistory(position.pieceOn(move.from()), move.to(),
-                                   position.capturedBy(move), bonus);
 }
 
 void SearchWorker::updateQuietHistories(CompactMove move, int ply, int bonus) {

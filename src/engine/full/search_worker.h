@@ -150,10 +150,6 @@ private:
     // Raises (or with a negative bonus lowers) a quiet move's history and continuation
     // histories at this ply.
     void updateQuietHistories(CompactMove move, int ply, int bonus);
-    // Raises the capture that cut off (none when a quiet move did) and lowers the captures
-    // tried before it.
-    void updateCaptureStats(CompactMove best, int depth, const CompactMove* tried, int triedCount);
-    void updateCaptureHistory(CompactMove move, int bonus);
     // A quiet move's history and continuation histories at this ply, added up.
     int quietScore(CompactMove move, int ply);
     void updatePv(int ply, CompactMove move);
