@@ -149,19 +149,20 @@ CompactMove MovePicker::next() {
                 break;
 
             case Stage::QUIETS_INIT:
-                stage_ = Stage::BAD_CAPTURES;
-                if (skipQuiets_) break;
                 moves_.clear();
                 current_ = 0;
                 generateMoves(position_, MoveKinds::QUIET, moves_);
-                scoreQuiets();
+                if (!skipQuiets_) scoreQuiets();
                 stage_ = Stage::QUIETS;
                 break;
 
             case Stage::QUIETS:
-                while (!skipQuiets_ && current_ < moves_.size()) {
-                    const CompactMove move = pickBest().move;
-                    if (!isSpecial(move)) return move;
+                while (current_ < moves_.size()) {
+                    // Once the rest are skipped their order no longer matters.
+                    const CompactMove move =
+                        skipQuiets_ ? moves_[current_++].move : pickBest().move;
+                    if (isSpecial(move)) continue;
+                    if (!skipQuiets_ || position_.givesCheck(move)) return move;
                 }
                 stage_ = Stage::BAD_CAPTURES;
                 break;

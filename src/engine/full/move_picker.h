@@ -22,7 +22,8 @@ public:
 
     // The next move, or no move when all are given out.
     CompactMove next();
-    // Late move pruning: no more quiet moves are wanted (killers included).
+    // Late move pruning: no more quiet moves are wanted (killers included) but those that give
+    // check, which the pruning spares: a mate may hang on a quiet check.
     void skipQuiets() { skipQuiets_ = true; }
 
 private:

@@ -808,6 +808,7 @@ TEST(Uci, TheLastInfoLineIsThatOfTheMovePlayed) {
 TEST(Uci, FourThreadsFindTheMatesOneThreadFinds) {
     const std::tuple<const char*, const char*, const char*> mates[] = {
         {MATE_IN_ONE, "a1a8", " score mate 1 "},
+        {"kbK5/pp6/1P6/8/8/8/8/R7 w - - 0 1", "a1a6", " score mate 2 "},
         {"2rr3k/pp3pp1/1nnqbN1p/3pN3/2pP4/2P3Q1/PPB4P/R4RK1 w - - 0 1", "g3g6", " score mate 2 "},
         {"r1bq2rk/pp3pbp/2p1p1pQ/7P/3P4/2PB1N2/PP3PPR/2KR4 w - - 0 1", "h6h7", " score mate 2 "},
     };

@@ -353,6 +353,29 @@ TEST_F(FullSearchTest, FourThreadsFindTheMatesOneFinds) {
     }
 }
 
+// The sanitizers slow the search tenfold: fewer runs there.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int QUIET_MATE_RUNS = 5;
+#else
+constexpr int QUIET_MATE_RUNS = 100;
+#endif
+
+TEST_F(FullSearchTest, EveryThreadCountFindsTheQuietMateInEveryRun) {
+    // Ra6! bxa6 b7#: a rook sacrifice with no check. However the threads share the table, no
+    // principal-variation node may prune the moves that hold off the mate.
+    const char* fen = "kbK5/pp6/1P6/8/8/8/8/R7 w - - 0 1";
+    for (const int threads : {1, 2, 4, 8}) {
+        int missed = 0;
+        for (int run = 0; run < QUIET_MATE_RUNS; ++run) {
+            const Searched searched = searchFen(fen, toDepth(8), nullptr, {threads, 1});
+            if (searched.move != "a1a6" || searched.reports.empty() ||
+                searched.reports.back().mateInMoves != 2)
+                ++missed;
+        }
+        EXPECT_EQ(missed, 0) << threads << " threads, " << QUIET_MATE_RUNS << " runs";
+    }
+}
+
 TEST_F(FullSearchTest, FourThreadsKeepTheNodeLimitAndStopTogether) {
     const char* fen = "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10";
     korvalen::engine::SearchLimits limits = toDepth(64);
