@@ -12,6 +12,7 @@ engine's 16-bit arithmetic.
 
     /usr/bin/python3 tools/train/train.py train DATA... --out NET.nnue [--minutes 30] [--threads 4]
                      [--epochs N] [--drop-epoch N] [--result-weight X] [--score-scale K]
+                     [--start NET.nnue.pt]
     /usr/bin/python3 tools/train/train.py fixture DATA --out NET.nnue --outputs OUTPUTS.txt
     /usr/bin/python3 tools/train/train.py export NET.nnue.pt --out NET.nnue
 
@@ -245,6 +246,8 @@ def train(args):
     generator = torch.Generator().manual_seed(args.seed)
 
     model = Network(args.hidden)
+    if args.start:
+        model.load_state_dict(torch.load(args.start))
     optimiser = torch.optim.Adam(model.parameters(), lr=args.lr)
     deadline = time.time() + args.minutes * 60
     epoch = 0
@@ -347,6 +350,7 @@ def main():
                         help="the game result's share of the target, the rest the score's")
     parser.add_argument("--score-scale", type=float, default=0,
                         help="K of sigmoid(score / K); 0: fitted to the data's results")
+    parser.add_argument("--start", help="the float weights NET.nnue.pt to go on training from")
     parser.add_argument("--limit", type=int, default=0, help="use at most this many positions")
     parser.add_argument("--no-mirror", dest="mirror", action="store_false",
                         help="train without positions mirrored from a to h")
