@@ -176,7 +176,8 @@ def write_network(model, path):
 
 def targets(records, result_weight, score_scale):
     result = (records["result"].astype(np.float32) + 1.0) / 2.0
-    score = 1.0 / (1.0 + np.exp(-records["score"].astype(np.float32) / score_scale))
+    # The logistic curve through tanh, which cannot overflow on the scores of won positions.
+    score = 0.5 + 0.5 * np.tanh(records["score"].astype(np.float32) / (2.0 * score_scale))
     return (result_weight * result + (1.0 - result_weight) * score).astype(np.float32)
 
 
