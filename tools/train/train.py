@@ -3,12 +3,16 @@
 The network: 768 inputs per side (piece colour, type and square, seen from that side: its own
 pieces first, the board turned for black), HIDDEN neurons per side with a squared clipped ReLU,
 one output from both sides' neurons, the side to move's first; the output times 400 is
-centipawns. The loss: the squared error between sigmoid(output) and a mix of the game's result
-and sigmoid(search score / 400). Weights are clipped during training so that the quantised
-network (input weights and biases times QA = 255, output weights times QB = 256, output bias
-times QA * QB) fits the engine's 16-bit arithmetic.
+centipawns. The loss: the squared error between sigmoid(centipawns / K) and a mix of the game's
+result and sigmoid(search score / K), where K is the scale at which the data's scores best
+foretell its results (fitted unless given), so that both halves of the target agree on what a
+score means. Weights are clipped during training so that the quantised network (input weights
+and biases times QA = 255, output weights times QB = 256, output bias times QA * QB) fits the
+engine's 16-bit arithmetic.
 
     /usr/bin/python3 tools/train/train.py train DATA... --out NET.nnue [--minutes 30] [--threads 4]
+                     [--epochs N] [--drop-epoch N] [--result-weight X] [--score-scale K]
+                     [--start NET.nnue.pt]
     /usr/bin/python3 tools/train/train.py fixture DATA --out NET.nnue --outputs OUTPUTS.txt
     /usr/bin/python3 tools/train/train.py export NET.nnue.pt --out NET.nnue
 
@@ -41,18 +45,44 @@ SCALE = 400
 # most 128 / QB keeps a clipped value times the weight in 16 bits.
 WEIGHT_CLIP = 1.98
 OUTPUT_CLIP = 127 / QB
+FEATURE_SLICE = 500_000
 
 
 def read_records(paths):
     """The quiet records of the files: training skips the ones datagen marked."""
-    parts = [training_data.read(path) for path in paths]
-    records = np.concatenate(parts)
-    return records[training_data.quiet(records)]
+    parts = []
+    for path in paths:
+        records = training_data.read(path)
+        parts.append(records[training_data.quiet(records)])
+    return np.concatenate(parts)
+
+
+def fitted_score_scale(records):
+    """The K of sigmoid(score / K) that foretells the games' results best (least squares)."""
+    sample = records[:: max(len(records) // 1_000_000, 1)]
+    scores = sample["score"].astype(np.float64)
+    results = (sample["result"].astype(np.float64) + 1.0) / 2.0
+    def error(scale):
+        return float(((1.0 / (1.0 + np.exp(-scores / scale)) - results) ** 2).mean())
+    low, high = 50.0, 1000.0
+    for _ in range(40):  # the error has one minimum: a golden-section search
+        a, b = high - 0.618 * (high - low), low + 0.618 * (high - low)
+        if error(a) < error(b):
+            high = b
+        else:
+            low = a
+    return (low + high) / 2.0
 
 
 def features(records, mirrored=False):
     """The feature rows of the side to move's and the other side's view, (N, 32) each,
-    padded with PADDING; `mirrored`: of the positions with files a and h swapped."""
+    padded with PADDING; `mirrored`: of the positions with files a and h swapped. Built a
+    slice at a time: the intermediate arrays are many times the size of the result."""
+    if len(records) > FEATURE_SLICE:
+        views = [features(records[start:start + FEATURE_SLICE], mirrored)
+                 for start in range(0, len(records), FEATURE_SLICE)]
+        return (np.concatenate([view[0] for view in views]),
+                np.concatenate([view[1] for view in views]))
     count = len(records)
     boards = training_data.boards(records)
     rows, squares = np.nonzero(boards != training_data.NO_PIECE)
@@ -144,30 +174,60 @@ def write_network(model, path):
         file.write(struct.pack("<i", output_bias))
 
 
-def targets(records, result_weight):
+def targets(records, result_weight, score_scale):
     result = (records["result"].astype(np.float32) + 1.0) / 2.0
-    score = 1.0 / (1.0 + np.exp(-records["score"].astype(np.float32) / SCALE))
-    return result_weight * result + (1.0 - result_weight) * score
+    # The logistic curve through tanh, which cannot overflow on the scores of won positions.
+    score = 0.5 + 0.5 * np.tanh(records["score"].astype(np.float32) / (2.0 * score_scale))
+    return (result_weight * result + (1.0 - result_weight) * score).astype(np.float32)
 
 
-def tensors(records, mirror, result_weight):
-    """The inputs of both views and the targets. The network sees neither castling rights nor
-    the move number: with `mirror` each position comes once more with its files swapped."""
-    views = [features(records)] + ([features(records, mirrored=True)] if mirror else [])
-    stm = torch.from_numpy(np.concatenate([v[0] for v in views]).astype(np.int32))
-    nstm = torch.from_numpy(np.concatenate([v[1] for v in views]).astype(np.int32))
-    target = torch.from_numpy(np.tile(targets(records, result_weight), len(views)))
-    return stm, nstm, target
+def tensors(records, result_weight, score_scale):
+    """The inputs of both views (int16, to hold many millions) and the targets."""
+    stm, nstm = features(records)
+    target = torch.from_numpy(targets(records, result_weight, score_scale))
+    return torch.from_numpy(stm), torch.from_numpy(nstm), target
 
 
-def evaluate_loss(model, stm, nstm, target, batch):
+def mirrored_rows(rows, flip):
+    """The feature rows with files a and h swapped in the positions where `flip` is set: the
+    file is the row's lowest three bits, and the padding row stays."""
+    flipped = torch.where(rows == PADDING, rows, rows ^ 7)
+    return torch.where(flip[:, None], flipped, rows)
+
+
+def batch_inputs(stm, nstm, index, mirror, generator):
+    """A batch's rows as the embedding wants them. The network sees neither castling rights
+    nor the move number: with `mirror` a random half of the positions have their files
+    swapped, which doubles the data at no cost in memory."""
+    us, them = stm[index].to(torch.int32), nstm[index].to(torch.int32)
+    if mirror:
+        flip = torch.rand(len(us), generator=generator) < 0.5
+        us, them = mirrored_rows(us, flip), mirrored_rows(them, flip)
+    return us, them
+
+
+def win_chance(model, stm, nstm, score_scale):
+    return torch.sigmoid(model(stm, nstm) * (SCALE / score_scale))
+
+
+def evaluate_loss(model, stm, nstm, target, batch, score_scale):
     total = 0.0
     with torch.no_grad():
         for start in range(0, len(target), batch):
             end = start + batch
-            predicted = torch.sigmoid(model(stm[start:end], nstm[start:end]))
+            predicted = win_chance(model, stm[start:end].to(torch.int32),
+                                   nstm[start:end].to(torch.int32), score_scale)
             total += float(((predicted - target[start:end]) ** 2).sum())
     return total / max(len(target), 1)
+
+
+def learning_rate(args, epoch):
+    """Of the epoch (from 1): falling by `lr_decay` an epoch, and by `drop_factor` more from
+    `drop_epoch` on, where the finer steps settle the weights."""
+    rate = args.lr * args.lr_decay ** (epoch - 1)
+    if args.drop_epoch and epoch >= args.drop_epoch:
+        rate *= args.drop_factor
+    return rate
 
 
 def train(args):
@@ -177,24 +237,33 @@ def train(args):
     if args.limit:
         records = records[: args.limit]
     print(f"{len(records)} positions after skipping the marked ones", flush=True)
+    score_scale = args.score_scale or fitted_score_scale(records)
+    print(f"score scale K {score_scale:.1f}, result weight {args.result_weight}", flush=True)
     order = np.random.default_rng(args.seed).permutation(len(records))
     held = max(len(records) // 50, 1)
-    test = tensors(records[order[:held]], False, args.result_weight)
-    stm, nstm, target = tensors(records[order[held:]], args.mirror, args.result_weight)
+    test = tensors(records[order[:held]], args.result_weight, score_scale)
+    stm, nstm, target = tensors(records[order[held:]], args.result_weight, score_scale)
+    del records, order
+    generator = torch.Generator().manual_seed(args.seed)
 
     model = Network(args.hidden)
+    if args.start:
+        model.load_state_dict(torch.load(args.start))
     optimiser = torch.optim.Adam(model.parameters(), lr=args.lr)
     deadline = time.time() + args.minutes * 60
     epoch = 0
     while epoch < args.epochs and time.time() < deadline:
         epoch += 1
         started = time.time()
-        shuffle = torch.randperm(len(target))
+        rate = learning_rate(args, epoch)
+        for group in optimiser.param_groups:
+            group["lr"] = rate
+        shuffle = torch.randperm(len(target), generator=generator)
         total, seen = 0.0, 0
         for start in range(0, len(target), args.batch):
             index = shuffle[start : start + args.batch]
-            predicted = torch.sigmoid(model(stm[index], nstm[index]))
-            loss = ((predicted - target[index]) ** 2).mean()
+            us, them = batch_inputs(stm, nstm, index, args.mirror, generator)
+            loss = ((win_chance(model, us, them, score_scale) - target[index]) ** 2).mean()
             optimiser.zero_grad()
             loss.backward()
             optimiser.step()
@@ -203,11 +272,9 @@ def train(args):
             seen += len(index)
             if time.time() >= deadline:
                 break
-        for group in optimiser.param_groups:
-            group["lr"] *= args.lr_decay
-        test_loss = evaluate_loss(model, *test, args.batch)
-        print(f"epoch {epoch}: train loss {total / seen:.6f}  test loss {test_loss:.6f}"
-              f"  {time.time() - started:.0f} s", flush=True)
+        test_loss = evaluate_loss(model, *test, args.batch, score_scale)
+        print(f"epoch {epoch}: lr {rate:.2e}  train loss {total / seen:.6f}  test loss "
+              f"{test_loss:.6f}  {time.time() - started:.0f} s", flush=True)
         write_network(model, args.out)
         torch.save(model.state_dict(), args.out + ".pt")
     print(f"wrote {args.out} after {epoch} epochs", flush=True)
@@ -277,11 +344,17 @@ def main():
     parser.add_argument("--batch", type=int, default=16384)
     parser.add_argument("--lr", type=float, default=1e-3)
     parser.add_argument("--lr-decay", type=float, default=0.92)
-    parser.add_argument("--result-weight", type=float, default=0.3,
+    parser.add_argument("--drop-epoch", type=int, default=0,
+                        help="the epoch from which the learning rate is cut by --drop-factor")
+    parser.add_argument("--drop-factor", type=float, default=0.1)
+    parser.add_argument("--result-weight", type=float, default=0.4,
                         help="the game result's share of the target, the rest the score's")
+    parser.add_argument("--score-scale", type=float, default=0,
+                        help="K of sigmoid(score / K); 0: fitted to the data's results")
+    parser.add_argument("--start", help="the float weights NET.nnue.pt to go on training from")
     parser.add_argument("--limit", type=int, default=0, help="use at most this many positions")
     parser.add_argument("--no-mirror", dest="mirror", action="store_false",
-                        help="train without the positions mirrored from a to h")
+                        help="train without positions mirrored from a to h")
     parser.add_argument("--seed", type=int, default=1)
     args = parser.parse_args()
     if args.command == "export":
