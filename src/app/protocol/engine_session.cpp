@@ -8,6 +8,7 @@
 #include "engine/book/opening_book.h"
 #include "engine/full/network.h"
 #include "engine/full/search.h"
+#include "engine/full/search_parameters.h"
 #include "logic/board.h"
 #include "logic/clock.h"
 #include "logic/log.h"
@@ -132,11 +133,28 @@ EngineSession::EngineSession(InputReader& input, std::ostream& out, const Search
         if (reporter_) reporter_(legal);
     });
     options_ = declareOptions();
+    offerSearchParameters(options_);
     loadBook();
     applyEvaluation();
 }
 
 EngineSession::~EngineSession() = default;
+
+// One spin option for each search parameter a tuning build lets games set; none otherwise.
+void EngineSession::offerSearchParameters(std::vector<EngineOption>& options) {
+    for (const engine::full::SearchParameter& parameter : engine::full::tunableSearchParameters()) {
+        const std::string name(parameter.name);
+        options.push_back({name,
+                           OptionType::Spin,
+                           std::to_string(parameter.defaultValue),
+                           parameter.min,
+                           parameter.max,
+                           {},
+                           [name](const OptionValue& value) {
+                               engine::full::setSearchParameter(name, static_cast<int>(value.spin));
+                           }});
+    }
+}
 
 std::vector<EngineOption> EngineSession::declareOptions() {
     return {

@@ -135,6 +135,7 @@ public:
 
 private:
     std::vector<EngineOption> declareOptions();
+    static void offerSearchParameters(std::vector<EngineOption>& options);
     // The book the BookFile option names, or the one found where the program looks. With
     // `tell`, a named file that cannot be used is told to the user.
     void loadBook(bool tell = false);

@@ -9,6 +9,7 @@
 #include "engine/full/exchange.h"
 #include "engine/full/move_generator.h"
 #include "engine/full/move_picker.h"
+#include "engine/full/search_parameters.h"
 
 namespace korvalen::engine::full {
 
@@ -29,30 +30,20 @@ constexpr int SKIP_PHASE[SKIP_PATTERNS] = {0, 1, 0, 1, 2, 3, 0, 1, 2, 3,
 constexpr int ASPIRATION_DEPTH = 4;
 // From this much thinking on, the root's aspiration failures are reported too.
 constexpr std::int64_t BOUND_REPORT_MILLIS = 1000;
-constexpr int ASPIRATION_WINDOW = 20;
 
 constexpr int REVERSE_FUTILITY_DEPTH = 8;
-constexpr int REVERSE_FUTILITY_MARGIN = 80;
 constexpr int NULL_MOVE_DEPTH = 3;
 constexpr int FUTILITY_DEPTH = 8;
-constexpr int FUTILITY_BASE = 100;
-constexpr int FUTILITY_PER_DEPTH = 90;
 constexpr int LATE_MOVE_DEPTH = 8;
-// Singular extensions: from this depth, when the table's move beats every other by this
-// margin a ply.
+// Singular extensions: from this depth, when the table's move beats every other by
+// SINGULAR_MARGIN_PER_DEPTH a ply.
 constexpr int SINGULAR_DEPTH = 8;
-constexpr int SINGULAR_MARGIN_PER_DEPTH = 2;
 constexpr int EXCHANGE_PRUNING_DEPTH = 6;
-// Quiet moves whose histories are this bad a ply are not searched at shallow depths.
+// Quiet moves whose histories are worse than HISTORY_PRUNING_PER_DEPTH a ply are not searched at
+// these depths; a quiet move is reduced a ply less for each LMR_HISTORY_DIVISOR of its histories.
 constexpr int HISTORY_PRUNING_DEPTH = 4;
-constexpr int HISTORY_PRUNING_PER_DEPTH = 4000;
-// A quiet move is reduced a ply less for each this much of its histories.
-constexpr int LMR_HISTORY_DIVISOR = 8000;
-constexpr int EXCHANGE_MARGIN_PER_DEPTH = 90;
 // Plies of the quiescence search after which only recaptures are searched.
 constexpr int QUIESCENCE_RECAPTURE_DEPTH = 5;
-// What a capture must still be able to win in the quiescence search beyond its victim.
-constexpr int DELTA_MARGIN = 200;
 // The network's scores stay clear of the mate scores.
 constexpr int MAX_NETWORK_SCORE = MATE_BOUND / 2;
 
@@ -73,18 +64,38 @@ bool answers(const HashHit& hit, int alpha, int beta) {
 // Late move reductions by depth and move number, the same for every worker.
 using ReductionTable = std::array<std::array<int, 64>, 64>;
 
+ReductionTable makeReductions() {
+    const double base = LMR_BASE / 100.0;
+    const double divisor = LMR_DIVISOR / 100.0;
+    ReductionTable made{};
+    for (int depth = 1; depth < 64; ++depth) {
+        for (int moves = 1; moves < 64; ++moves)
+            made[depth][moves] =
+                static_cast<int>(base + std::log(depth) * std::log(moves) / divisor);
+    }
+    return made;
+}
+
+#ifdef KORVALEN_TUNING
+// The options change the table's figures between searches: it is built again when they did.
+// Tuning games search with one thread, so no other thread reads it meanwhile.
 const ReductionTable& reductions() {
-    static const ReductionTable table = [] {
-        ReductionTable made{};
-        for (int depth = 1; depth < 64; ++depth) {
-            for (int moves = 1; moves < 64; ++moves)
-                made[depth][moves] =
-                    static_cast<int>(0.75 + std::log(depth) * std::log(moves) / 2.25);
-        }
-        return made;
-    }();
+    static ReductionTable table;
+    static int builtBase = -1;
+    static int builtDivisor = -1;
+    if (builtBase != LMR_BASE || builtDivisor != LMR_DIVISOR) {
+        table = makeReductions();
+        builtBase = LMR_BASE;
+        builtDivisor = LMR_DIVISOR;
+    }
     return table;
 }
+#else
+const ReductionTable& reductions() {
+    static const ReductionTable table = makeReductions();
+    return table;
+}
+#endif
 
 // Keeps of the legal root moves those the front end listed, when it listed any legal one.
 void keepListedMoves(const Position& position, MoveList& legal,
@@ -328,7 +339,8 @@ int SearchWorker::search(int alpha, int beta, int depth, int ply, bool cutNode) 
         const Side us = position.sideToMove();
         if (depth >= NULL_MOVE_DEPTH && eval >= beta && state(ply - 1).move &&
             position.nonPawnMaterial(us) > 0 && beta > -MATE_BOUND) {
-            const int reduction = 3 + depth / 3 + std::min((eval - beta) / 200, 3);
+            const int reduction = NULL_MOVE_REDUCTION + depth / NULL_MOVE_DEPTH_DIVISOR +
+                                  std::min((eval - beta) / NULL_MOVE_EVAL_DIVISOR, 3);
             state(ply).move = CompactMove();
             state(ply).moved = NO_PIECE;
             state(ply).continuation = nullptr;
@@ -399,7 +411,7 @@ int SearchWorker::search(int alpha, int beta, int depth, int ply, bool cutNode) 
             std::abs(hit.score) < MATE_BOUND) {
             // Is the table's move the only good one? Then it deserves a deeper look; if others
             // too beat the bound, the node is likely to fail high whatever is played.
-            const int singularBeta = hit.score - SINGULAR_MARGIN_PER_DEPTH * depth;
+            const int singularBeta = hit.score - SINGULAR_MARGIN_PER_DEPTH * depth / 4;
             state(ply).excluded = move;
             const int score = search(singularBeta - 1, singularBeta, (depth - 1) / 2, ply, cutNode);
             state(ply).excluded = CompactMove();
