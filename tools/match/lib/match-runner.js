@@ -332,7 +332,9 @@ export class Match {
     async finish() {
         if (this.finished) return this.forfeitCount;
         this.finished = true;
+        // Games that the interruption ends later are not written to the closed file.
         if (this.pgn) fs.closeSync(this.pgn);
+        this.pgn = null;
         await this.pvChecker.close();
         this.forfeitCount = this.summary();
         if (this.logStream) await new Promise((resolve) => this.logStream.end(resolve));
