@@ -18,7 +18,8 @@ import {
     GAME_USAGE,
 } from '../match/lib/config.js';
 import { readParameters } from './lib/parameters.js';
-import { Spsa, formatValues, seededRandom } from './lib/spsa.js';
+import { seededRandom } from '../match/lib/openings.js';
+import { Spsa, formatValues } from './lib/spsa.js';
 import { PairPlayer } from './lib/pair-player.js';
 
 const HERE = path.dirname(fileURLToPath(import.meta.url));

@@ -59,8 +59,9 @@ export function chess960Openings() {
     }));
 }
 
-// A small seeded generator (mulberry32), so that a shuffled order can be replayed.
-function seededRandom(seed) {
+// A small seeded generator (mulberry32), so that a shuffled order (or a tuning run) can be
+// replayed.
+export function seededRandom(seed) {
     let state = seed >>> 0;
     return () => {
         state = (state + 0x6d2b79f5) >>> 0;

@@ -9,18 +9,6 @@
 export const ALPHA = 0.602;
 export const GAMMA = 0.101;
 
-// mulberry32: a seeded source of numbers in [0, 1), so that a run can be repeated.
-export function seededRandom(seed) {
-    let state = seed >>> 0;
-    return () => {
-        state = (state + 0x6d2b79f5) >>> 0;
-        let t = state;
-        t = Math.imul(t ^ (t >>> 15), t | 1);
-        t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-        return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-    };
-}
-
 const clamp = (value, min, max) => Math.min(max, Math.max(min, value));
 
 export class Spsa {

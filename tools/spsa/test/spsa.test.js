@@ -3,7 +3,8 @@ import assert from 'node:assert/strict';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { parseParameters, readParameters } from '../lib/parameters.js';
-import { GAMMA, Spsa, seededRandom } from '../lib/spsa.js';
+import { seededRandom } from '../../match/lib/openings.js';
+import { GAMMA, Spsa } from '../lib/spsa.js';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 
