@@ -194,7 +194,7 @@ TEST(Uci, EntryAnswersAsToUciAndEndsWithStatusZero) {
     EXPECT_EQ(answer[14], "option name Move Overhead type spin default 10 min 0 max 5000");
     EXPECT_EQ(answer[15], "option name UCI_ShowWDL type check default false");
     EXPECT_EQ(answer[16],
-              "option name Evaluation type combo default hand-written var network var "
+              "option name Evaluation type combo default network var network var "
               "hand-written");
     EXPECT_EQ(answer[17], "option name EvalFile type string default built-in");
     EXPECT_EQ(answer[18], "uciok");
@@ -817,10 +817,11 @@ TEST(Uci, FourThreadsFindTheMatesOneThreadFinds) {
         ASSERT_TRUE(uci.entered());
         uci.send(std::string("setoption name Threads value ") + threads);
         // Deep enough that the quiet first moves stand out however the threads share the
-        // work: at 8 plies four threads now and then miss WAC's Qg6.
+        // work: at 8 plies four threads now and then miss WAC's Qg6, and the network, which
+        // sees white's knight lost, finds the queen's sacrifice at 16.
         for (const auto& [fen, move, score] : mates) {
             uci.send(std::string("position fen ") + fen);
-            uci.send("go depth 12");
+            uci.send("go depth 16");
             std::vector<std::string> lines = uci.untilBestMove();
             ASSERT_GE(lines.size(), 2u) << threads << " threads, " << fen;
             EXPECT_NE(lines[lines.size() - 2].find(score), std::string::npos)
