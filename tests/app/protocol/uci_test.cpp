@@ -35,7 +35,8 @@ const char* const STALEMATED = "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1";      // black h
 const char* const CHECKMATED = "R5k1/5ppp/8/8/8/8/8/6K1 b - - 0 1";   // black is mated
 const char* const START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 const char* const MIDDLEGAME = "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP2BPPP/R2QKB1R w KQ - 0 8";
-// Sixteen queens: the first iteration alone would take minutes.
+// Sixteen queens: the classic search's first iteration alone would take minutes (the full
+// search's quiescence is bounded and ends its first in milliseconds).
 const char* const QUEENS = "rnbqkbnr/qqqqqqqq/8/8/8/8/QQQQQQQQ/RNBQKBNR w - - 0 1";
 
 std::vector<std::string> linesOf(const std::string& text) {
@@ -1032,6 +1033,7 @@ TEST(Uci, StopQuitAndEndOfInputEndEvenTheFirstIteration) {
     for (const std::string ending : {"stop", "quit", "end of input"}) {
         UciSession uci;
         ASSERT_TRUE(uci.entered());
+        uci.send("setoption name Search value classic");
         uci.send(std::string("position fen ") + QUEENS);
         uci.send("go infinite");
         // Answered while it thinks: the search is under way.

@@ -86,7 +86,7 @@ const MateCase MATE_CASES[] = {
     {"8/8/8/8/8/4K3/3p1p2/4k2R b - - 0 1", "f2f1q", 0},
 };
 
-// Searches with the hand-written evaluation while it lives, then with the network again.
+// Searches with the hand-written evaluation while it lives, then with the one before again.
 class HandWrittenEvaluation {
 public:
     HandWrittenEvaluation() : before_(engine::full::activeNetwork()) {
