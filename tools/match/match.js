@@ -22,9 +22,10 @@ const match = new Match(readConfig(process.argv.slice(2)));
 // how it stood.
 for (const signal of ['SIGINT', 'SIGTERM', 'SIGHUP']) {
     process.on(signal, () => {
+        match.interrupt();
         killAllEngines();
         console.log(`Interrupted by ${signal}`);
-        match.finish().finally(() => process.exit(128 + os.constants.signals[signal]));
+        match.settle().finally(() => process.exit(128 + os.constants.signals[signal]));
     });
 }
 process.on('exit', killAllEngines);

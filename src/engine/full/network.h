@@ -31,7 +31,7 @@ inline constexpr int MAX_OUTPUT_WEIGHT = 128;
 // The output times this is centipawns.
 inline constexpr int OUTPUT_SCALE = 400;
 // Whether the full search evaluates with the embedded network unless told otherwise.
-inline constexpr bool NETWORK_BY_DEFAULT = false;
+inline constexpr bool NETWORK_BY_DEFAULT = true;
 
 struct Network {
     alignas(64) std::int16_t inputWeights[NETWORK_INPUTS][HIDDEN];

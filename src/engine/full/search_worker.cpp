@@ -9,6 +9,7 @@
 #include "engine/full/exchange.h"
 #include "engine/full/move_generator.h"
 #include "engine/full/move_picker.h"
+#include "engine/full/piece_square_tables.h"
 #include "engine/full/search_parameters.h"
 
 namespace korvalen::engine::full {
@@ -50,6 +51,13 @@ constexpr int MAX_NETWORK_SCORE = MATE_BOUND / 2;
 // Quiet moves searched at a shallow node before the rest are pruned.
 int lateMoveLimit(int depth, bool improving) {
     return improving ? 3 + depth * depth : (3 + depth * depth) / 2;
+}
+
+// A side left with pawns and one minor piece at most is often in zugzwang, where passing would
+// be its best move: a null move there says it stands well when every real move loses.
+bool nullMoveCanBeTrusted(const Position& position, Side side) {
+    constexpr int LONE_MINOR = std::max(MIDDLEGAME_VALUE[KNIGHT], MIDDLEGAME_VALUE[BISHOP]);
+    return position.nonPawnMaterial(side) > LONE_MINOR;
 }
 
 bool isQuiet(const Position& position, CompactMove move) {
@@ -338,7 +346,7 @@ int SearchWorker::search(int alpha, int beta, int depth, int ply, bool cutNode) 
 
         const Side us = position.sideToMove();
         if (depth >= NULL_MOVE_DEPTH && eval >= beta && state(ply - 1).move &&
-            position.nonPawnMaterial(us) > 0 && beta > -MATE_BOUND) {
+            nullMoveCanBeTrusted(position, us) && beta > -MATE_BOUND) {
             const int reduction = NULL_MOVE_REDUCTION + depth / NULL_MOVE_DEPTH_DIVISOR +
                                   std::min((eval - beta) / NULL_MOVE_EVAL_DIVISOR, 3);
             state(ply).move = CompactMove();

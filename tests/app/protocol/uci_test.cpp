@@ -35,7 +35,8 @@ const char* const STALEMATED = "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1";      // black h
 const char* const CHECKMATED = "R5k1/5ppp/8/8/8/8/8/6K1 b - - 0 1";   // black is mated
 const char* const START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 const char* const MIDDLEGAME = "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP2BPPP/R2QKB1R w KQ - 0 8";
-// Sixteen queens: the first iteration alone would take minutes.
+// Sixteen queens: the classic search's first iteration alone would take minutes (the full
+// search's quiescence is bounded and ends its first in milliseconds).
 const char* const QUEENS = "rnbqkbnr/qqqqqqqq/8/8/8/8/QQQQQQQQ/RNBQKBNR w - - 0 1";
 
 std::vector<std::string> linesOf(const std::string& text) {
@@ -194,7 +195,7 @@ TEST(Uci, EntryAnswersAsToUciAndEndsWithStatusZero) {
     EXPECT_EQ(answer[14], "option name Move Overhead type spin default 10 min 0 max 5000");
     EXPECT_EQ(answer[15], "option name UCI_ShowWDL type check default false");
     EXPECT_EQ(answer[16],
-              "option name Evaluation type combo default hand-written var network var "
+              "option name Evaluation type combo default network var network var "
               "hand-written");
     EXPECT_EQ(answer[17], "option name EvalFile type string default built-in");
     EXPECT_EQ(answer[18], "uciok");
@@ -817,10 +818,11 @@ TEST(Uci, FourThreadsFindTheMatesOneThreadFinds) {
         ASSERT_TRUE(uci.entered());
         uci.send(std::string("setoption name Threads value ") + threads);
         // Deep enough that the quiet first moves stand out however the threads share the
-        // work: at 8 plies four threads now and then miss WAC's Qg6.
+        // work: at 8 plies four threads now and then miss WAC's Qg6, and the network, which
+        // sees white's knight lost, finds the queen's sacrifice at 16.
         for (const auto& [fen, move, score] : mates) {
             uci.send(std::string("position fen ") + fen);
-            uci.send("go depth 12");
+            uci.send("go depth 16");
             std::vector<std::string> lines = uci.untilBestMove();
             ASSERT_GE(lines.size(), 2u) << threads << " threads, " << fen;
             EXPECT_NE(lines[lines.size() - 2].find(score), std::string::npos)
@@ -1031,6 +1033,7 @@ TEST(Uci, StopQuitAndEndOfInputEndEvenTheFirstIteration) {
     for (const std::string ending : {"stop", "quit", "end of input"}) {
         UciSession uci;
         ASSERT_TRUE(uci.entered());
+        uci.send("setoption name Search value classic");
         uci.send(std::string("position fen ") + QUEENS);
         uci.send("go infinite");
         // Answered while it thinks: the search is under way.

@@ -40,7 +40,7 @@ const std::string OPTION_FEATURES =
     "feature option=\"UCI_LimitStrength -check 0\"\n"
     "feature option=\"UCI_Elo -spin 2100 1000 2100\"\n"
     "feature option=\"Move Overhead -spin 10 0 5000\"\n"
-    "feature option=\"Evaluation -combo network /// *hand-written\"\n"
+    "feature option=\"Evaluation -combo *network /// hand-written\"\n"
     "feature option=\"EvalFile -file built-in\"";
 const std::string FEATURES_2 =
     "feature ping=1 setboard=1 playother=1 usermove=1 time=1 draw=0 sigint=0 sigterm=0 reuse=1 "

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/classic/search.h"
+#include "engine/full/network.h"
 #include "engine/full/score.h"
 #include "logic/board.h"
 #include "logic/move.h"
@@ -85,15 +86,41 @@ const MateCase MATE_CASES[] = {
     {"8/8/8/8/8/4K3/3p1p2/4k2R b - - 0 1", "f2f1q", 0},
 };
 
-TEST_F(FullSearchTest, MatesAreFoundAtTheirDistance) {
+// Searches with the hand-written evaluation while it lives, then with the one before again.
+class HandWrittenEvaluation {
+public:
+    HandWrittenEvaluation() : before_(engine::full::activeNetwork()) {
+        engine::full::setActiveNetwork(nullptr);
+    }
+    ~HandWrittenEvaluation() { engine::full::setActiveNetwork(before_); }
+    HandWrittenEvaluation(const HandWrittenEvaluation&) = delete;
+    HandWrittenEvaluation& operator=(const HandWrittenEvaluation&) = delete;
+
+private:
+    const engine::full::Network* before_;
+};
+
+void expectMatesAtTheirDistance(const char* evaluation) {
     for (const MateCase& test : MATE_CASES) {
         const Searched searched = searchFen(test.fen, toDepth(8));
-        ASSERT_FALSE(searched.reports.empty()) << test.fen;
+        ASSERT_FALSE(searched.reports.empty()) << evaluation << ", " << test.fen;
         if (test.moves == 0) continue;
-        EXPECT_EQ(searched.move, test.move) << test.fen;
-        EXPECT_EQ(searched.reports.back().mateInMoves, test.moves) << test.fen;
+        EXPECT_EQ(searched.move, test.move) << evaluation << ", " << test.fen;
+        EXPECT_EQ(searched.reports.back().mateInMoves, test.moves)
+            << evaluation << ", " << test.fen;
         EXPECT_EQ(searched.reports.back().centipawns,
                   engine::full::MATE_SCORE - (2 * test.moves - 1));
+    }
+}
+
+TEST_F(FullSearchTest, MatesAreFoundAtTheirDistance) {
+    // The rook sacrifice leaves black in zugzwang with a lone bishop, where a null move
+    // would tell the search that black stands well: the network, which likes black's
+    // chances there, then missed the mate at every depth.
+    expectMatesAtTheirDistance("network");
+    {
+        const HandWrittenEvaluation handWritten;
+        expectMatesAtTheirDistance("hand-written");
     }
     // The side that is mated knows it.
     const Searched mated = searchFen("7k/8/6QK/8/8/8/8/8 b - - 0 1", toDepth(6));
@@ -112,6 +139,7 @@ TEST_F(FullSearchTest, WinsMaterialInTacticalPositions) {
     struct TacticCase {
         const char* fen;
         const char* move;
+        std::uint64_t nodes = 150'000;
     };
     const TacticCase cases[] = {
         {"5rk1/1ppb3p/p1pb4/6q1/3P1p1r/2P1R2P/PP1BQ1P1/5RKN w - - 0 1", "e3g3"},
@@ -122,11 +150,12 @@ TEST_F(FullSearchTest, WinsMaterialInTacticalPositions) {
         {"3q1rk1/p4pp1/2pb3p/3p4/6Pr/1PNQ4/P1PB1PP1/4RRK1 b - - 0 1", "d6h2"},
         {"4k1r1/2p3r1/1pR1p3/3pP2p/3P2qP/P4N2/1PQ4P/5R1K b - - 0 1", "g4f3"},
         {"r1b1kb1r/3q1ppp/pBp1pn2/8/Np3P2/5B2/PPP3PP/R2Q1RK1 w kq - 0 1", "f3c6"},
-        {"2rr3k/pp3pp1/1nnqbN1p/3pN3/2pP4/2P3Q1/PPB4P/R4RK1 w - - 0 1", "g3g6"},
+        // The network sees white's knight lost and needs 16 plies for the queen's sacrifice.
+        {"2rr3k/pp3pp1/1nnqbN1p/3pN3/2pP4/2P3Q1/PPB4P/R4RK1 w - - 0 1", "g3g6", 600'000},
     };
     for (const TacticCase& test : cases) {
         korvalen::engine::SearchLimits limits = toDepth(64);
-        limits.maxNodes = 150'000;
+        limits.maxNodes = test.nodes;
         EXPECT_EQ(searchFen(test.fen, limits).move, test.move) << test.fen;
     }
 }

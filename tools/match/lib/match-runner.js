@@ -18,6 +18,8 @@ const ENGINE_CLASSES = { uci: UciEngine, xboard: XboardEngine };
 
 // How many faulty PVs of each engine are shown; all of them are counted.
 const PV_EXAMPLES = 3;
+// How long an interrupted match waits for the games it cut to give up.
+const SETTLE_MILLIS = 5000;
 
 function formatDuration(seconds) {
     const minutes = Math.floor(seconds / 60);
@@ -110,6 +112,9 @@ export class Match {
         this.pvChecker = new PvChecker((job, verdicts) => this.pvVerdicts(job, verdicts));
         this.nextGame = 0;
         this.stopped = false;
+        this.interrupted = false;
+        this.running = null;
+        this.ending = null;
         this.decision = null;
         this.date = pgnDate(new Date());
         this.pgn = config.pgnFile ? fs.openSync(config.pgnFile, 'w') : null;
@@ -230,6 +235,8 @@ export class Match {
     }
 
     record(game) {
+        // An interruption cuts the games still being played: they have no result.
+        if (this.interrupted) return;
         const { config } = this;
         const names = this.names;
         if (this.pgn) this.writePgn(game, names);
@@ -324,20 +331,40 @@ export class Match {
 
     async run() {
         const workers = Math.min(this.config.concurrency, this.config.games);
-        await Promise.all(Array.from({ length: workers }, (_, slot) => this.worker(slot + 1)));
+        this.running = Promise.all(
+            Array.from({ length: workers }, (_, slot) => this.worker(slot + 1)),
+        );
+        await this.running;
         return this.finish();
     }
 
-    // Ends the match where it stands: the summary, the files closed. Returns the forfeits.
-    async finish() {
-        if (this.finished) return this.forfeitCount;
-        this.finished = true;
-        // Games that the interruption ends later are not written to the closed file.
+    // No game is started or counted from now on; the caller ends the engines' processes.
+    interrupt() {
+        this.stopped = true;
+        this.interrupted = true;
+    }
+
+    // Ends an interrupted match once its games have given up (or after a few seconds if an
+    // engine's end is not seen): the summary, the files closed. Returns the forfeits.
+    async settle() {
+        const grace = new Promise((resolve) => setTimeout(resolve, SETTLE_MILLIS).unref());
+        await Promise.race([(this.running ?? Promise.resolve()).catch(() => {}), grace]);
+        return this.finish();
+    }
+
+    // Ends the match where it stands: the summary, the files closed. Returns the forfeits;
+    // every caller waits for the same end.
+    finish() {
+        this.ending ??= this.end();
+        return this.ending;
+    }
+
+    async end() {
         if (this.pgn) fs.closeSync(this.pgn);
         this.pgn = null;
         await this.pvChecker.close();
-        this.forfeitCount = this.summary();
+        const forfeitCount = this.summary();
         if (this.logStream) await new Promise((resolve) => this.logStream.end(resolve));
-        return this.forfeitCount;
+        return forfeitCount;
     }
 }

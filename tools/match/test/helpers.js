@@ -9,7 +9,7 @@ import { fileURLToPath } from 'node:url';
 import { Chess } from 'chess.js';
 
 export const here = path.dirname(fileURLToPath(import.meta.url));
-const runner = path.join(here, '..', 'match.js');
+export const matchRunner = path.join(here, '..', 'match.js');
 
 // The command line of the fake engine with these arguments.
 export const fake = (...args) => `node ${path.join(here, 'fake-engine.js')} ${args.join(' ')}`;
@@ -28,7 +28,7 @@ export function runMatch(engine1, engine2, extra = [], env = {}) {
     const pgnFile = path.join(dir, 'games.pgn');
     const run = spawnSync(
         'node',
-        [runner, '--engine1', engine1, '--engine2', engine2, '--pgn', pgnFile, ...extra],
+        [matchRunner, '--engine1', engine1, '--engine2', engine2, '--pgn', pgnFile, ...extra],
         { encoding: 'utf8', env: { ...process.env, ...env }, timeout: 60000 },
     );
     return { ...run, pgn: readIfThere(pgnFile), dir };

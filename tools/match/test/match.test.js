@@ -2,10 +2,20 @@
 // the summary and the PGN, and no engine process may outlive the runner.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
 import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
 import { Chess } from 'chess.js';
-import { epdFile, expectLosses, fake, pgnGames, runMatch, tempDir } from './helpers.js';
+import {
+    epdFile,
+    expectLosses,
+    fake,
+    matchRunner,
+    pgnGames,
+    runMatch,
+    tempDir,
+} from './helpers.js';
 
 function isAlive(pid) {
     try {
@@ -124,6 +134,28 @@ test('a hung engine that ignores quit and SIGTERM is killed with the process it 
     const pids = fs.readFileSync(pidFile, 'utf8').trim().split('\n').map(Number);
     assert.equal(pids.length, 3, 'hanging engine, its child and the opponent');
     for (const pid of pids) assert.equal(isAlive(pid), false, `process ${pid} still running`);
+});
+
+test('an interrupted match counts the games it finished and none that it cut', async () => {
+    const dir = tempDir('match-interrupted-');
+    const slow = fake('slow', '0', '100');
+    const runner = spawn(
+        'node',
+        [matchRunner, '--engine1', slow, '--engine2', slow, '--games', '20', '--concurrency', '2',
+            '--tc', '60+0', '--pgn', path.join(dir, 'games.pgn')],
+        { stdio: ['ignore', 'pipe', 'pipe'] },
+    );
+    let stdout = '';
+    runner.stdout.on('data', (chunk) => {
+        stdout += chunk;
+    });
+    setTimeout(() => runner.kill('SIGTERM'), 1500);
+    const status = await new Promise((resolve) => runner.on('close', resolve));
+    assert.equal(status, 128 + os.constants.signals.SIGTERM);
+    assert.match(stdout, /Interrupted by SIGTERM/);
+    assert.match(stdout, /in 0 games/);
+    assert.match(stdout, /Forfeits by engine1: 0\nForfeits by engine2: 0/);
+    assert.doesNotMatch(stdout, /killed/);
 });
 
 test('usage errors are refused before anything starts', () => {
