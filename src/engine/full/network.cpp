@@ -58,6 +58,18 @@ void readRow(ByteReader& reader, std::int16_t* row, std::uint32_t hidden) {
         row[i] = reader.i16();
 }
 
+// The inference multiplies a clipped value by an output weight in 16 bits.
+bool outputWeightsFit(const Network& network) {
+    for (const auto& bucket : network.outputWeights) {
+        for (const auto& weights : bucket) {
+            for (const std::int16_t weight : weights) {
+                if (weight > MAX_OUTPUT_WEIGHT || weight < -MAX_OUTPUT_WEIGHT) return false;
+            }
+        }
+    }
+    return true;
+}
+
 const Network* active = NETWORK_BY_DEFAULT ? &embeddedNetwork() : nullptr;
 std::unique_ptr<Network> kept;
 
@@ -113,15 +125,9 @@ std::unique_ptr<Network> readNetwork(const unsigned char* bytes, std::size_t siz
                     sizeof network->outputWeights[0]);
         network->outputBiases[bucket] = network->outputBiases[0];
     }
-    for (const auto& bucket : network->outputWeights) {
-        for (const auto& weights : bucket) {
-            for (const std::int16_t weight : weights) {
-                if (weight > MAX_OUTPUT_WEIGHT || weight < -MAX_OUTPUT_WEIGHT) {
-                    problem = "has an output weight beyond " + std::to_string(MAX_OUTPUT_WEIGHT);
-                    return nullptr;
-                }
-            }
-        }
+    if (!outputWeightsFit(*network)) {
+        problem = "has an output weight beyond " + std::to_string(MAX_OUTPUT_WEIGHT);
+        return nullptr;
     }
     return network;
 }
