@@ -4,10 +4,10 @@ The network: 768 inputs per side (piece colour, type and square, seen from that 
 pieces first, the board turned for black), HIDDEN neurons per side with a squared clipped ReLU,
 one output from both sides' neurons, the side to move's first, with weights of its own for each
 of eight output buckets (by the number of pieces on the board: (pieces - 2) / 4); the output
-times 400 is centipawns. The loss: the squared error between sigmoid(centipawns / K) and a mix of the game's
-result and sigmoid(search score / K), where K is the scale at which the data's scores best
-foretell its results (fitted unless given), so that both halves of the target agree on what a
-score means. Weights are clipped during training so that the quantised network (input weights
+times 400 is centipawns. The loss: the squared error between sigmoid(centipawns / K) and a mix
+of the game's result and sigmoid(search score / K), where K is the scale at which the data's
+scores best foretell its results (fitted unless given), so that both halves of the target agree
+on what a score means. Weights are clipped during training so that the quantised network (input weights
 and biases times QA = 255, output weights times QB = 256, output bias times QA * QB) fits the
 engine's 16-bit arithmetic.
 
