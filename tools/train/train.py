@@ -2,11 +2,12 @@
 
 The network: 768 inputs per side (piece colour, type and square, seen from that side: its own
 pieces first, the board turned for black), HIDDEN neurons per side with a squared clipped ReLU,
-one output from both sides' neurons, the side to move's first; the output times 400 is
-centipawns. The loss: the squared error between sigmoid(centipawns / K) and a mix of the game's
-result and sigmoid(search score / K), where K is the scale at which the data's scores best
-foretell its results (fitted unless given), so that both halves of the target agree on what a
-score means. Weights are clipped during training so that the quantised network (input weights
+one output from both sides' neurons, the side to move's first, with weights of its own for each
+of eight output buckets (by the number of pieces on the board: (pieces - 2) / 4); the output
+times 400 is centipawns. The loss: the squared error between sigmoid(centipawns / K) and a mix
+of the game's result and sigmoid(search score / K), where K is the scale at which the data's
+scores best foretell its results (fitted unless given), so that both halves of the target agree
+on what a score means. Weights are clipped during training so that the quantised network (input weights
 and biases times QA = 255, output weights times QB = 256, output bias times QA * QB) fits the
 engine's 16-bit arithmetic.
 
@@ -46,6 +47,7 @@ SCALE = 400
 WEIGHT_CLIP = 1.98
 OUTPUT_CLIP = 127 / QB
 FEATURE_SLICE = 500_000
+BUCKETS = 8
 
 
 def read_records(paths):
@@ -76,13 +78,13 @@ def fitted_score_scale(records):
 
 def features(records, mirrored=False):
     """The feature rows of the side to move's and the other side's view, (N, 32) each,
-    padded with PADDING; `mirrored`: of the positions with files a and h swapped. Built a
-    slice at a time: the intermediate arrays are many times the size of the result."""
+    padded with PADDING, and the output bucket of each position; `mirrored`: of the positions
+    with files a and h swapped. Built a slice at a time: the intermediate arrays are many times
+    the size of the result."""
     if len(records) > FEATURE_SLICE:
-        views = [features(records[start:start + FEATURE_SLICE], mirrored)
+        parts = [features(records[start:start + FEATURE_SLICE], mirrored)
                  for start in range(0, len(records), FEATURE_SLICE)]
-        return (np.concatenate([view[0] for view in views]),
-                np.concatenate([view[1] for view in views]))
+        return tuple(np.concatenate([part[i] for part in parts]) for i in range(3))
     count = len(records)
     boards = training_data.boards(records)
     rows, squares = np.nonzero(boards != training_data.NO_PIECE)
@@ -100,7 +102,9 @@ def features(records, mirrored=False):
     nstm = np.full((count, 32), PADDING, np.int16)
     stm[rows, slots] = np.where(black_to_move, black_view, white_view)
     nstm[rows, slots] = np.where(black_to_move, white_view, black_view)
-    return stm, nstm
+    pieces_on_board = np.bincount(rows, minlength=count)
+    bucket = np.clip((pieces_on_board - 2) // 4, 0, BUCKETS - 1).astype(np.int8)
+    return stm, nstm, bucket
 
 
 def fen_records(fens):
@@ -136,15 +140,25 @@ class Network(nn.Module):
         self.hidden = hidden
         self.inputs = nn.EmbeddingBag(INPUTS + 1, hidden, mode="sum", padding_idx=PADDING)
         self.input_bias = nn.Parameter(torch.zeros(hidden))
-        self.output = nn.Linear(2 * hidden, 1)
+        self.output = nn.Linear(2 * hidden, BUCKETS)
         with torch.no_grad():
             self.inputs.weight.normal_(0.0, 0.1)
             self.inputs.weight[PADDING].zero_()
 
-    def forward(self, stm, nstm):
+    def forward(self, stm, nstm, bucket):
         us = torch.clamp(self.inputs(stm) + self.input_bias, 0.0, 1.0)
         them = torch.clamp(self.inputs(nstm) + self.input_bias, 0.0, 1.0)
-        return self.output(torch.cat([us * us, them * them], dim=1)).squeeze(1)
+        outputs = self.output(torch.cat([us * us, them * them], dim=1))
+        return outputs.gather(1, bucket.long()[:, None]).squeeze(1)
+
+    def load(self, path):
+        """The float weights of `path`; those of a network of one bucket give every bucket its
+        output, from which training goes on."""
+        state = torch.load(path)
+        for name in ("output.weight", "output.bias"):
+            if state[name].shape[0] == 1:
+                state[name] = state[name].repeat(BUCKETS, *([1] * (state[name].dim() - 1)))
+        self.load_state_dict(state)
 
     def clip(self):
         with torch.no_grad():
@@ -152,9 +166,9 @@ class Network(nn.Module):
             self.input_bias.clamp_(-WEIGHT_CLIP, WEIGHT_CLIP)
             self.output.weight.clamp_(-OUTPUT_CLIP, OUTPUT_CLIP)
 
-    def centipawns(self, stm, nstm):
+    def centipawns(self, stm, nstm, bucket):
         with torch.no_grad():
-            return self.forward(stm, nstm) * SCALE
+            return self.forward(stm, nstm, bucket) * SCALE
 
 
 def write_network(model, path):
@@ -164,14 +178,14 @@ def write_network(model, path):
     weights = model.inputs.weight.detach()[:INPUTS]
     input_weights = torch.round(weights * QA).to(torch.int16).numpy()
     input_bias = torch.round(model.input_bias.detach() * QA).to(torch.int16).numpy()
-    output_weights = torch.round(model.output.weight.detach()[0] * QB).to(torch.int16).numpy()
-    output_bias = int(round(float(model.output.bias.detach()[0]) * QA * QB))
+    output_weights = torch.round(model.output.weight.detach() * QB).to(torch.int16).numpy()
+    output_biases = torch.round(model.output.bias.detach().double() * QA * QB).to(torch.int32)
     with open(path, "wb") as file:
-        file.write(b"KVNN" + struct.pack("<II", 1, hidden))
+        file.write(b"KVNN" + struct.pack("<III", 2, hidden, BUCKETS))
         file.write(input_weights.astype("<i2").tobytes())
         file.write(input_bias.astype("<i2").tobytes())
         file.write(output_weights.astype("<i2").tobytes())
-        file.write(struct.pack("<i", output_bias))
+        file.write(output_biases.numpy().astype("<i4").tobytes())
 
 
 def targets(records, result_weight, score_scale):
@@ -182,10 +196,10 @@ def targets(records, result_weight, score_scale):
 
 
 def tensors(records, result_weight, score_scale):
-    """The inputs of both views (int16, to hold many millions) and the targets."""
-    stm, nstm = features(records)
+    """The inputs of both views (int16, to hold many millions), the buckets and the targets."""
+    stm, nstm, bucket = features(records)
     target = torch.from_numpy(targets(records, result_weight, score_scale))
-    return torch.from_numpy(stm), torch.from_numpy(nstm), target
+    return torch.from_numpy(stm), torch.from_numpy(nstm), torch.from_numpy(bucket), target
 
 
 def mirrored_rows(rows, flip):
@@ -206,17 +220,18 @@ def batch_inputs(stm, nstm, index, mirror, generator):
     return us, them
 
 
-def win_chance(model, stm, nstm, score_scale):
-    return torch.sigmoid(model(stm, nstm) * (SCALE / score_scale))
+def win_chance(model, stm, nstm, bucket, score_scale):
+    return torch.sigmoid(model(stm, nstm, bucket) * (SCALE / score_scale))
 
 
-def evaluate_loss(model, stm, nstm, target, batch, score_scale):
+def evaluate_loss(model, stm, nstm, bucket, target, batch, score_scale):
     total = 0.0
     with torch.no_grad():
         for start in range(0, len(target), batch):
             end = start + batch
             predicted = win_chance(model, stm[start:end].to(torch.int32),
-                                   nstm[start:end].to(torch.int32), score_scale)
+                                   nstm[start:end].to(torch.int32), bucket[start:end],
+                                   score_scale)
             total += float(((predicted - target[start:end]) ** 2).sum())
     return total / max(len(target), 1)
 
@@ -242,13 +257,13 @@ def train(args):
     order = np.random.default_rng(args.seed).permutation(len(records))
     held = max(len(records) // 50, 1)
     test = tensors(records[order[:held]], args.result_weight, score_scale)
-    stm, nstm, target = tensors(records[order[held:]], args.result_weight, score_scale)
+    stm, nstm, bucket, target = tensors(records[order[held:]], args.result_weight, score_scale)
     del records, order
     generator = torch.Generator().manual_seed(args.seed)
 
     model = Network(args.hidden)
     if args.start:
-        model.load_state_dict(torch.load(args.start))
+        model.load(args.start)
     optimiser = torch.optim.Adam(model.parameters(), lr=args.lr)
     deadline = time.time() + args.minutes * 60
     epoch = 0
@@ -263,7 +278,8 @@ def train(args):
         for start in range(0, len(target), args.batch):
             index = shuffle[start : start + args.batch]
             us, them = batch_inputs(stm, nstm, index, args.mirror, generator)
-            loss = ((win_chance(model, us, them, score_scale) - target[index]) ** 2).mean()
+            predicted = win_chance(model, us, them, bucket[index], score_scale)
+            loss = ((predicted - target[index]) ** 2).mean()
             optimiser.zero_grad()
             loss.backward()
             optimiser.step()
@@ -294,24 +310,26 @@ FIXTURE_FENS = [
 ]
 
 
-def quantised_scores(path, stm, nstm):
+def quantised_scores(path, stm, nstm, buckets):
     """The scores the engine's integer inference gives with the network file, in numpy."""
     data = open(path, "rb").read()
-    hidden = struct.unpack("<I", data[8:12])[0]
-    at = 12
+    hidden, count = struct.unpack("<II", data[8:16])
+    at = 16
     weights = np.frombuffer(data, "<i2", INPUTS * hidden, at).reshape(INPUTS, hidden)
     at += 2 * INPUTS * hidden
     bias = np.frombuffer(data, "<i2", hidden, at).astype(np.int64)
     at += 2 * hidden
-    output = np.frombuffer(data, "<i2", 2 * hidden, at).astype(np.int64)
-    output_bias = struct.unpack("<i", data[at + 4 * hidden:at + 4 * hidden + 4])[0]
+    outputs = np.frombuffer(data, "<i2", count * 2 * hidden, at).reshape(count, 2 * hidden)
+    at += 2 * count * 2 * hidden
+    output_biases = np.frombuffer(data, "<i4", count, at)
     weights = np.vstack([weights, np.zeros((1, hidden), np.int16)]).astype(np.int64)
     scores = []
-    for us, them in zip(stm, nstm):
+    for us, them, bucket in zip(stm, nstm, buckets):
+        output = outputs[bucket].astype(np.int64)
         ours = np.clip(bias + weights[us].sum(axis=0), 0, QA)
         theirs = np.clip(bias + weights[them].sum(axis=0), 0, QA)
         total = int((ours * ours * output[:hidden]).sum() + (theirs * theirs * output[hidden:]).sum())
-        value = int(total / QA) + output_bias  # C++ divides toward zero
+        value = int(total / QA) + int(output_biases[bucket])  # C++ divides toward zero
         scores.append(int(value * SCALE / (QA * QB)))
     return scores
 
@@ -319,10 +337,10 @@ def quantised_scores(path, stm, nstm):
 def fixture(args):
     args.epochs, args.minutes, args.mirror = 8, 5, False
     model = train(args)
-    stm, nstm = (torch.from_numpy(part.astype(np.int32)) for part in
-                 features(fen_records(FIXTURE_FENS)))
-    scores = model.centipawns(stm, nstm).tolist()
-    quantised = quantised_scores(args.out, stm.numpy(), nstm.numpy())
+    stm, nstm, bucket = (torch.from_numpy(part.astype(np.int32)) for part in
+                         features(fen_records(FIXTURE_FENS)))
+    scores = model.centipawns(stm, nstm, bucket).tolist()
+    quantised = quantised_scores(args.out, stm.numpy(), nstm.numpy(), bucket.numpy())
     with open(args.outputs, "w") as file:
         file.write("# FEN;the float network's score;the quantised network's score, in centipawns "
                    "for the side to move, as the trainer computed them.\n")
@@ -359,7 +377,7 @@ def main():
     args = parser.parse_args()
     if args.command == "export":
         model = Network(args.hidden)
-        model.load_state_dict(torch.load(args.data[0]))
+        model.load(args.data[0])
         write_network(model, args.out)
     elif args.command == "fixture":
         if not args.outputs:

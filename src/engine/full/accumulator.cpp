@@ -161,18 +161,20 @@ void refreshAccumulator(const Network& network, const Position& position, Accumu
     }
 }
 
-int networkOutput(const Network& network, const Accumulator& accumulator, Side toMove) {
-    const std::int64_t sum =
-        squaredClippedDotFastest(accumulator.values[toMove], network.outputWeights[0]) +
-        squaredClippedDotFastest(accumulator.values[~toMove], network.outputWeights[1]);
-    const std::int64_t output = sum / QA + network.outputBias;
+int networkOutput(const Network& network, const Accumulator& accumulator, Side toMove, int pieces) {
+    const int bucket = outputBucket(pieces);
+    const auto& weights = network.outputWeights[bucket];
+    const std::int64_t sum = squaredClippedDotFastest(accumulator.values[toMove], weights[0]) +
+                             squaredClippedDotFastest(accumulator.values[~toMove], weights[1]);
+    const std::int64_t output = sum / QA + network.outputBiases[bucket];
     return static_cast<int>(output * OUTPUT_SCALE / (QA * QB));
 }
 
 int evaluateWithNetwork(const Network& network, const Position& position) {
     Accumulator accumulator;
     refreshAccumulator(network, position, accumulator);
-    return networkOutput(network, accumulator, position.sideToMove());
+    return networkOutput(network, accumulator, position.sideToMove(),
+                         countBits(position.occupied()));
 }
 
 void AccumulatorStack::reset(const Network& network, const Position& position) {

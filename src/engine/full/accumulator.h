@@ -22,8 +22,9 @@ void allowAvx2(bool allowed);
 
 // Both sides' hidden layer from the pieces on the board.
 void refreshAccumulator(const Network& network, const Position& position, Accumulator& made);
-// The network's score of the position from the accumulator, centipawns for the side to move.
-int networkOutput(const Network& network, const Accumulator& accumulator, Side toMove);
+// The network's score of a position from its accumulator and its number of pieces, centipawns
+// for the side to move.
+int networkOutput(const Network& network, const Accumulator& accumulator, Side toMove, int pieces);
 // Both at once, for a single position.
 int evaluateWithNetwork(const Network& network, const Position& position);
 

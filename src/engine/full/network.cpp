@@ -23,7 +23,8 @@ extern "C" const unsigned char korvalenEmbeddedNetworkEnd[];
 namespace {
 
 constexpr char MAGIC[4] = {'K', 'V', 'N', 'N'};
-constexpr std::uint32_t FORMAT_VERSION = 1;
+// Format 1 had a single output bucket and no field for their number.
+constexpr std::uint32_t FORMAT_VERSION = 2;
 
 // Reads little-endian numbers from the bytes of a file, in order.
 class ByteReader {
@@ -48,13 +49,25 @@ private:
     std::size_t at_ = 0;
 };
 
-std::size_t bodySize(std::size_t hidden) {
-    return 2 * (NETWORK_INPUTS * hidden + hidden + 2 * hidden) + 4;
+std::size_t bodySize(std::size_t hidden, std::size_t buckets) {
+    return 2 * (NETWORK_INPUTS * hidden + hidden + buckets * 2 * hidden) + 4 * buckets;
 }
 
 void readRow(ByteReader& reader, std::int16_t* row, std::uint32_t hidden) {
     for (std::uint32_t i = 0; i < hidden; ++i)
         row[i] = reader.i16();
+}
+
+// The inference multiplies a clipped value by an output weight in 16 bits.
+bool outputWeightsFit(const Network& network) {
+    for (const auto& bucket : network.outputWeights) {
+        for (const auto& weights : bucket) {
+            for (const std::int16_t weight : weights) {
+                if (weight > MAX_OUTPUT_WEIGHT || weight < -MAX_OUTPUT_WEIGHT) return false;
+            }
+        }
+    }
+    return true;
 }
 
 const Network* active = NETWORK_BY_DEFAULT ? &embeddedNetwork() : nullptr;
@@ -71,7 +84,7 @@ std::unique_ptr<Network> readNetwork(const unsigned char* bytes, std::size_t siz
     ByteReader reader(bytes + 4, size - 4);
     const std::uint32_t version = reader.u32();
     const std::uint32_t hidden = reader.u32();
-    if (version != FORMAT_VERSION) {
+    if (version != 1 && version != FORMAT_VERSION) {
         problem = "has format " + std::to_string(version) + ", which is not known";
         return nullptr;
     }
@@ -80,9 +93,20 @@ std::unique_ptr<Network> readNetwork(const unsigned char* bytes, std::size_t siz
             "has " + std::to_string(hidden) + " hidden neurons, not 1 to " + std::to_string(HIDDEN);
         return nullptr;
     }
-    if (reader.left() != bodySize(hidden)) {
-        problem = "has " + std::to_string(reader.left() + 12) + " bytes instead of " +
-                  std::to_string(bodySize(hidden) + 12);
+    const std::size_t header = version == 1 ? 12 : 16;
+    if (!reader.has(header - 12)) {
+        problem = "ends before its number of output buckets";
+        return nullptr;
+    }
+    const std::uint32_t buckets = version == 1 ? 1 : reader.u32();
+    if (buckets != 1 && buckets != OUTPUT_BUCKETS) {
+        problem = "has " + std::to_string(buckets) + " output buckets, not 1 or " +
+                  std::to_string(OUTPUT_BUCKETS);
+        return nullptr;
+    }
+    if (reader.left() != bodySize(hidden, buckets)) {
+        problem = "has " + std::to_string(reader.left() + header) + " bytes instead of " +
+                  std::to_string(bodySize(hidden, buckets) + header);
         return nullptr;
     }
     // Value-initialised: the neurons a smaller file leaves out stay zero.
@@ -90,16 +114,20 @@ std::unique_ptr<Network> readNetwork(const unsigned char* bytes, std::size_t siz
     for (int input = 0; input < NETWORK_INPUTS; ++input)
         readRow(reader, network->inputWeights[input], hidden);
     readRow(reader, network->inputBiases, hidden);
-    readRow(reader, network->outputWeights[0], hidden);
-    readRow(reader, network->outputWeights[1], hidden);
-    network->outputBias = reader.i32();
-    for (const auto& weights : network->outputWeights) {
-        for (const std::int16_t weight : weights) {
-            if (weight > MAX_OUTPUT_WEIGHT || weight < -MAX_OUTPUT_WEIGHT) {
-                problem = "has an output weight beyond " + std::to_string(MAX_OUTPUT_WEIGHT);
-                return nullptr;
-            }
-        }
+    for (std::uint32_t bucket = 0; bucket < buckets; ++bucket) {
+        readRow(reader, network->outputWeights[bucket][0], hidden);
+        readRow(reader, network->outputWeights[bucket][1], hidden);
+    }
+    for (std::uint32_t bucket = 0; bucket < buckets; ++bucket)
+        network->outputBiases[bucket] = reader.i32();
+    for (int bucket = 1; buckets == 1 && bucket < OUTPUT_BUCKETS; ++bucket) {
+        std::memcpy(network->outputWeights[bucket], network->outputWeights[0],
+                    sizeof network->outputWeights[0]);
+        network->outputBiases[bucket] = network->outputBiases[0];
+    }
+    if (!outputWeightsFit(*network)) {
+        problem = "has an output weight beyond " + std::to_string(MAX_OUTPUT_WEIGHT);
+        return nullptr;
     }
     return network;
 }

@@ -612,11 +612,12 @@ void SearchWorker::unmakeNullMove() {
 }
 
 int SearchWorker::evaluate() const {
-    const int exact = shared_.network != nullptr
-                          ? std::clamp(networkOutput(*shared_.network, accumulators_->current(),
-                                                     position_->sideToMove()),
-                                       -MAX_NETWORK_SCORE, MAX_NETWORK_SCORE)
-                          : evaluatePosition(*position_);
+    const int exact =
+        shared_.network != nullptr
+            ? std::clamp(networkOutput(*shared_.network, accumulators_->current(),
+                                       position_->sideToMove(), countBits(position_->occupied())),
+                         -MAX_NETWORK_SCORE, MAX_NETWORK_SCORE)
+            : evaluatePosition(*position_);
     const int noise = shared_.evalNoise;
     if (noise == 0) return exact;
     // splitmix64's finaliser: every bit of the key and the seed moves the result.

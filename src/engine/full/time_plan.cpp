@@ -11,9 +11,10 @@ namespace {
 
 // The most a move under a clock may take, in percent of the planned time.
 constexpr std::int64_t HARD_SHARE_PERCENT = 250;
-// The share of the planned time after which no iteration begins, at the neutral scale: the
-// next one would most likely not end in time.
-constexpr double BEGIN_SHARE = 0.55;
+// The share of the planned time after which no iteration begins, at the neutral scale. The
+// planned time itself: the iteration begun just before it ends most often well within the hard
+// limit, and a smaller share left half the clock unused at the end of a game.
+constexpr double BEGIN_SHARE = 1.0;
 // By the iterations in a row that kept the best move: a stable move needs less confirming.
 constexpr double STABILITY_FACTOR[] = {1.6, 1.25, 1.0, 0.85, 0.75};
 constexpr int MOST_STABLE = sizeof(STABILITY_FACTOR) / sizeof(double) - 1;

@@ -40,20 +40,20 @@ struct PlanCase {
 };
 
 TEST_F(TimePlanTest, TheClockIsSpentByHowSettledTheSearchLooks) {
-    // 1000 ms planned, 3000 allowed: at the neutral scale no iteration begins after 550 ms and
+    // 1000 ms planned, 3000 allowed: at the neutral scale no iteration begins after 1000 ms and
     // the hard limit is 2500.
     const PlanCase cases[] = {
         {"neutral, early", outcome(30, 1, 0, 0), outcome(30, 2, 0, 0), 500, true, false},
-        {"neutral, late", outcome(30, 1, 0, 0), outcome(30, 2, 0, 0), 600, false, false},
+        {"neutral, late", outcome(30, 1, 0, 0), outcome(30, 2, 0, 0), 1100, false, false},
         {"stable and most nodes on the best move", outcome(30, 3, 95000, 100000),
-         outcome(30, 4, 95000, 100000), 300, false, false},
+         outcome(30, 4, 95000, 100000), 480, false, false},
         {"stable: the hard limit comes early", outcome(30, 3, 95000, 100000),
          outcome(30, 4, 95000, 100000), 1200, false, true},
         {"a new best move with a falling score", outcome(80, 3, 0, 0), outcome(-70, 0, 0, 0), 1200,
          true, false},
         {"the effort spread over other moves", outcome(30, 1, 0, 0), outcome(30, 2, 20000, 100000),
          650, true, false},
-        {"a rising score", outcome(30, 1, 0, 0), outcome(180, 2, 0, 0), 450, false, false},
+        {"a rising score", outcome(30, 1, 0, 0), outcome(180, 2, 0, 0), 750, false, false},
         {"never beyond the drivers' hard limit", outcome(80, 3, 0, 0), outcome(-70, 0, 0, 0), 3000,
          false, true},
     };
