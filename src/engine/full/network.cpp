@@ -93,12 +93,15 @@ std::unique_ptr<Network> readNetwork(const unsigned char* bytes, std::size_t siz
             "has " + std::to_string(hidden) + " hidden neurons, not 1 to " + std::to_string(HIDDEN);
         return nullptr;
     }
-    const std::size_t header = version == 1 ? 12 : 16;
-    if (!reader.has(header - 12)) {
-        problem = "ends before its number of output buckets";
-        return nullptr;
+    std::uint32_t buckets = 1;
+    if (version == FORMAT_VERSION) {
+        if (!reader.has(4)) {
+            problem = "ends before its number of output buckets";
+            return nullptr;
+        }
+        buckets = reader.u32();
     }
-    const std::uint32_t buckets = version == 1 ? 1 : reader.u32();
+    const std::size_t header = size - reader.left();
     if (buckets != 1 && buckets != OUTPUT_BUCKETS) {
         problem = "has " + std::to_string(buckets) + " output buckets, not 1 or " +
                   std::to_string(OUTPUT_BUCKETS);
