@@ -1,13 +1,16 @@
 // The layers of src/ look only down: logic < engine < play < app. Inside the engine, the shared
 // top (limits, reports, strength) sees only logic, and each part (full, classic, book) sees only
 // logic, the top and itself, never another part. A file that includes a header against these
-// rules fails here with its path and line.
+// rules fails here with its path and line. The full engine is parted again into rooms that look
+// down too: the board below everything, the hand-written evaluation, the network and the
+// training records on the board alone, and the search on all of them.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,12 +25,23 @@ const std::map<std::string, int> LAYER_RANK = {
     {"logic", 0}, {"engine", 1}, {"play", 2}, {"app", 3}};
 // The only layer whose parts must not see each other.
 const std::string PARTED_LAYER = "engine";
+// The part of it parted into rooms, and the rooms each room may see besides itself and the
+// part's top.
+const std::string ROOMED_PART = "full";
+const std::map<std::string, std::set<std::string>> ROOM_SEES = {
+    {"board", {}},
+    {"eval", {"board"}},
+    {"nnue", {"board"}},
+    {"training", {"board"}},
+    {"search", {"board", "eval", "nnue"}},
+};
 
-// Where a file lies: its layer (the first folder under src/) and its part (the folder below,
-// empty for a file at the top of the layer).
+// Where a file lies: its layer (the first folder under src/), its part (the folder below,
+// empty for a file at the top of the layer) and its room (the folder below that).
 struct Place {
     std::string layer;
     std::string part;
+    std::string room = "";
 };
 
 Place placeOf(const fs::path& underSource) {
@@ -37,21 +51,36 @@ Place placeOf(const fs::path& underSource) {
     Place place;
     if (!folders.empty()) place.layer = folders[0];
     if (folders.size() > 1) place.part = folders[1];
+    if (folders.size() > 2) place.room = folders[2];
     return place;
 }
 
+bool roomed(const Place& place) {
+    return place.layer == PARTED_LAYER && place.part == ROOMED_PART;
+}
+
 bool knownLayer(const Place& place) {
-    return LAYER_RANK.count(place.layer) > 0;
+    if (LAYER_RANK.count(place.layer) == 0) return false;
+    return !roomed(place) || place.room.empty() || ROOM_SEES.count(place.room) > 0;
+}
+
+bool mayEnter(const Place& from, const Place& to) {
+    if (to.room.empty() || to.room == from.room) return true;
+    return !from.room.empty() && ROOM_SEES.at(from.room).count(to.room) > 0;
 }
 
 bool mayInclude(const Place& from, const Place& to) {
     if (from.layer != to.layer) return LAYER_RANK.at(to.layer) < LAYER_RANK.at(from.layer);
     if (from.layer != PARTED_LAYER) return true;
-    return to.part.empty() || to.part == from.part;
+    if (!to.part.empty() && to.part != from.part) return false;
+    return !roomed(to) || mayEnter(from, to);
 }
 
 std::string describe(const Place& place) {
-    return place.part.empty() ? place.layer : place.layer + "/" + place.part;
+    std::string text = place.layer;
+    if (!place.part.empty()) text += "/" + place.part;
+    if (!place.room.empty()) text += "/" + place.room;
+    return text;
 }
 
 struct Include {
@@ -102,6 +131,14 @@ TEST(Layers, TheRuleLooksOnlyDown) {
         {{"app", ""}, {"app", "protocol"}, true},
         {{"app", "protocol"}, {"app", ""}, true},
         {{"app", "protocol"}, {"engine", "full"}, true},
+        {{"engine", "full", "search"}, {"engine", "full", "nnue"}, true},
+        {{"engine", "full", "nnue"}, {"engine", "full", "board"}, true},
+        {{"engine", "full", "nnue"}, {"engine", "full", "search"}, false},
+        {{"engine", "full", "nnue"}, {"engine", "full", "eval"}, false},
+        {{"engine", "full", "board"}, {"engine", "full", "eval"}, false},
+        {{"engine", "full", "board"}, {"engine", "full", ""}, true},
+        {{"engine", "full", ""}, {"engine", "full", "board"}, false},
+        {{"play", ""}, {"engine", "full", "search"}, true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(mayInclude(c.from, c.to), c.allowed)
@@ -117,7 +154,7 @@ TEST(Layers, EverySourceFileIncludesOnlyWhatItsLayerMaySee) {
         const fs::path underSource = fs::relative(entry.path(), SOURCE_ROOT);
         const std::string shown = "src/" + underSource.generic_string();
         if (!knownLayer(placeOf(underSource))) {
-            ADD_FAILURE() << shown << " lies in no layer (logic, engine, play, app)";
+            ADD_FAILURE() << shown << " lies in no layer (logic, engine, play, app) or room";
             continue;
         }
         for (const Include& include : quotedIncludes(entry.path())) {

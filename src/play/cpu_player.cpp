@@ -6,7 +6,7 @@
 
 #include "engine/book/choice.h"
 #include "engine/classic/search.h"
-#include "engine/full/search.h"
+#include "engine/full/search/search.h"
 #include "logic/board.h"
 #include "logic/log.h"
 #include "logic/move.h"

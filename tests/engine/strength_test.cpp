@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/full/search.h"
+#include "engine/full/search/search.h"
 #include "logic/board.h"
 #include "logic/move.h"
 #include "support/engine_setup.h"

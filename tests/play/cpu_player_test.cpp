@@ -17,7 +17,7 @@
 #include "engine/book/opening_book.h"
 #include "engine/book/record.h"
 #include "engine/classic/search.h"
-#include "engine/full/search.h"
+#include "engine/full/search/search.h"
 #include "logic/board.h"
 #include "logic/log.h"
 #include "logic/move.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/full/position.h"
+#include "engine/full/board/position.h"
 #include "logic/board.h"
 
 namespace korvalen::test {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/full/training_data.h"
+#include "engine/full/training/training_data.h"
 #include "support/program.h"
 #include "support/temp_folder.h"
 
@@ -16,7 +16,7 @@ using korvalen::test::fileContent;
 using korvalen::test::outputLines;
 using korvalen::test::runProgram;
 
-const std::string WEIGHTS_FILE = KORVALEN_SOURCE_DIR "/src/engine/full/evaluation_weights.h";
+const std::string WEIGHTS_FILE = KORVALEN_SOURCE_DIR "/src/engine/full/eval/evaluation_weights.h";
 const std::string SAMPLE = KORVALEN_SOURCE_DIR "/tests/data/selfplay-sample.bin";
 
 TEST(Tune, PrintsTheCommittedWeightsFile) {

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/full/network.h"
+#include "engine/full/nnue/network.h"
 #include "logic/number_text.h"
 #include "play/bench.h"
 #include "table_clear.h"

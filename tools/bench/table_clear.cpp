@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "engine/full/hash_table.h"
+#include "engine/full/search/hash_table.h"
 
 namespace korvalen::bench {
 

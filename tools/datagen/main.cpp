@@ -1,6 +1,6 @@
 // korvalen-datagen: training data from self-play games of the full engine. Each thread plays
 // its own games with its own single-threaded search and a small table; every searched
-// position is appended to FILE in the record format of engine/full/training_data.h, with the
+// position is appended to FILE in the record format of engine/full/training/training_data.h, with the
 // search's score, the move played and the game's result.
 //
 //   korvalen-datagen --out FILE [--games N | --positions N] [--nodes N] [--threads N]

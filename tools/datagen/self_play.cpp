@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "engine/full/move_generator.h"
+#include "engine/full/board/move_generator.h"
 #include "engine/full/score.h"
 #include "logic/board.h"
 #include "logic/move.h"

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/full/position.h"
-#include "engine/full/search.h"
-#include "engine/full/training_data.h"
+#include "engine/full/board/position.h"
+#include "engine/full/search/search.h"
+#include "engine/full/training/training_data.h"
 
 namespace korvalen::datagen {
 

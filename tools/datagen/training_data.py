@@ -1,5 +1,5 @@
 """Reads the training data files of korvalen-datagen (the record format of
-src/engine/full/training_data.h) into numpy arrays, for trainers in Python.
+src/engine/full/training/training_data.h) into numpy arrays, for trainers in Python.
 
     import training_data
     records = training_data.read("games.bin")        # a structured array, one row per record

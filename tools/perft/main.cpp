@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/full/perft.h"
-#include "engine/full/position.h"
+#include "engine/full/board/perft.h"
+#include "engine/full/board/position.h"
 #include "logic/board.h"
 #include "logic/number_text.h"
 #include "logic/perft.h"

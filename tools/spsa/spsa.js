@@ -23,14 +23,14 @@ import { Spsa, formatValues } from './lib/spsa.js';
 import { PairPlayer } from './lib/pair-player.js';
 
 const HERE = path.dirname(fileURLToPath(import.meta.url));
-const DEFAULT_PARAMETERS = path.join(HERE, '../../src/engine/full/search_parameters.h');
+const DEFAULT_PARAMETERS = path.join(HERE, '../../src/engine/full/search/search_parameters.h');
 
 const USAGE = `usage: node spsa.js --engine CMD --pairs N [options]
   --engine CMD                   the tuning build of the engine (run by /bin/sh)
   --dir DIR                      its working directory (default: the current one)
   --option N=V                   an option set in both engines first (repeatable)
   --parameters FILE              the list of parameters (default
-                                 src/engine/full/search_parameters.h)
+                                 src/engine/full/search/search_parameters.h)
   --pairs N                      the planned number of game pairs: the length of the schedule
   --minutes M                    stop starting pairs after M minutes (the values so far count)
   --r-end R                      the learning rate at the end (default 0.002)

@@ -20,7 +20,7 @@ engine's 16-bit arithmetic.
 `export` writes the network file again from the float weights that training keeps beside it.
 `fixture` trains a small network for a few steps and writes, beside it, the float network's
 score of a few positions (one "FEN;centipawns" line each), which the engine's tests compare with
-its quantised inference. The records (src/engine/full/training_data.h) are read by
+its quantised inference. The records (src/engine/full/training/training_data.h) are read by
 tools/datagen/training_data.py.
 """
 
@@ -172,7 +172,7 @@ class Network(nn.Module):
 
 
 def write_network(model, path):
-    """The quantised network as the engine reads it (src/engine/full/network.h)."""
+    """The quantised network as the engine reads it (src/engine/full/nnue/network.h)."""
     model.clip()
     hidden = model.hidden
     weights = model.inputs.weight.detach()[:INPUTS]

@@ -1,5 +1,5 @@
 // korvalen-tune: fits every weight of the full evaluation to the quiet positions of
-// korvalen-datagen files and writes them as the source of engine/full/evaluation_weights.h.
+// korvalen-datagen files and writes them as the source of engine/full/eval/evaluation_weights.h.
 //
 //   korvalen-tune [--positions N] [--epochs N] [--lambda X] [--rate X] [--threads N]
 //                 [--max-score CP] [--keep NAME]... [--write FILE] DATA...
@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/full/evaluation_weights.h"
+#include "engine/full/eval/evaluation_weights.h"
 #include "logic/number_text.h"
 #include "tuner.h"
 #include "tuning_set.h"

@@ -6,7 +6,7 @@
 #include <functional>
 #include <thread>
 
-#include "engine/full/piece_square_tables.h"
+#include "engine/full/eval/piece_square_tables.h"
 
 namespace korvalen::tune {
 

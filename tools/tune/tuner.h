@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/full/evaluation_terms.h"
+#include "engine/full/eval/evaluation_terms.h"
 #include "tuning_set.h"
 
 namespace korvalen::tune {
@@ -16,7 +16,7 @@ struct TunerSettings {
     int epochs = 400;
     double rate = 1.0;  // Adam's step, centipawns
     int threads = 4;
-    // The blocks of weights (engine/full/evaluation_terms.h) whose names contain one of these
+    // The blocks of weights (engine/full/eval/evaluation_terms.h) whose names contain one of these
     // keep their values.
     std::vector<std::string> kept;
 };

@@ -5,9 +5,9 @@
 #include <memory>
 #include <thread>
 
-#include "engine/full/evaluation.h"
-#include "engine/full/position.h"
-#include "engine/full/training_data.h"
+#include "engine/full/eval/evaluation.h"
+#include "engine/full/board/position.h"
+#include "engine/full/training/training_data.h"
 #include "logic/board.h"
 
 namespace korvalen::tune {

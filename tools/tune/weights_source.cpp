@@ -10,7 +10,7 @@ constexpr const char* HEADER =
     "// evaluation_terms.h. Written by korvalen-tune (tools/tune), which fits them to the "
     "positions\n"
     "// of self-play games; a change by hand is refitted by the next run.\n"
-    "#include \"engine/full/evaluation_terms.h\"\n"
+    "#include \"engine/full/eval/evaluation_terms.h\"\n"
     "\n"
     "namespace korvalen::engine::full {\n"
     "\n"

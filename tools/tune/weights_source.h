@@ -1,8 +1,8 @@
 #pragma once
-// The evaluation's weights written as the source of engine/full/evaluation_weights.h.
+// The evaluation's weights written as the source of engine/full/eval/evaluation_weights.h.
 #include <string>
 
-#include "engine/full/evaluation_terms.h"
+#include "engine/full/eval/evaluation_terms.h"
 
 namespace korvalen::tune {
 

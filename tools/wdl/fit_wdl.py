@@ -1,7 +1,7 @@
 """Fits the win/draw/loss model of the full engine to the game results of korvalen-datagen
-files and writes its parameters as src/engine/full/wdl_parameters.h.
+files and writes its parameters as src/engine/full/eval/wdl_parameters.h.
 
-    /usr/bin/python3 tools/wdl/fit_wdl.py --write src/engine/full/wdl_parameters.h DATA...
+    /usr/bin/python3 tools/wdl/fit_wdl.py --write src/engine/full/eval/wdl_parameters.h DATA...
 
 The model: with x the search's score in centipawns from the side to move's view and m the
 material left on the board (pawn 1, knight and bishop 3, rook 5, queen 9, both sides, at most

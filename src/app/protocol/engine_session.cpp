@@ -6,9 +6,9 @@
 
 #include "app/protocol/protocol_position.h"
 #include "engine/book/opening_book.h"
-#include "engine/full/network.h"
-#include "engine/full/search.h"
-#include "engine/full/search_parameters.h"
+#include "engine/full/nnue/network.h"
+#include "engine/full/search/search.h"
+#include "engine/full/search/search_parameters.h"
 #include "logic/board.h"
 #include "logic/clock.h"
 #include "logic/log.h"

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/full/wdl_model.h"
+#include "engine/full/eval/wdl_model.h"
 #include "play/cpu_player.h"
 
 namespace korvalen::app {

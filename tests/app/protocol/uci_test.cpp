@@ -321,7 +321,7 @@ TEST(Uci, APolyglotBookAnswersByItsWeights) {
 TEST(Uci, ANetworkFileThatCannotBeUsedIsToldOnceAndTheEngineSearches) {
     test::TempFolder folder;
     ASSERT_FALSE(folder.path().empty());
-    const std::string network = KORVALEN_SOURCE_DIR "/tests/engine/full/fixtures/network-32.nnue";
+    const std::string network = KORVALEN_SOURCE_DIR "/tests/engine/full/nnue/fixtures/network-32.nnue";
     const std::string bytes = test::fileContent(network);
     ASSERT_FALSE(bytes.empty());
     const std::string damaged = folder / "damaged.nnue";

@@ -1,4 +1,4 @@
-// The tunable parameters as the engine lists them once, in src/engine/full/search_parameters.h:
+// The tunable parameters as the engine lists them once, in src/engine/full/search/search_parameters.h:
 // lines "X(NAME, VALUE, MIN, MAX, STEP)". The tuner reads the same list the engine is built
 // from, so the two cannot disagree.
 import fs from 'node:fs';

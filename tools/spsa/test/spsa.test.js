@@ -26,7 +26,7 @@ test('the parameter list is read from the X entries, checked', () => {
 
 test("the engine's own list is readable", () => {
     const parameters = readParameters(
-        path.join(here, '../../../src/engine/full/search_parameters.h'),
+        path.join(here, '../../../src/engine/full/search/search_parameters.h'),
     );
     assert.ok(parameters.some(({ name }) => name === 'REVERSE_FUTILITY_MARGIN'));
     assert.equal(new Set(parameters.map(({ name }) => name)).size, parameters.length);
