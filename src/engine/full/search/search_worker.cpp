@@ -5,9 +5,9 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/full/board/move_generator.h"
 #include "engine/full/eval/evaluation.h"
 #include "engine/full/search/exchange.h"
-#include "engine/full/board/move_generator.h"
 #include "engine/full/search/move_picker.h"
 #include "engine/full/search/search_parameters.h"
 
@@ -27,29 +27,15 @@ constexpr int SKIP_SIZE[SKIP_PATTERNS] = {1, 1, 2, 2, 2, 2, 3, 3, 3, 3,
 constexpr int SKIP_PHASE[SKIP_PATTERNS] = {0, 1, 0, 1, 2, 3, 0, 1, 2, 3,
                                            4, 5, 0, 1, 2, 3, 4, 5, 6, 7};
 
-constexpr int ASPIRATION_DEPTH = 4;
 // From this much thinking on, the root's aspiration failures are reported too.
 constexpr std::int64_t BOUND_REPORT_MILLIS = 1000;
-
-constexpr int REVERSE_FUTILITY_DEPTH = 8;
-constexpr int NULL_MOVE_DEPTH = 3;
-constexpr int FUTILITY_DEPTH = 8;
-constexpr int LATE_MOVE_DEPTH = 8;
-// Singular extensions: from this depth, when the table's move beats every other by
-// SINGULAR_MARGIN_PER_DEPTH a ply.
-constexpr int SINGULAR_DEPTH = 8;
-constexpr int EXCHANGE_PRUNING_DEPTH = 6;
-// Quiet moves whose histories are worse than HISTORY_PRUNING_PER_DEPTH a ply are not searched at
-// these depths; a quiet move is reduced a ply less for each LMR_HISTORY_DIVISOR of its histories.
-constexpr int HISTORY_PRUNING_DEPTH = 4;
-// Plies of the quiescence search after which only recaptures are searched.
-constexpr int QUIESCENCE_RECAPTURE_DEPTH = 5;
 // The network's scores stay clear of the mate scores.
 constexpr int MAX_NETWORK_SCORE = MATE_BOUND / 2;
 
 // Quiet moves searched at a shallow node before the rest are pruned.
 int lateMoveLimit(int depth, bool improving) {
-    return improving ? 3 + depth * depth : (3 + depth * depth) / 2;
+    const int limit = LATE_MOVE_BASE + depth * depth;
+    return improving ? limit : limit / 2;
 }
 
 // A side left with pawns and one minor piece at most is often in zugzwang, where passing would
@@ -259,7 +245,7 @@ int SearchWorker::searchLine(int depth, int line, int previousScore) {
         } else {
             break;
         }
-        delta += delta / 2;
+        delta += delta / ASPIRATION_WIDENING_DIVISOR;
     }
     return found;
 }
@@ -347,8 +333,9 @@ int SearchWorker::search(int alpha, int beta, int depth, int ply, bool cutNode) 
         const Side us = position.sideToMove();
         if (depth >= NULL_MOVE_DEPTH && eval >= beta && state(ply - 1).move &&
             nullMoveCanBeTrusted(position, us) && beta > -MATE_BOUND) {
-            const int reduction = NULL_MOVE_REDUCTION + depth / NULL_MOVE_DEPTH_DIVISOR +
-                                  std::min((eval - beta) / NULL_MOVE_EVAL_DIVISOR, 3);
+            const int reduction =
+                NULL_MOVE_REDUCTION + depth / NULL_MOVE_DEPTH_DIVISOR +
+                std::min((eval - beta) / NULL_MOVE_EVAL_DIVISOR, NULL_MOVE_EVAL_MOST_REDUCTION);
             state(ply).move = CompactMove();
             state(ply).moved = NO_PIECE;
             state(ply).continuation = nullptr;
@@ -361,7 +348,9 @@ int SearchWorker::search(int alpha, int beta, int depth, int ply, bool cutNode) 
     }
 
     // Without a move from the table this node was not searched before: search it less deep.
-    if (depth >= 4 && !tableMove && (pvNode || cutNode) && !rootNode && !excluded) --depth;
+    if (depth >= INTERNAL_REDUCTION_DEPTH && !tableMove && (pvNode || cutNode) && !rootNode &&
+        !excluded)
+        --depth;
 
     const PlyState& previous = state(ply - 1);
     const CompactMove counter = previous.moved != NO_PIECE
@@ -414,14 +403,16 @@ int SearchWorker::search(int alpha, int beta, int depth, int ply, bool cutNode) 
 
         int extension = check ? 1 : 0;
         if (move == tableMove && !rootNode && !excluded && depth >= SINGULAR_DEPTH &&
-            ply < 2 * rootDepth_ && hit.depth >= depth - 3 &&
+            ply < SINGULAR_PLY_FACTOR * rootDepth_ &&
+            hit.depth >= depth - SINGULAR_TABLE_DEPTH_MARGIN &&
             (hit.bound == HashBound::LOWER || hit.bound == HashBound::EXACT) &&
             std::abs(hit.score) < MATE_BOUND) {
             // Is the table's move the only good one? Then it deserves a deeper look; if others
             // too beat the bound, the node is likely to fail high whatever is played.
             const int singularBeta = hit.score - SINGULAR_MARGIN_PER_DEPTH * depth / 4;
             state(ply).excluded = move;
-            const int score = search(singularBeta - 1, singularBeta, (depth - 1) / 2, ply, cutNode);
+            const int score = search(singularBeta - 1, singularBeta,
+                                     (depth - 1) / SINGULAR_DEPTH_DIVISOR, ply, cutNode);
             state(ply).excluded = CompactMove();
             if (stopped_) return 0;
             if (score < singularBeta) {
@@ -440,7 +431,7 @@ int SearchWorker::search(int alpha, int beta, int depth, int ply, bool cutNode) 
             score = -search(-beta, -alpha, newDepth, ply + 1, !pvNode && !cutNode);
         } else {
             int reduction = 0;
-            if (depth >= 3 && moveCount > (pvNode ? 2 : 1) && quiet) {
+            if (depth >= LMR_DEPTH && moveCount > (pvNode ? LMR_PV_MOVES : LMR_MOVES) && quiet) {
                 reduction = reductions()[std::min(depth, 63)][std::min(moveCount, 63)];
                 if (pvNode) --reduction;
                 if (!improving && !rootNode) ++reduction;
@@ -645,7 +636,7 @@ bool SearchWorker::isDraw() const {
 
 void SearchWorker::updateQuietStats(CompactMove best, int depth, int ply, const CompactMove* tried,
                                     int triedCount) {
-    const int bonus = std::min(32 * depth * depth, 4000);
+    const int bonus = std::min(HISTORY_BONUS_PER_DEPTH_SQUARED * depth * depth, HISTORY_BONUS_MOST);
     updateQuietHistories(best, ply, bonus);
     for (int i = 0; i < triedCount; ++i)
         updateQuietHistories(tried[i], ply, -bonus);
