@@ -199,11 +199,8 @@ void SearchWorker::iterate() {
             for (int line = 0; line < lineCount_; ++line)
                 scores[line] = rootMoves_[line].score;
         }
-        for (int line = 0; line < lineCount_; ++line) {
-            lastPvs_[line].clear();
-            for (CompactMove move : rootMoves_[line].pv)
-                lastPvs_[line].push_back(position_->moveText(move));
-        }
+        for (int line = 0; line < lineCount_; ++line)
+            lastPvs_[line] = lineTexts(rootMoves_[line].pv);
         completedDepth_ = depth;
         completedScore_ = scores[0];
         if (!isMain()) continue;
@@ -741,10 +738,26 @@ SearchReport SearchWorker::playedReport() const {
     // The best root move is always the first.
     const RootMove& played = rootMoves_.front();
     SearchReport made = lineReport(0, completedDepth_, played.score, false, false);
-    made.pv.clear();
-    for (CompactMove move : played.pv)
-        made.pv.push_back(position_->moveText(move));
+    made.pv = lineTexts(played.pv);
     return made;
+}
+
+std::vector<std::string> SearchWorker::lineTexts(const std::vector<CompactMove>& line) const {
+    std::vector<std::string> texts;
+    for (CompactMove move : line)
+        texts.push_back(position_->moveText(move));
+    if (line.size() != 1) return texts;
+    // A root move that failed high, with the search cut before the full window's search of it,
+    // has no reply in its line: the table's move after it is the reply the engine expects, as
+    // a front end that ponders needs one. Only read: what the search does is not changed.
+    Position after = *position_;
+    after.makeMove(line.front());
+    HashHit hit{};
+    if (!shared_.table.probe(after.key(), 1, hit) || !hit.move) return texts;
+    MoveList legal;
+    generateMoves(after, MoveKinds::ALL, legal);
+    if (legal.contains(hit.move)) texts.push_back(after.moveText(hit.move));
+    return texts;
 }
 
 }  // namespace korvalen::engine::full
