@@ -50,9 +50,9 @@ bool isQuiet(const Position& position, CompactMove move) {
     return !position.isCapture(move) && !(move.isPromotion() && move.promotion() == QUEEN);
 }
 
-bool answers(const HashHit& hit, int alpha, int beta) {
-    return hit.bound == HashBound::EXACT || (hit.bound == HashBound::LOWER && hit.score >= beta) ||
-           (hit.bound == HashBound::UPPER && hit.score <= alpha);
+bool answers(const TableHit& hit, int alpha, int beta) {
+    return hit.bound == Bound::EXACT || (hit.bound == Bound::LOWER && hit.score >= beta) ||
+           (hit.bound == Bound::UPPER && hit.score <= alpha);
 }
 
 // Late move reductions by depth and move number, the same for every worker.
@@ -103,9 +103,9 @@ void keepListedMoves(const Position& position, MoveList& legal,
 }
 
 // What a node's best score says of its true score, given the window it was searched with.
-HashBound boundOf(int best, int alpha, int beta) {
-    if (best >= beta) return HashBound::LOWER;
-    return best > alpha ? HashBound::EXACT : HashBound::UPPER;
+Bound boundOf(int best, int alpha, int beta) {
+    if (best >= beta) return Bound::LOWER;
+    return best > alpha ? Bound::EXACT : Bound::UPPER;
 }
 
 }  // namespace
@@ -151,7 +151,7 @@ int SearchWorker::prepare(const Position& root) {
     if (rootCount_ == 0) return 0;
 
     // First ordering: the table's move, then captures by victim, then the rest.
-    HashHit hit{};
+    TableHit hit{};
     const CompactMove tableMove =
         shared_.table.probe(position.key(), 0, hit) && legal.contains(hit.move) ? hit.move
                                                                                 : CompactMove();
@@ -295,7 +295,7 @@ int SearchWorker::search(int alpha, int beta, int depth, int ply, bool cutNode) 
     // A search of the node without one of its moves is not the node's search: the table
     // neither answers it nor keeps it.
     const CompactMove excluded = state(ply).excluded;
-    HashHit hit{};
+    TableHit hit{};
     const bool tableHit = !excluded && shared_.table.probe(position.key(), ply, hit);
     const CompactMove tableMove = tableHit ? hit.move : CompactMove();
     if (!pvNode && tableHit && hit.depth >= depth && answers(hit, alpha, beta)) return hit.score;
@@ -310,9 +310,9 @@ int SearchWorker::search(int alpha, int beta, int depth, int ply, bool cutNode) 
         staticEval = corrected(rawEval);
         eval = staticEval;
         // The table's score bounds the true score better than the static one.
-        if (tableHit && hit.bound != HashBound::NONE &&
-            (hit.bound == HashBound::EXACT ||
-             (hit.bound == HashBound::LOWER ? hit.score > eval : hit.score < eval)))
+        if (tableHit && hit.bound != Bound::NONE &&
+            (hit.bound == Bound::EXACT ||
+             (hit.bound == Bound::LOWER ? hit.score > eval : hit.score < eval)))
             eval = hit.score;
     }
     state(ply).staticEval = staticEval;
@@ -402,10 +402,11 @@ int SearchWorker::search(int alpha, int beta, int depth, int ply, bool cutNode) 
         if (move == tableMove && !rootNode && !excluded && depth >= SINGULAR_DEPTH &&
             ply < SINGULAR_PLY_FACTOR * rootDepth_ &&
             hit.depth >= depth - SINGULAR_TABLE_DEPTH_MARGIN &&
-            (hit.bound == HashBound::LOWER || hit.bound == HashBound::EXACT) &&
+            (hit.bound == Bound::LOWER || hit.bound == Bound::EXACT) &&
             std::abs(hit.score) < MATE_BOUND) {
             // Is the table's move the only good one? Then it deserves a deeper look; if others
-            // too beat the bound, the node is likely to fail high whatever is played.
+            // too beat the bound, the node is likely to fail high whatever is played. The
+            // margin is in quarters of a centipawn a ply.
             const int singularBeta = hit.score - SINGULAR_MARGIN_PER_DEPTH * depth / 4;
             state(ply).excluded = move;
             const int score = search(singularBeta - 1, singularBeta,
@@ -476,11 +477,11 @@ int SearchWorker::search(int alpha, int beta, int depth, int ply, bool cutNode) 
         if (rootLine_ > 0) return best;
     }
 
-    const HashBound bound = boundOf(best, originalAlpha, beta);
+    const Bound bound = boundOf(best, originalAlpha, beta);
     // A bound says how far the evaluation was off only on its own side of it.
     if (!inCheck && (!bestMove || isQuiet(position, bestMove)) &&
-        !(bound == HashBound::LOWER && best <= staticEval) &&
-        !(bound == HashBound::UPPER && best >= staticEval))
+        !(bound == Bound::LOWER && best <= staticEval) &&
+        !(bound == Bound::UPPER && best >= staticEval))
         correction_->update(position.sideToMove(), position.pieces(WHITE_SIDE, PAWN),
                             position.pieces(BLACK_SIDE, PAWN), depth, best - rawEval);
     shared_.table.store(position.key(), ply, bestMove, best, rawEval, depth, bound);
@@ -510,7 +511,7 @@ int SearchWorker::quiescence(int alpha, int beta, int ply, int depth) {
     Position& position = *position_;
     const bool inCheck = position.inCheck();
 
-    HashHit hit{};
+    TableHit hit{};
     const bool tableHit = shared_.table.probe(position.key(), ply, hit);
     if (!pvNode && tableHit && answers(hit, alpha, beta)) return hit.score;
 
@@ -521,8 +522,8 @@ int SearchWorker::quiescence(int alpha, int beta, int ply, int depth) {
         rawEval = tableHit && hit.eval != NO_EVAL ? hit.eval : evaluate();
         staticEval = corrected(rawEval);
         best = staticEval;
-        if (tableHit && (hit.bound == HashBound::EXACT ||
-                         (hit.bound == HashBound::LOWER ? hit.score > best : hit.score < best)))
+        if (tableHit && (hit.bound == Bound::EXACT ||
+                         (hit.bound == Bound::LOWER ? hit.score > best : hit.score < best)))
             best = hit.score;
         // Standing pat: the side need not capture.
         if (best >= beta) return best;
@@ -752,7 +753,7 @@ std::vector<std::string> SearchWorker::lineTexts(const std::vector<CompactMove>&
     // a front end that ponders needs one. Only read: what the search does is not changed.
     Position after = *position_;
     after.makeMove(line.front());
-    HashHit hit{};
+    TableHit hit{};
     if (!shared_.table.probe(after.key(), 1, hit) || !hit.move) return texts;
     MoveList legal;
     generateMoves(after, MoveKinds::ALL, legal);

@@ -25,9 +25,9 @@
 #include "engine/full/nnue/accumulator.h"
 #include "engine/full/score.h"
 #include "engine/full/search/correction_history.h"
-#include "engine/full/search/hash_table.h"
 #include "engine/full/search/move_history.h"
 #include "engine/full/search/time_plan.h"
+#include "engine/full/search/transposition_table.h"
 #include "engine/search_limits.h"
 
 namespace korvalen::engine::full {
@@ -38,9 +38,9 @@ class SearchWorker;
 // the helpers start; afterwards only the atomics change, and a ponder hit, which the main
 // worker takes, changes the times of `limits` that only the main worker reads.
 struct SearchShared {
-    explicit SearchShared(HashTable& table) : table(table) {}
+    explicit SearchShared(TranspositionTable& table) : table(table) {}
 
-    HashTable& table;
+    TranspositionTable& table;
     SearchLimits limits;
     TimePlan time;
     int lineCount = 1;
