@@ -75,11 +75,9 @@ void Game::reinit(std::int8_t mode) {
 
 void Game::setEngineSide(Color engine) {
     const std::int8_t mode = logic::isWhite(engine) ? ENGINE_VS_HUMAN : HUMAN_VS_ENGINE;
-    if (!initialised_ || mode == mode_) {
-        mode_ = mode;
-        return;
-    }
+    const bool unchanged = mode == mode_;
     mode_ = mode;
+    if (!initialised_ || unchanged) return;
     // The players that leave go only once the board is bound to those that take over.
     std::unique_ptr<logic::Player> leaving[2];
     auto takeOver = [&](std::unique_ptr<logic::Player>& side, Color color, bool human) {

@@ -65,40 +65,52 @@ std::string recordLine(const BookRecord& record) {
 
 namespace {
 
-// Lists the file's records, which the caller has found to be our own, at most MOST_RECORDS.
-bool dumpRecords(std::FILE* file, const std::string& path, std::ostream& out, std::string& error) {
-    BookRecord::Bytes bytes;
-    std::size_t read = 0;
-    std::size_t listed = 0;
-    while (listed < OpeningBook::MOST_RECORDS &&
-           (read = std::fread(bytes.data(), 1, bytes.size(), file)) == bytes.size()) {
-        out << recordLine(BookRecord::decode(bytes.data())) << '\n';
-        ++listed;
-    }
-    if (std::ferror(file) != 0) error = "cannot read " + path;
-    if (error.empty() && listed == OpeningBook::MOST_RECORDS && std::fgetc(file) != EOF)
-        error = path + " grew beyond " + std::to_string(listed) + " records while it was listed";
-    if (error.empty() && read != 0 && read != bytes.size())
-        error = path + " ends inside a record: " + std::to_string(read) + " bytes left over";
-    return error.empty();
+// What tells the two formats apart in a listing.
+struct Format {
+    std::size_t entrySize;
+    std::size_t most;   // entries a book of the format can hold
+    const char* entry;  // the names of an entry, of several and of a book, in messages
+    const char* entries;
+    const char* book;
+    std::string (*line)(const unsigned char* bytes);
+};
+
+std::string recordLineOf(const unsigned char* bytes) {
+    return recordLine(BookRecord::decode(bytes));
 }
 
-// Lists the entries of a Polyglot book, at most MOST_ENTRIES, in the file's order.
-bool dumpPolyglot(std::FILE* file, const std::string& path, std::ostream& out, std::string& error) {
-    std::array<unsigned char, PolyglotBook::ENTRY_SIZE> bytes;
+std::string polyglotLineOf(const unsigned char* bytes) {
+    return polyglotLine(decodePolyglotEntry(bytes));
+}
+
+const Format OWN_FORMAT = {BookRecord::SIZE, OpeningBook::MOST_RECORDS, "record", "records", "book",
+                           recordLineOf};
+const Format POLYGLOT_FORMAT = {PolyglotBook::ENTRY_SIZE, PolyglotBook::MOST_ENTRIES,
+                                "Polyglot entry",         "entries",
+                                "Polyglot book",          polyglotLineOf};
+
+// Lists the file's entries, at most as many as a book holds (the file's length was checked,
+// but it may grow meanwhile).
+bool listEntries(std::FILE* file, const std::string& path, const Format& format, std::ostream& out,
+                 std::string& error) {
+    std::array<unsigned char, BookRecord::SIZE> bytes;
+    static_assert(PolyglotBook::ENTRY_SIZE <= BookRecord::SIZE);
     std::size_t read = 0;
     std::size_t listed = 0;
-    while (listed < PolyglotBook::MOST_ENTRIES &&
-           (read = std::fread(bytes.data(), 1, bytes.size(), file)) == bytes.size()) {
-        out << polyglotLine(decodePolyglotEntry(bytes.data())) << '\n';
+    while (listed < format.most &&
+           (read = std::fread(bytes.data(), 1, format.entrySize, file)) == format.entrySize) {
+        out << format.line(bytes.data()) << '\n';
         ++listed;
     }
-    if (std::ferror(file) != 0) error = "cannot read " + path;
-    if (error.empty() && listed == PolyglotBook::MOST_ENTRIES && std::fgetc(file) != EOF)
-        error = path + " grew beyond " + std::to_string(listed) + " entries while it was listed";
-    if (error.empty() && read != 0 && read != bytes.size())
-        error =
-            path + " ends inside a Polyglot entry: " + std::to_string(read) + " bytes left over";
+    if (std::ferror(file) != 0) {
+        error = "cannot read " + path;
+    } else if (listed == format.most && std::fgetc(file) != EOF) {
+        error = path + " grew beyond " + std::to_string(listed) + " " + format.entries +
+                " while it was listed";
+    } else if (read != 0 && read != format.entrySize) {
+        error = path + " ends inside a " + format.entry + ": " + std::to_string(read) +
+                " bytes left over";
+    }
     return error.empty();
 }
 
@@ -128,18 +140,15 @@ bool dumpBook(const std::string& path, std::ostream& out, std::string& error) {
     // The format is told by the first bytes, as the engine tells it when it loads a book.
     std::array<unsigned char, 64> start;
     const std::size_t got = std::fread(start.data(), 1, start.size(), file);
-    const bool ownFormat = BookRecord::beginsRecords(start.data(), got);
+    const Format& format =
+        BookRecord::beginsRecords(start.data(), got) ? OWN_FORMAT : POLYGLOT_FORMAT;
     std::rewind(file);
     bool whole = false;
-    if (ownFormat && size / BookRecord::SIZE > OpeningBook::MOST_RECORDS) {
-        error = path + " is larger than any book: more than " +
-                std::to_string(OpeningBook::MOST_RECORDS) + " records";
-    } else if (!ownFormat && size / PolyglotBook::ENTRY_SIZE > PolyglotBook::MOST_ENTRIES) {
-        error = path + " is larger than any Polyglot book: more than " +
-                std::to_string(PolyglotBook::MOST_ENTRIES) + " entries";
+    if (size / format.entrySize > format.most) {
+        error = path + " is larger than any " + format.book + ": more than " +
+                std::to_string(format.most) + " " + format.entries;
     } else {
-        whole =
-            ownFormat ? dumpRecords(file, path, out, error) : dumpPolyglot(file, path, out, error);
+        whole = listEntries(file, path, format, out, error);
     }
     std::fclose(file);
     return whole;
