@@ -245,8 +245,13 @@ TEST_F(FullSearchTest, ThePlayedLineHasAReplyWhenTheSearchStopsAfterAFailHigh) {
         fens.push_back(tactic.fen);
     for (std::size_t i = 0, count = fens.size(); i < count; ++i)
         fens.push_back(korvalen::test::mirroredFen(fens[i]));
+    // Such stops are rare: a few positions of these give one within the node limit.
+    constexpr int STOPS = 3;
+    korvalen::engine::SearchLimits limits = toDepth(14);
+    limits.maxNodes = 150'000;
     int stops = 0;
     for (const std::string& fen : fens) {
+        if (stops == STOPS) break;
         std::string error;
         std::unique_ptr<logic::Board> board(logic::Board::fromFen(fen, nullptr, nullptr, &error));
         ASSERT_TRUE(board) << error;
@@ -261,14 +266,14 @@ TEST_F(FullSearchTest, ThePlayedLineHasAReplyWhenTheSearchStopsAfterAFailHigh) {
             last = report;
         });
         search.setStopPoll([&] { return stop; });
-        std::unique_ptr<logic::Move> move(search.run(*board, toDepth(14), nullptr));
+        std::unique_ptr<logic::Move> move(search.run(*board, limits, nullptr));
         if (!stop || !move || !hasReply(fen, move->toProtocolString())) continue;
         ++stops;
         ASSERT_FALSE(last.pv.empty()) << fen;
         EXPECT_EQ(last.pv.front(), move->toProtocolString()) << fen;
         EXPECT_GE(last.pv.size(), 2u) << fen;
     }
-    EXPECT_GE(stops, 3);
+    EXPECT_EQ(stops, STOPS);
 }
 
 TEST_F(FullSearchTest, KeepsTheNodeAndDepthLimits) {
