@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "app/analyse_command.h"
 #include "app/console.h"
 #include "app/game.h"
 #include "app/input_reader.h"
@@ -25,6 +26,13 @@ void printHelp(std::ostream& out) {
         << "  bench [DEPTH]  search the bench positions with the full engine to DEPTH (default "
         << play::FULL_BENCH_DEPTH << ") and end\n"
         << "                 with the line \"N nodes M nps\" (N is the search's signature)\n"
+        << "  analyse GAME.pgn [--time MS] [--depth N] [--out FILE]\n"
+        << "                 search every position of every game in GAME.pgn with the full engine\n"
+        << "                 (MS milliseconds each, " << DEFAULT_ANALYSIS_MILLIS
+        << " by default; at most N plies deep) and\n"
+        << "                 write the games back with the engine's scores, ?!, ? and ?? for the\n"
+        << "                 moves that lost much, and better lines, into FILE (by default\n"
+        << "                 GAME.analysed.pgn), the score over each game drawn beside it (.svg)\n"
         << "  --version      print the version\n"
         << "  --help         print this help\n";
 }
@@ -74,6 +82,10 @@ int runCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
         const std::optional<std::int64_t> depth =
             logic::readNumber(arguments[1], {1, MOST_BENCH_DEPTH});
         if (depth) return bench(static_cast<int>(*depth), out);
+    }
+    if (first == "analyse") {
+        const std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
+        if (std::optional<int> status = runAnalyse(rest, out, err, caps)) return *status;
     }
     return usageError(err);
 }

@@ -1,8 +1,5 @@
 #include "app/console_command.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <ctime>
 #include <iostream>
 #include <memory>
@@ -10,6 +7,7 @@
 
 #include "app/game.h"
 #include "app/pgn.h"
+#include "app/text_file.h"
 #include "engine/strength.h"
 #include "logic/board.h"
 #include "logic/move.h"
@@ -52,16 +50,10 @@ AfterCommand fen(CommandContext context) {
 
 // Writes the whole text or says on the error stream why it could not.
 bool writeFile(const std::string& path, const std::string& text) {
-    std::FILE* file = std::fopen(path.c_str(), "w");
-    bool written = file != nullptr && std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    int error = errno;
-    if (file != nullptr && std::fclose(file) != 0 && written) {
-        written = false;
-        error = errno;
-    }
-    if (!written)
-        std::cerr << "Cannot write the game to " << path << ": " << std::strerror(error) << '\n';
-    return written;
+    std::string problem;
+    if (writeTextFile(path, text, problem)) return true;
+    std::cerr << "Cannot write the game to " << path << ": " << problem << '\n';
+    return false;
 }
 
 AfterCommand pgn(CommandContext context) {

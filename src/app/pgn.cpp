@@ -92,15 +92,6 @@ std::vector<std::string> moveWords(const PgnRecord& record, logic::Board& board)
     return words;
 }
 
-// The start position of the record, on a board of its own so that every move is written from
-// the position it was played in; nullptr for a FEN that sets none up.
-std::unique_ptr<logic::Board> startBoard(const PgnRecord& record) {
-    if (record.startFen.empty()) return std::make_unique<logic::Board>(nullptr, nullptr);
-    std::string error;
-    return std::unique_ptr<logic::Board>(
-        logic::Board::fromFen(record.startFen, nullptr, nullptr, &error, record.chess960));
-}
-
 std::string wrapped(const std::vector<std::string>& words) {
     std::string text;
     std::size_t lineLength = 0;
@@ -121,6 +112,13 @@ std::string wrapped(const std::vector<std::string>& words) {
 
 }  // namespace
 
+std::unique_ptr<logic::Board> startBoard(const PgnRecord& record) {
+    if (record.startFen.empty()) return std::make_unique<logic::Board>(nullptr, nullptr);
+    std::string error;
+    return std::unique_ptr<logic::Board>(
+        logic::Board::fromFen(record.startFen, nullptr, nullptr, &error, record.chess960));
+}
+
 std::vector<PgnTag> gameTags(const PgnHeader& header) {
     return {{"Event", "Casual game"}, {"Site", "?"},           {"Date", header.date},
             {"Round", "-"},           {"White", header.white}, {"Black", header.black},
@@ -132,6 +130,8 @@ std::string writePgn(const PgnRecord& record) {
     for (const PgnTag& each : record.tags)
         text += tag(each);
     std::vector<std::string> words;
+    // A board of the record's own, so that every move is written from the position it was
+    // played in.
     if (std::unique_ptr<logic::Board> board = startBoard(record)) words = moveWords(record, *board);
     words.push_back(record.result);
     return text + "\n" + wrapped(words) + "\n";

@@ -3,8 +3,13 @@
 // shorter than 80 characters, ending with the result. An annotator's marks, comments and
 // better lines are written after the moves they belong to.
 #include <ctime>
+#include <memory>
 #include <string>
 #include <vector>
+
+namespace korvalen::logic {
+class Board;
+}
 
 namespace korvalen::app {
 
@@ -39,6 +44,9 @@ struct PgnRecord {
     std::vector<MoveNote> notes;     // for as many of the first moves as have one
     std::string result = "*";
 };
+
+// The record's start position on a board of its own; nullptr for a FEN that sets none up.
+std::unique_ptr<logic::Board> startBoard(const PgnRecord& record);
 
 // The seven tags every record has, for a game played here.
 std::vector<PgnTag> gameTags(const PgnHeader& header);

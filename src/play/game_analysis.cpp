@@ -29,6 +29,7 @@ public:
 
     PositionVerdict judge(logic::Board& board) {
         PositionVerdict verdict;
+        verdict.sideToMove = board.sideToMove;
         if (board.isGameOver()) {
             verdict.ending = board.winner() != 0 ? Ending::Checkmate : Ending::Draw;
             verdict.expectedScore = verdict.ending == Ending::Checkmate ? 0.0 : 0.5;
@@ -91,6 +92,19 @@ std::unique_ptr<logic::Board> startBoard(const std::string& startFen, bool chess
 }
 
 }  // namespace
+
+const char* markSymbol(MoveMark mark) {
+    switch (mark) {
+        case MoveMark::Blunder:
+            return "??";
+        case MoveMark::Mistake:
+            return "?";
+        case MoveMark::Inaccuracy:
+            return "?!";
+        default:
+            return "";
+    }
+}
 
 MoveMark markForDrop(double drop) {
     if (drop >= BLUNDER_DROP) return MoveMark::Blunder;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/search_limits.h"
+#include "logic/types.h"
 
 namespace korvalen::play {
 
@@ -20,11 +21,15 @@ inline constexpr double BLUNDER_DROP = 0.3;     // ??
 
 enum class MoveMark { None, Inaccuracy, Mistake, Blunder };
 
+// The mark as game records write it after the move: ?!, ? or ??; empty for None.
+const char* markSymbol(MoveMark mark);
+
 // How a position ended the game, where it did: then it is not searched.
 enum class Ending { None, Checkmate, Draw };
 
 // What the engine makes of one position, from the view of the side to move.
 struct PositionVerdict {
+    logic::Color sideToMove = logic::WHITE;
     Ending ending = Ending::None;
     int centipawns = 0;
     int mateInMoves = 0;  // nonzero for a mate score: moves to mate, negative when mated

@@ -30,7 +30,9 @@ TEST(GameAnalysis, AHungQueenAndTheMoveThatLeavesItAreBlunders) {
     ASSERT_EQ(analysis.positions.size(), moves.size() + 1);
     ASSERT_EQ(analysis.moves.size(), moves.size());
     EXPECT_EQ(told, (std::vector<std::size_t>{1, 2, 3, 4, 5, 6, 7}));
-    for (const PositionVerdict& position : analysis.positions) {
+    for (std::size_t i = 0; i < analysis.positions.size(); ++i) {
+        const PositionVerdict& position = analysis.positions[i];
+        EXPECT_EQ(position.sideToMove, i % 2 == 0 ? logic::WHITE : logic::BLACK);
         EXPECT_EQ(position.ending, Ending::None);
         EXPECT_GE(position.depth, 1);
         EXPECT_FALSE(position.line.empty());

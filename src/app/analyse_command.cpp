@@ -1,0 +1,130 @@
+#include "app/analyse_command.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+
+#include "app/game_annotation.h"
+#include "app/pgn_reader.h"
+#include "app/score_plot.h"
+#include "app/text_file.h"
+#include "logic/number_text.h"
+
+namespace korvalen::app {
+
+namespace {
+
+// A day a position, and as deep as a search ever goes, are beyond any use.
+constexpr std::int64_t MOST_ANALYSIS_MILLIS = 86'400'000;
+constexpr std::int64_t MOST_ANALYSIS_DEPTH = 64;
+
+struct AnalyseRequest {
+    std::string input;
+    std::string output;
+    play::AnalysisLimits limits;
+};
+
+std::optional<AnalyseRequest> readArguments(const std::vector<std::string>& arguments) {
+    AnalyseRequest request;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        const bool option = argument == "--time" || argument == "--depth" || argument == "--out";
+        if (!option) {
+            if (!request.input.empty() || argument.empty() || argument.front() == '-')
+                return std::nullopt;
+            request.input = argument;
+            continue;
+        }
+        if (++i == arguments.size()) return std::nullopt;
+        const std::string& value = arguments[i];
+        if (argument == "--out") {
+            if (value.empty()) return std::nullopt;
+            request.output = value;
+        } else if (argument == "--time") {
+            const auto millis = logic::readNumber(value, {1, MOST_ANALYSIS_MILLIS});
+            if (!millis) return std::nullopt;
+            request.limits.millisPerPosition = *millis;
+        } else {
+            const auto depth = logic::readNumber(value, {1, MOST_ANALYSIS_DEPTH});
+            if (!depth) return std::nullopt;
+            request.limits.maxDepth = static_cast<int>(*depth);
+        }
+    }
+    if (request.input.empty()) return std::nullopt;
+    if (request.output.empty()) {
+        std::filesystem::path output(request.input);
+        output.replace_extension();
+        request.output = output.string() + ".analysed.pgn";
+    }
+    return request;
+}
+
+// Beside the PGN, under its name: GAME.analysed.pgn draws into GAME.analysed.svg.
+std::string plotPath(const std::string& pgnPath) {
+    std::filesystem::path path(pgnPath);
+    if (path.extension() == ".pgn")
+        path.replace_extension(".svg");
+    else
+        path += ".svg";
+    return path.string();
+}
+
+}  // namespace
+
+std::optional<int> runAnalyse(const std::vector<std::string>& arguments, std::ostream& out,
+                              std::ostream& err, const SearchCaps& caps) {
+    std::optional<AnalyseRequest> request = readArguments(arguments);
+    if (!request) return std::nullopt;
+    play::AnalysisLimits limits = request->limits;
+    limits.maxDepth = std::min(limits.maxDepth, caps.maxDepth);
+    limits.maxNodes = caps.maxNodes;
+
+    std::string problem;
+    const std::optional<std::string> text = readTextFile(request->input, problem);
+    if (!text) {
+        err << "korvalen: cannot read " << request->input << ": " << problem << '\n';
+        return 1;
+    }
+    PgnError error;
+    const std::optional<std::vector<PgnRecord>> games = readPgn(*text, error);
+    if (!games) {
+        err << "korvalen: " << request->input;
+        if (error.line > 0) err << ':' << error.line;
+        err << ": " << error.message << '\n';
+        return 1;
+    }
+
+    // The positions done are shown as they go only to a person watching.
+    const bool showProgress = isatty(STDOUT_FILENO) != 0;
+    std::string analysed;
+    std::vector<ScoreCurve> curves;
+    for (std::size_t i = 0; i < games->size(); ++i) {
+        const std::string gameName = "Game " + std::to_string(i + 1);
+        AnnotatedGame game =
+            annotateGame((*games)[i], limits, [&](std::size_t done, std::size_t total) {
+                if (showProgress)
+                    out << '\r' << gameName << ": position " << done << " of " << total
+                        << std::flush;
+            });
+        if (showProgress) out << '\r';
+        out << gameName << ": " << game.curve.title << '\n'
+            << scorePlotText(game.curve) << game.summary << "\n\n";
+        analysed += writePgn(game.record);
+        curves.push_back(std::move(game.curve));
+    }
+
+    const std::string plot = plotPath(request->output);
+    for (const auto& [path, content] :
+         {std::pair{request->output, analysed}, std::pair{plot, scorePlotSvg(curves)}}) {
+        if (!writeTextFile(path, content, problem)) {
+            err << "korvalen: cannot write " << path << ": " << problem << '\n';
+            return 1;
+        }
+    }
+    out << "The analysis is in " << request->output << ", the score's curve in " << plot << ".\n";
+    return 0;
+}
+
+}  // namespace korvalen::app
