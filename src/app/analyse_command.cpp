@@ -96,6 +96,14 @@ std::optional<int> runAnalyse(const std::vector<std::string>& arguments, std::os
         return 1;
     }
 
+    const std::string plot = plotPath(request->output);
+    for (const std::string& path : {request->output, plot}) {
+        if (!canWriteFile(path, problem)) {
+            err << "korvalen: cannot write " << path << ": " << problem << '\n';
+            return 1;
+        }
+    }
+
     // The positions done are shown as they go only to a person watching.
     const bool showProgress = isatty(STDOUT_FILENO) != 0;
     std::string analysed;
@@ -115,7 +123,6 @@ std::optional<int> runAnalyse(const std::vector<std::string>& arguments, std::os
         curves.push_back(std::move(game.curve));
     }
 
-    const std::string plot = plotPath(request->output);
     for (const auto& [path, content] :
          {std::pair{request->output, analysed}, std::pair{plot, scorePlotSvg(curves)}}) {
         if (!writeTextFile(path, content, problem)) {

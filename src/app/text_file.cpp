@@ -27,6 +27,16 @@ std::optional<std::string> readTextFile(const std::string& path, std::string& pr
     return text;
 }
 
+bool canWriteFile(const std::string& path, std::string& problem) {
+    std::FILE* file = std::fopen(path.c_str(), "a");
+    if (file == nullptr) {
+        problem = std::strerror(errno);
+        return false;
+    }
+    std::fclose(file);
+    return true;
+}
+
 bool writeTextFile(const std::string& path, const std::string& text, std::string& problem) {
     std::FILE* file = std::fopen(path.c_str(), "w");
     bool written = file != nullptr && std::fwrite(text.data(), 1, text.size(), file) == text.size();
