@@ -16,8 +16,7 @@ namespace korvalen::app {
 
 namespace {
 
-// A day a position, and as deep as a search ever goes, are beyond any use.
-constexpr std::int64_t MOST_ANALYSIS_MILLIS = 86'400'000;
+// Deeper than any search goes in a working day.
 constexpr std::int64_t MOST_ANALYSIS_DEPTH = 64;
 
 struct AnalyseRequest {

@@ -13,8 +13,10 @@
 
 namespace korvalen::app {
 
-// The time searched in each position unless told otherwise, in milliseconds.
+// The time searched in each position unless told otherwise, in milliseconds, and the most that
+// may be asked: a day a position is beyond any use.
 inline constexpr std::int64_t DEFAULT_ANALYSIS_MILLIS = 1000;
+inline constexpr std::int64_t MOST_ANALYSIS_MILLIS = 86'400'000;
 
 // The arguments after "analyse"; the exit status, or nothing for arguments that it does not
 // understand (the caller answers with the usage).
