@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/pgn_reader.h"
+#include "support/chess_js.h"
 #include "support/program.h"
 #include "support/temp_folder.h"
 
@@ -124,6 +125,21 @@ TEST(AnalyseCommand, TheHungQueenIsABlunderAndTheLineThatWinsItTheVariation) {
                        "?</title>"),
               std::string::npos)
         << svg;
+}
+
+TEST(AnalyseCommand, AnotherReaderAcceptsTheRecord) {
+    // A game with every kind of move, analysed: scores, marks and variations on every side.
+    test::TempFolder folder;
+    const std::string game = folder / "game.pgn";
+    writeFile(game,
+              "1. e4 d5 2. e5 f5 3. exf6 Nc6 4. fxg7 Be6 5. gxh8=N Qd6 6. Nf3 O-O-O 7. d3 Qb4+ "
+              "8. Nbd2 Bg4 9. Be2 e5 10. O-O *\n");
+    test::ProgramResult r = analyse({game, "--depth", "5"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    test::ReaderAnswer reader = test::readWithChessJs(folder / "game.analysed.pgn");
+    if (!reader.available) GTEST_SKIP() << reader.detail;
+    EXPECT_EQ(reader.fen, "2kr1bnN/ppp4p/2n5/3pp3/1q4b1/3P1N2/PPPNBPPP/R1BQ1RK1 b - - 1 10")
+        << reader.detail << test::fileContent(folder / "game.analysed.pgn");
 }
 
 TEST(AnalyseCommand, TheOutputGoesBesideTheInputAndEveryGameIsAnalysed) {

@@ -13,6 +13,7 @@
 #include "app/pgn_reader.h"
 #include "logic/board.h"
 #include "logic/move.h"
+#include "support/chess_js.h"
 #include "support/console_text.h"
 #include "support/program.h"
 #include "support/temp_folder.h"
@@ -321,30 +322,6 @@ TEST(ConsoleCommands, PgnWritesTheGameSoFarToTheScreen) {
     EXPECT_NE(ch.out.find("[White \"KorVALEN\"]\n[Black \"Human\"]\n"), std::string::npos);
 }
 
-// The final position of the PGN file as chess.js reads it, or why it could not be asked.
-struct ReaderAnswer {
-    bool available = false;
-    std::string fen;
-    std::string detail;
-};
-
-ReaderAnswer readWithChessJs(const std::string& pgnPath) {
-    const std::string matchTools = KORVALEN_SOURCE_DIR "/tools/match";
-    if (!std::filesystem::exists(matchTools + "/node_modules/chess.js/package.json"))
-        return {false, "", "chess.js is not installed: (cd tools/match && npm ci)"};
-    const std::string program =
-        "import('chess.js').then(({Chess}) => {"
-        "  const game = new Chess();"
-        "  game.loadPgn(require('fs').readFileSync(process.argv[1], 'utf8'), {strict: true});"
-        "  console.log(game.fen());"
-        "}).catch((e) => { console.log('refused: ' + e.message); process.exit(1); });";
-    ProgramResult r =
-        runProgram("/usr/bin/env", "", {"node", "-e", program, pgnPath}, 60s, matchTools);
-    if (r.exitCode == 127) return {false, "", "node is not installed"};
-    std::string fen = r.out.substr(0, r.out.find('\n'));
-    return {true, fen, r.out + r.err};
-}
-
 TEST(ConsoleCommands, PgnIntoAFileThatAnotherReaderAccepts) {
     test::TempFolder folder;
     ASSERT_FALSE(folder.path().empty());
@@ -356,7 +333,7 @@ TEST(ConsoleCommands, PgnIntoAFileThatAnotherReaderAccepts) {
     EXPECT_EQ(r.err, "");
     // The same record as on the screen.
     EXPECT_NE(r.out.find(saved + movePrompt), std::string::npos) << saved;
-    ReaderAnswer reader = readWithChessJs(path);
+    test::ReaderAnswer reader = test::readWithChessJs(path);
     if (!reader.available) GTEST_SKIP() << reader.detail;
     EXPECT_EQ(reader.fen, SAN_GAME_FEN) << reader.detail;
 }
