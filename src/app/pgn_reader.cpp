@@ -168,8 +168,8 @@ bool PgnReader::readTag() {
     if (tag.name.empty() || at >= text_.size() || text_[at] != '"')
         return fail(line_, std::string(shape));
     for (++at; at < text_.size() && text_[at] != '"'; ++at) {
-        if (text_[at] == '\n') return fail(line_, std::string(shape));
         if (text_[at] == '\\' && at + 1 < text_.size()) ++at;
+        if (text_[at] == '\n') return fail(line_, std::string(shape));
         tag.value += text_[at];
     }
     ++at;
@@ -209,6 +209,8 @@ bool PgnReader::readSymbol() {
     while (end < text_.size() && !endsSymbol(text_[end]))
         ++end;
     std::string_view symbol = text_.substr(at_, end - at_);
+    // A bracket or brace that closes nothing.
+    if (symbol.empty()) return fail(line_, quoted(text_.substr(at_, 1)) + " closes nothing");
     // A move number, with the move itself perhaps right after it (1.e4, 12...Nf6).
     std::size_t digits = 0;
     while (digits < symbol.size() && std::isdigit(static_cast<unsigned char>(symbol[digits])))

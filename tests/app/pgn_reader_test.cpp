@@ -96,9 +96,13 @@ TEST(PgnReader, ATextThatCannotBeReadIsRefusedWithItsLine) {
         {"1. e4 (1. d4) e5\n2. Nf3 Nc6)\n", 2, "a ')' closes no variation"},
         {"[White \"A]\n1. e4\n", 1, "a tag is written [Name \"value\"]"},
         {"[White A]\n", 1, "a tag is written [Name \"value\"]"},
+        {"\n[White \"A\\\nB\"]\n", 2, "a tag is written [Name \"value\"]"},
         {"[Event \"x\"]\n[FEN \"8/8/8 w - - 0 1\"]\n1. e4\n", 2, "the FEN tag sets up no position"},
         {"[Variant \"Crazyhouse\"]\n1. e4\n", 1, "the variant \"Crazyhouse\" is not chess"},
         {"1. e4 $ e5\n", 1, "a '$' without the number of a NAG"},
+        {"1. e4 e5 }\n", 1, "\"}\" closes nothing"},
+        {"[White \"A\"]]\n1. e4\n", 1, "\"]\" closes nothing"},
+        {"1. e4 (e5 ] d5)\n", 1, "\"]\" closes nothing"},
         {"1. e4 -- 2. d4\n", 1, "\"--\" is no legal move of black at move 1"},
         {"\x7f"
          "ELF\x02\x01\n",
