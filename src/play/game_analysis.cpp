@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "engine/full/eval/wdl_model.h"
+#include "engine/full/nnue/built_in_network.h"
 #include "engine/full/search/search.h"
 #include "logic/board.h"
 #include "logic/clock.h"
@@ -21,7 +22,8 @@ double expectedScore(const engine::full::WinDrawLoss& chances) {
 // Searches the side to move of the board, which is as before afterwards.
 class PositionJudge {
 public:
-    explicit PositionJudge(const AnalysisLimits& limits) : limits_(limits) {
+    explicit PositionJudge(const AnalysisLimits& limits)
+        : limits_(limits), search_(engine::full::builtInNetwork()) {
         search_.setReporter([this](const engine::SearchReport& report) {
             if (report.line == 1) last_ = report;
         });

@@ -65,8 +65,8 @@ using AnalysisProgress = std::function<void(std::size_t done, std::size_t total)
 MoveMark markForDrop(double drop);
 
 // Analyses the game that the move texts play from `startFen` (empty: the initial position) up
-// to the first text that is not a legal move. Each position is searched with a table of its
-// own for the game, one thread, within the limits.
+// to the first text that is not a legal move. Each position is searched with the built-in
+// network, one thread and a table of the analysis's own, within the limits.
 GameAnalysis analyseGame(const std::string& startFen, bool chess960,
                          const std::vector<std::string>& moves, const AnalysisLimits& limits,
                          const AnalysisProgress& progress = {});
