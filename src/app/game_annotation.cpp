@@ -1,8 +1,10 @@
 #include "app/game_annotation.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "app/game.h"
 #include "logic/board.h"
@@ -65,6 +67,7 @@ ScoreCurve curveOf(const PgnRecord& record, const play::GameAnalysis& analysis) 
     // Each move named as a record writes it (12. Qg4, 12... Bxg4), for the marked moves' dots.
     for (const play::MoveVerdict& verdict : analysis.moves) {
         std::unique_ptr<logic::Move> move(board->findMoveByText(verdict.move));
+        if (!move) break;
         const std::string number = std::to_string(board->fullmoveNumber()) +
                                    (logic::isWhite(board->sideToMove) ? ". " : "... ");
         curve.moveNames.push_back(number + logic::sanText(*board, *move));
