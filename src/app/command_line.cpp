@@ -28,12 +28,12 @@ void printHelp(std::ostream& out) {
         << play::FULL_BENCH_DEPTH << ") and end\n"
         << "                 with the line \"N nodes M nps\" (N is the search's signature)\n"
         << "  analyse GAME.pgn [--time MS] [--depth N] [--out FILE]\n"
-        << "                 search every position of every game in GAME.pgn with the full engine\n"
-        << "                 (MS milliseconds each, " << DEFAULT_ANALYSIS_MILLIS
-        << " by default; at most N plies deep) and\n"
-        << "                 write the games back with the engine's scores, ?!, ? and ?? for the\n"
-        << "                 moves that lost much, and better lines, into FILE (by default\n"
-        << "                 GAME.analysed.pgn), the score over each game drawn beside it (.svg)\n"
+        << "                 search every position of the games in GAME.pgn with the full engine,\n"
+        << "                 MS milliseconds each (" << DEFAULT_ANALYSIS_MILLIS
+        << " by default), at most N plies deep; write the\n"
+        << "                 games with the engine's scores, ?!, ? and ?? where a move lost much\n"
+        << "                 and the better lines into FILE (GAME.analysed.pgn by default), and\n"
+        << "                 the score over each game into an SVG file beside it\n"
         << "  --version      print the version\n"
         << "  --help         print this help\n";
 }

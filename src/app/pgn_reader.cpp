@@ -40,7 +40,8 @@ std::string quoted(std::string_view word) {
     return text + (word.size() > MOST_SHOWN ? "...\"" : "\"");
 }
 
-bool chess960Variant(std::string value, bool& chess960) {
+// Whether the Variant tag's value names chess, standard or Fischer random (then `chess960`).
+bool isChessVariant(const std::string& value, bool& chess960) {
     std::string name;
     for (char c : value)
         if (c != ' ' && c != '-')
@@ -92,6 +93,8 @@ private:
 };
 
 std::optional<std::vector<PgnRecord>> PgnReader::read(PgnError& error) {
+    // The byte-order mark some editors put before UTF-8 text.
+    if (text_.starts_with("\xEF\xBB\xBF")) at_ = 3;
     while (readNext()) {
     }
     if (!failed() && variationDepth_ > 0)
@@ -188,7 +191,7 @@ bool PgnReader::takeTag(const PgnTag& tag) {
     if (tag.name == "FEN") {
         game_.startFen = tag.value;
         fenLine_ = line_;
-    } else if (tag.name == "Variant" && !chess960Variant(tag.value, game_.chess960)) {
+    } else if (tag.name == "Variant" && !isChessVariant(tag.value, game_.chess960)) {
         return fail(line_, "the variant " + quoted(tag.value) + " is not chess");
     }
     game_.tags.push_back(tag);

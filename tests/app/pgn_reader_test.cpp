@@ -79,6 +79,10 @@ TEST(PgnReader, WhatOtherProgramsWriteIsRead) {
     EXPECT_EQ(readAll("[Result \"0-1\"]\n1. f3 e5 2. g4 Qh4#\n").front().result, "0-1");
     // Games without tags, one after the other.
     EXPECT_EQ(readAll("1. e4 1-0 1. d4 0-1 *").size(), 3u);
+    // A byte-order mark first, and line ends of two bytes.
+    EXPECT_EQ(
+        readAll("\xEF\xBB\xBF[White \"A\"]\r\n\r\n1. e4 e5\r\n2. Nf3 *\r\n").front().moves.size(),
+        3u);
 }
 
 TEST(PgnReader, ATextThatCannotBeReadIsRefusedWithItsLine) {
