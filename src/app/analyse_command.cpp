@@ -103,19 +103,22 @@ std::optional<int> runAnalyse(const std::vector<std::string>& arguments, std::os
         }
     }
 
-    // The positions done are shown as they go only to a person watching.
+    // The positions done are shown as they go, on one line that is written over, only to a
+    // person watching.
     const bool showProgress = isatty(STDOUT_FILENO) != 0;
+    std::string progress;
     std::string analysed;
     std::vector<ScoreCurve> curves;
     for (std::size_t i = 0; i < games->size(); ++i) {
         const std::string gameName = "Game " + std::to_string(i + 1);
         AnnotatedGame game =
             annotateGame((*games)[i], limits, [&](std::size_t done, std::size_t total) {
-                if (showProgress)
-                    out << '\r' << gameName << ": position " << done << " of " << total
-                        << std::flush;
+                if (!showProgress) return;
+                progress = gameName + ": position " + std::to_string(done) + " of " +
+                           std::to_string(total);
+                out << '\r' << progress << std::flush;
             });
-        if (showProgress) out << '\r';
+        if (showProgress) out << '\r' << std::string(progress.size(), ' ') << '\r';
         out << gameName << ": " << game.curve.title << '\n'
             << scorePlotText(game.curve) << game.summary << "\n\n";
         analysed += writePgn(game.record);
