@@ -25,33 +25,48 @@ struct AnalyseRequest {
     play::AnalysisLimits limits;
 };
 
-std::optional<AnalyseRequest> readArguments(const std::vector<std::string>& arguments) {
+// "--time MS is a number from 1 to 86400000, not 'x'"
+std::string notANumber(const std::string& option, const char* name, std::int64_t most,
+                       const std::string& value) {
+    return option + " " + name + " is a number from 1 to " + std::to_string(most) + ", not '" +
+           value + "'";
+}
+
+std::optional<AnalyseRequest> readArguments(const std::vector<std::string>& arguments,
+                                            std::string& refused) {
     AnalyseRequest request;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         const bool option = argument == "--time" || argument == "--depth" || argument == "--out";
         if (!option) {
-            if (!request.input.empty() || argument.empty() || argument.front() == '-')
+            const bool unknownOption = !argument.empty() && argument.front() == '-';
+            if (unknownOption || !request.input.empty()) {
+                refused = (unknownOption ? "unknown argument '" : "unexpected argument '") +
+                          argument + "'";
                 return std::nullopt;
+            }
             request.input = argument;
             continue;
         }
-        if (++i == arguments.size()) return std::nullopt;
-        const std::string& value = arguments[i];
+        const std::string value = i + 1 < arguments.size() ? arguments[++i] : "";
         if (argument == "--out") {
-            if (value.empty()) return std::nullopt;
+            if (value.empty()) refused = "--out needs a FILE";
             request.output = value;
         } else if (argument == "--time") {
             const auto millis = logic::readNumber(value, {1, MOST_ANALYSIS_MILLIS});
-            if (!millis) return std::nullopt;
-            request.limits.millisPerPosition = *millis;
+            if (!millis) refused = notANumber(argument, "MS", MOST_ANALYSIS_MILLIS, value);
+            request.limits.millisPerPosition = millis.value_or(0);
         } else {
             const auto depth = logic::readNumber(value, {1, MOST_ANALYSIS_DEPTH});
-            if (!depth) return std::nullopt;
-            request.limits.maxDepth = static_cast<int>(*depth);
+            if (!depth) refused = notANumber(argument, "N", MOST_ANALYSIS_DEPTH, value);
+            request.limits.maxDepth = static_cast<int>(depth.value_or(0));
         }
+        if (!refused.empty()) return std::nullopt;
     }
-    if (request.input.empty()) return std::nullopt;
+    if (request.input.empty()) {
+        refused = "analyse needs a GAME.pgn";
+        return std::nullopt;
+    }
     if (request.output.empty()) {
         std::filesystem::path output(request.input);
         output.replace_extension();
@@ -73,8 +88,8 @@ std::string plotPath(const std::string& pgnPath) {
 }  // namespace
 
 std::optional<int> runAnalyse(const std::vector<std::string>& arguments, std::ostream& out,
-                              std::ostream& err, const SearchCaps& caps) {
-    std::optional<AnalyseRequest> request = readArguments(arguments);
+                              std::ostream& err, const SearchCaps& caps, std::string& refused) {
+    std::optional<AnalyseRequest> request = readArguments(arguments, refused);
     if (!request) return std::nullopt;
     play::AnalysisLimits limits = request->limits;
     limits.maxDepth = std::min(limits.maxDepth, caps.maxDepth);

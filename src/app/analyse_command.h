@@ -19,8 +19,8 @@ inline constexpr std::int64_t DEFAULT_ANALYSIS_MILLIS = 1000;
 inline constexpr std::int64_t MOST_ANALYSIS_MILLIS = 86'400'000;
 
 // The arguments after "analyse"; the exit status, or nothing for arguments that it does not
-// understand (the caller answers with the usage).
+// understand, `refused` then naming the one refused (the caller answers with the usage).
 std::optional<int> runAnalyse(const std::vector<std::string>& arguments, std::ostream& out,
-                              std::ostream& err, const SearchCaps& caps);
+                              std::ostream& err, const SearchCaps& caps, std::string& refused);
 
 }  // namespace korvalen::app

@@ -46,6 +46,9 @@ public:
     // seconds added after every move: the clock starts again with the control's time, and the
     // moves made so far no longer count.
     void setTimeControl(int moves, int seconds, int increment);
+    // This side's clock as the other player left it, running or not: another player takes
+    // over a side in the middle of a game.
+    void takeClockOf(const Player& other);
     bool clockRunning() const { return clockRunning_; }
     int remainingTime() const { return remainingTime_; }
     void setRemainingTime(int seconds) { remainingTime_ = seconds; }

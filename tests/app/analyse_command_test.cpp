@@ -194,23 +194,24 @@ TEST(AnalyseCommand, AFileItCannotUseIsRefusedWithTheLine) {
     EXPECT_FALSE(std::filesystem::exists(folder / "illegal.analysed.pgn"));
 }
 
-TEST(AnalyseCommand, ArgumentsItDoesNotUnderstandGetTheUsage) {
-    const std::vector<std::vector<std::string>> wrong = {
-        {},
-        {"--time", "100"},
-        {HUNG_QUEEN, "--time"},
-        {HUNG_QUEEN, "--time", "0"},
-        {HUNG_QUEEN, "--time", "fast"},
-        {HUNG_QUEEN, "--depth", "0"},
-        {HUNG_QUEEN, "--depth", "65"},
-        {HUNG_QUEEN, "--out", ""},
-        {HUNG_QUEEN, HUNG_QUEEN},
-        {HUNG_QUEEN, "--threads", "2"},
+TEST(AnalyseCommand, ArgumentsItDoesNotUnderstandAreNamedBeforeTheUsage) {
+    const std::pair<std::vector<std::string>, std::string> wrong[] = {
+        {{}, "analyse needs a GAME.pgn"},
+        {{"--time", "100"}, "analyse needs a GAME.pgn"},
+        {{HUNG_QUEEN, "--time"}, "--time MS is a number from 1 to 86400000, not ''"},
+        {{HUNG_QUEEN, "--time", "0"}, "--time MS is a number from 1 to 86400000, not '0'"},
+        {{HUNG_QUEEN, "--time", "fast"}, "--time MS is a number from 1 to 86400000, not 'fast'"},
+        {{HUNG_QUEEN, "--depth", "0"}, "--depth N is a number from 1 to 64, not '0'"},
+        {{HUNG_QUEEN, "--depth", "65"}, "--depth N is a number from 1 to 64, not '65'"},
+        {{HUNG_QUEEN, "--out", ""}, "--out needs a FILE"},
+        {{HUNG_QUEEN, "--out"}, "--out needs a FILE"},
+        {{HUNG_QUEEN, HUNG_QUEEN}, "unexpected argument '" + HUNG_QUEEN + "'"},
+        {{HUNG_QUEEN, "--threads", "2"}, "unknown argument '--threads'"},
     };
-    for (const std::vector<std::string>& arguments : wrong) {
+    for (const auto& [arguments, named] : wrong) {
         test::ProgramResult r = analyse(arguments);
-        EXPECT_EQ(r.exitCode, 2) << arguments.size();
-        EXPECT_NE(r.err.find(USAGE_LINE), std::string::npos) << r.err;
+        EXPECT_EQ(r.exitCode, 2) << named;
+        EXPECT_EQ(r.err, "korvalen: " + named + "\n" + USAGE_LINE);
         EXPECT_EQ(r.out, "");
     }
 }
