@@ -146,12 +146,16 @@ std::unique_ptr<Network> loadNetworkFile(const std::string& path, std::string& p
     return readNetwork(bytes.data(), bytes.size(), problem);
 }
 
+std::span<const unsigned char> embeddedNetworkFile() {
+    return {korvalenEmbeddedNetwork,
+            static_cast<std::size_t>(korvalenEmbeddedNetworkEnd - korvalenEmbeddedNetwork)};
+}
+
 const Network& embeddedNetwork() {
     static const std::unique_ptr<Network> network = [] {
         std::string problem;
-        const auto size =
-            static_cast<std::size_t>(korvalenEmbeddedNetworkEnd - korvalenEmbeddedNetwork);
-        std::unique_ptr<Network> read = readNetwork(korvalenEmbeddedNetwork, size, problem);
+        const std::span<const unsigned char> file = embeddedNetworkFile();
+        std::unique_ptr<Network> read = readNetwork(file.data(), file.size(), problem);
         // The build embeds a file that the trainer wrote; a broken one is a broken build.
         if (!read) read = std::make_unique<Network>();
         return read;

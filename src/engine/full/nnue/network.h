@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "engine/full/board/bitboard.h"
@@ -62,8 +63,9 @@ inline constexpr int inputIndex(Side view, Piece piece, int square) {
 std::unique_ptr<Network> readNetwork(const unsigned char* bytes, std::size_t size,
                                      std::string& problem);
 std::unique_ptr<Network> loadNetworkFile(const std::string& path, std::string& problem);
-// The network built into the program.
+// The network built into the program, and the bytes of the file it was read from.
 const Network& embeddedNetwork();
+std::span<const unsigned char> embeddedNetworkFile();
 
 // The network the full search evaluates with; nullptr: the hand-written evaluation. Changed
 // between searches only.
