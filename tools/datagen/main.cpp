@@ -121,6 +121,7 @@ ManifestEntry manifestEntry(const Options& options, const Output& output,
     entry.networkName = network.name;
     entry.nodes = options.play.nodes;
     entry.starts = startMixText(options.starts.mix);
+    entry.randomPlies = options.starts.randomPlies;
     entry.seed = options.seed;
     entry.threads = options.threads;
     entry.games = totals.games;

@@ -96,6 +96,7 @@ std::string manifestLine(const ManifestEntry& entry) {
            ", \"network\": " + quoted(entry.network) +
            ", \"network_name\": " + quoted(entry.networkName) +
            ", \"nodes\": " + number(entry.nodes) + ", \"starts\": " + quoted(entry.starts) +
+           ", \"random_plies\": " + std::to_string(entry.randomPlies) +
            ", \"seed\": " + number(entry.seed) + ", \"threads\": " + std::to_string(entry.threads) +
            ", \"games\": " + number(entry.games) + ", \"positions\": " + number(entry.positions) +
            ", \"quiet\": " + number(entry.quiet) + ", \"duplicates\": " + number(entry.duplicates) +

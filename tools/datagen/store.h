@@ -38,6 +38,7 @@ struct ManifestEntry {
     std::string networkName;
     std::uint64_t nodes = 0;
     std::string starts;  // the start mix, as startMixText writes it
+    int randomPlies = 0;
     std::uint64_t seed = 0;
     int threads = 0;
     std::uint64_t games = 0;

@@ -61,6 +61,7 @@ TEST(Store, ManifestLinesAreJsonAppendedInOrder) {
     entry.networkName = "nets/\"new\"\\5.nnue";
     entry.nodes = 5000;
     entry.starts = "random:4,book:3,960:3";
+    entry.randomPlies = 8;
     entry.seed = 101;
     entry.threads = 10;
     entry.games = 3;
@@ -73,7 +74,8 @@ TEST(Store, ManifestLinesAreJsonAppendedInOrder) {
     EXPECT_EQ(line,
               "{\"file\": \"20250101-025320-s101.bin\", \"build\": \"12efd4c\", "
               "\"network\": \"09e985727f5e\", \"network_name\": \"nets/\\\"new\\\"\\\\5.nnue\", "
-              "\"nodes\": 5000, \"starts\": \"random:4,book:3,960:3\", \"seed\": 101, "
+              "\"nodes\": 5000, \"starts\": \"random:4,book:3,960:3\", \"random_plies\": 8, "
+              "\"seed\": 101, "
               "\"threads\": 10, \"games\": 3, \"positions\": 300, \"quiet\": 200, "
               "\"duplicates\": 2, \"date\": \"2025-01-01T02:53:20Z\", \"seconds\": 12.3, "
               "\"interrupted\": false}\n");
