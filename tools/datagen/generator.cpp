@@ -38,10 +38,12 @@ SearchTally since(const SearchTally& now, const SearchTally& before) {
 
 }  // namespace
 
-Generator::Generator(const Options& options, const StartMaker& startMaker, const std::string& path,
+Generator::Generator(const Options& options, const StartMaker& startMaker,
+                     std::shared_ptr<const engine::full::Network> network, const std::string& path,
                      bool append, const std::atomic<bool>& stop)
     : options_(options),
       startMaker_(startMaker),
+      network_(std::move(network)),
       stop_(stop),
       path_(path),
       writer_(path, append),
@@ -76,7 +78,7 @@ void Generator::playGames() {
         std::lock_guard<std::mutex> guard(lock_);
         ++runningThreads_;
     }
-    SelfPlay selfPlay(options_.play, options_.hashMegabytes);
+    SelfPlay selfPlay(options_.play, options_.hashMegabytes, network_);
     SearchTally published;
     while (!finished()) {
         const std::uint64_t index = nextGame_++;

@@ -6,9 +6,11 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 
+#include "engine/full/nnue/network.h"
 #include "engine/full/training/training_data.h"
 #include "options.h"
 #include "position_filter.h"
@@ -32,8 +34,10 @@ struct RunTotals {
 
 class Generator {
 public:
-    // Writes to `path` (added to when `append`); `startMaker` and `stop` outlive the generator.
-    Generator(const Options& options, const StartMaker& startMaker, const std::string& path,
+    // Writes to `path` (added to when `append`), playing with the network (nullptr: the
+    // hand-written evaluation); `startMaker` and `stop` outlive the generator.
+    Generator(const Options& options, const StartMaker& startMaker,
+              std::shared_ptr<const engine::full::Network> network, const std::string& path,
               bool append, const std::atomic<bool>& stop);
 
     bool isOpen() const { return writer_.isOpen(); }
@@ -61,6 +65,7 @@ private:
 
     const Options& options_;
     const StartMaker& startMaker_;
+    const std::shared_ptr<const engine::full::Network> network_;
     const std::atomic<bool>& stop_;
     const std::string path_;
     std::atomic<std::uint64_t> nextGame_{0};

@@ -19,8 +19,8 @@
 #include "build_id.h"
 #include "engine/book/location.h"
 #include "engine/book/opening_book.h"
+#include "engine/full/nnue/built_in_network.h"
 #include "generator.h"
-#include "network_choice.h"
 #include "options.h"
 #include "starts.h"
 #include "store.h"
@@ -55,8 +55,16 @@ bool hasKind(const StartMix& mix, StartKind kind) {
 }
 
 int failWith(const std::string& message) {
-    std::fprintf(stderr, "korvalen-datagen: %s\n", message.c_str());
+    std::fprintf(stderr, "%s\n", message.c_str());
     return 1;
+}
+
+// The network of --network, or the built-in one; nullptr with `problem` when the file is
+// refused.
+std::shared_ptr<const korvalen::engine::full::Network> chosenNetwork(const std::string& file,
+                                                                     std::string& problem) {
+    if (file.empty()) return korvalen::engine::full::builtInNetwork();
+    return korvalen::engine::full::loadNetworkFile(file, problem);
 }
 
 void printTotals(const RunTotals& totals, double seconds, const char* what) {
@@ -112,13 +120,13 @@ std::optional<Output> chooseOutput(const Options& options, std::string& problem)
 }
 
 ManifestEntry manifestEntry(const Options& options, const Output& output,
-                            const NetworkInUse& network, const RunTotals& totals, std::time_t date,
+                            const std::string& network, const RunTotals& totals, std::time_t date,
                             double seconds) {
     ManifestEntry entry;
     entry.file = output.name;
     entry.build = options.buildId.empty() ? buildId() : options.buildId;
-    entry.network = network.shortHash;
-    entry.networkName = network.name;
+    entry.network = network;
+    entry.networkName = options.network.empty() ? "built-in" : options.network;
     entry.nodes = options.play.nodes;
     entry.starts = startMixText(options.starts.mix);
     entry.randomPlies = options.starts.randomPlies;
@@ -165,6 +173,7 @@ double playAll(Generator& generator, int threadCount) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    korvalen::engine::full::builtInNetwork();
     for (int i = 1; i < argc; ++i)
         if (std::string(argv[i]) == "--help") {
             std::fputs(usageText(), stdout);
@@ -173,14 +182,15 @@ int main(int argc, char** argv) {
     std::string problem;
     const std::optional<Options> options = parseOptions(argc, argv, problem);
     if (!options) {
-        if (!problem.empty()) std::fprintf(stderr, "korvalen-datagen: %s\n", problem.c_str());
+        if (!problem.empty()) std::fprintf(stderr, "%s\n", problem.c_str());
         std::fputs(usageText(), stderr);
         return 2;
     }
 
-    const std::optional<NetworkInUse> network = useNetwork(options->network, problem);
+    const std::shared_ptr<const korvalen::engine::full::Network> network =
+        chosenNetwork(options->network, problem);
     if (!network) return failWith("the network " + options->network + " " + problem);
-    std::fprintf(stderr, "network %s (%s)\n", network->name.c_str(), network->shortHash.c_str());
+    std::fprintf(stderr, "network %s\n", network->name.c_str());
 
     korvalen::engine::book::OpeningBook book;
     const bool bookStarts = hasKind(options->starts.mix, StartKind::BOOK);
@@ -202,7 +212,8 @@ int main(int argc, char** argv) {
 
     const std::optional<Output> output = chooseOutput(*options, problem);
     if (!output) return failWith(problem);
-    Generator generator(*options, startMaker, output->path, options->append, stopRequested);
+    Generator generator(*options, startMaker, network, output->path, options->append,
+                        stopRequested);
     if (!generator.isOpen()) return failWith("cannot write " + output->path);
     if (!output->folder.empty()) std::fprintf(stderr, "writing %s\n", output->path.c_str());
 
@@ -229,7 +240,7 @@ int main(int argc, char** argv) {
     printTotals(totals, seconds, stopRequested ? "interrupted" : "done");
     if (output->folder.empty()) return 0;
     const std::string line =
-        manifestLine(manifestEntry(*options, *output, *network, totals, date, seconds));
+        manifestLine(manifestEntry(*options, *output, network->name, totals, date, seconds));
     if (!appendManifestLine(output->folder, line, problem)) return failWith(problem);
     return 0;
 }

@@ -74,8 +74,11 @@ int whiteView(const Position& position, int score) {
 
 }  // namespace
 
-SelfPlay::SelfPlay(const SelfPlaySettings& settings, std::size_t tableMegabytes)
-    : settings_(settings), search_(tableMegabytes), position_(std::make_unique<Position>()) {}
+SelfPlay::SelfPlay(const SelfPlaySettings& settings, std::size_t tableMegabytes,
+                   std::shared_ptr<const engine::full::Network> network)
+    : settings_(settings),
+      search_(std::move(network), tableMegabytes),
+      position_(std::make_unique<Position>()) {}
 
 GameRecord SelfPlay::play(logic::Board& board, int startPly, const std::atomic<bool>& stop) {
     GameRecord game;

@@ -56,7 +56,9 @@ using TableProbe = std::function<std::optional<int>(const engine::full::Position
 
 class SelfPlay {
 public:
-    SelfPlay(const SelfPlaySettings& settings, std::size_t tableMegabytes);
+    // Searching with the network (nullptr: the hand-written evaluation).
+    SelfPlay(const SelfPlaySettings& settings, std::size_t tableMegabytes,
+             std::shared_ptr<const engine::full::Network> network);
 
     // Plays the game on from the board, `startPly` plies after its start. An empty record when
     // the start was too one-sided, or when `stop` was set before the game ended.

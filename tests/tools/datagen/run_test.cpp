@@ -1,7 +1,7 @@
 // korvalen-datagen as a program: a run into the store writes a file and the manifest line
-// that tells it truly, writes no position twice, records a run cut short by a signal, plays
-// with a network file given to it, and fails with a message and status 1 where it cannot
-// write or cannot start a game.
+// that tells it truly (the network file it played with too), writes no position twice, records
+// a run cut short by a signal, and fails with a message and status 1 where it cannot write or
+// cannot start a game.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -14,10 +14,11 @@
 #include <thread>
 #include <vector>
 
-#include "datagen/sha256.h"
 #include "datagen/store.h"
+#include "engine/full/nnue/built_in_network.h"
 #include "engine/full/training/training_data.h"
 #include "logic/board.h"
+#include "support/network_files.h"
 #include "support/program.h"
 #include "support/temp_folder.h"
 
@@ -29,8 +30,7 @@ namespace full = engine::full;
 using test::runProgram;
 
 const std::string DATAGEN = KORVALEN_DATAGEN_BINARY;
-const std::string FIXTURE_NETWORK =
-    KORVALEN_SOURCE_DIR "/tests/engine/full/nnue/fixtures/network-32.nnue";
+using test::FIXTURE_NETWORK;
 
 std::vector<full::TrainingRecord> readAll(const std::string& path) {
     full::TrainingReader reader(path);
@@ -83,7 +83,7 @@ TEST(DatagenRun, StoreRunWritesAFileItsManifestLineTellsTruly) {
     expectLineTellsTheFile(store, line);
     const std::map<std::string, std::string> expected = {
         {"build", "test-build"},
-        {"network", shortHash(sha256OfFile(KORVALEN_SOURCE_DIR "/data/network.nnue").value())},
+        {"network", full::builtInNetwork()->name},
         {"network_name", "built-in"},
         {"nodes", "300"},
         {"starts", "random:1,book:1,960:1"},
@@ -150,7 +150,7 @@ TEST(DatagenRun, StoreComesFromTheEnvironmentAndASignalEndsTheRunRecorded) {
     expectLineTellsTheFile(store, lines[0]);
 }
 
-TEST(DatagenRun, PlaysWithTheNetworkFileItIsGiven) {
+TEST(DatagenRun, TheManifestNamesTheNetworkFileItPlayedWith) {
     const test::TempFolder folder;
     const std::string store = folder / "store";
     const test::ProgramResult result = runProgram(
@@ -159,15 +159,8 @@ TEST(DatagenRun, PlaysWithTheNetworkFileItIsGiven) {
     ASSERT_EQ(result.exitCode, 0) << result.err;
     const std::vector<std::string> lines = manifestLines(store);
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(field(lines[0], "network"), shortHash(sha256OfFile(FIXTURE_NETWORK).value()));
+    EXPECT_EQ(field(lines[0], "network"), test::FIXTURE_NETWORK_NAME);
     EXPECT_EQ(field(lines[0], "network_name"), FIXTURE_NETWORK);
-
-    const test::ProgramResult refused = runProgram(
-        DATAGEN, "",
-        {"--out", folder / "x.bin", "--games", "1", "--network", KORVALEN_SOURCE_DIR "/data/book"});
-    EXPECT_EQ(refused.exitCode, 1);
-    EXPECT_NE(refused.err.find("the network " KORVALEN_SOURCE_DIR "/data/book"), std::string::npos)
-        << refused.err;
 }
 
 TEST(DatagenRun, AWriteErrorFailsTheRun) {

@@ -11,6 +11,7 @@
 
 #include "datagen/starts.h"
 #include "engine/full/board/position.h"
+#include "engine/full/nnue/built_in_network.h"
 #include "logic/board.h"
 #include "logic/move.h"
 
@@ -35,7 +36,7 @@ TEST(SelfPlay, RecordsEveryPositionWithItsKeyMoveAndResult) {
     // Chess960 castling is recorded as the king's move too.
     const std::string start = chess960Fen(0);
     std::unique_ptr<logic::Board> board = startBoard(start, true);
-    SelfPlay selfPlay(quickSettings(), 1);
+    SelfPlay selfPlay(quickSettings(), 1, full::builtInNetwork());
     const std::atomic<bool> stop{false};
     const GameRecord game = selfPlay.play(*board, 0, stop);
     ASSERT_FALSE(game.positions.empty());
@@ -69,14 +70,14 @@ TEST(SelfPlay, RecordsEveryPositionWithItsKeyMoveAndResult) {
 
 TEST(SelfPlay, AStopDropsTheGame) {
     std::unique_ptr<logic::Board> board = startBoard(chess960Fen(518));
-    SelfPlay selfPlay(quickSettings(), 1);
+    SelfPlay selfPlay(quickSettings(), 1, full::builtInNetwork());
     const std::atomic<bool> stop{true};
     EXPECT_TRUE(selfPlay.play(*board, 0, stop).positions.empty());
 }
 
 TEST(SelfPlay, EndgameTablesEndTheGameWithTheirResult) {
     std::unique_ptr<logic::Board> board = startBoard("8/8/4k3/8/8/3K4/3P4/8 w - - 0 1");
-    SelfPlay selfPlay(quickSettings(), 1);
+    SelfPlay selfPlay(quickSettings(), 1, full::builtInNetwork());
     int probes = 0;
     // Tables that know the position from the fifth on: white wins.
     selfPlay.setTableProbe([&probes](const full::Position& position) -> std::optional<int> {
