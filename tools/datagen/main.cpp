@@ -48,12 +48,6 @@ void stopOnSignals() {
     sigaction(SIGTERM, &action, nullptr);
 }
 
-bool hasKind(const StartMix& mix, StartKind kind) {
-    for (const StartWeight& entry : mix)
-        if (entry.kind == kind) return true;
-    return false;
-}
-
 int failWith(const std::string& message) {
     std::fprintf(stderr, "%s\n", message.c_str());
     return 1;
@@ -193,14 +187,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "network %s\n", network->name.c_str());
 
     korvalen::engine::book::OpeningBook book;
-    const bool bookStarts = hasKind(options->starts.mix, StartKind::BOOK);
+    const bool bookStarts = mixHas(options->starts.mix, StartKind::BOOK);
     const std::string bookPath =
         options->book.empty() ? korvalen::engine::book::findBook() : options->book;
     if (bookStarts && !book.load(bookPath, &problem))
         return failWith("no book in " + bookPath + (problem.empty() ? "" : ": " + problem));
 
     std::vector<std::string> openings;
-    if (hasKind(options->starts.mix, StartKind::OPENINGS)) {
+    if (mixHas(options->starts.mix, StartKind::OPENINGS)) {
         int skipped = 0;
         openings = readOpenings(options->openings, skipped);
         if (openings.empty()) return failWith("no playable opening in " + options->openings);

@@ -15,18 +15,12 @@ const char* usageText() {
 
 namespace {
 
-bool hasKind(const StartMix& mix, StartKind kind) {
-    for (const StartWeight& entry : mix)
-        if (entry.kind == kind) return true;
-    return false;
-}
-
 // What the options say together; empty when they agree.
 std::string disagreement(const Options& options, bool startsGiven) {
     if (options.out.empty() == !options.store) return "give either --out or --store";
     if (options.append && options.store) return "--append writes to --out only";
     if (options.games == 0 && options.positions == 0) return "give --games or --positions";
-    const bool wantsOpenings = hasKind(options.starts.mix, StartKind::OPENINGS);
+    const bool wantsOpenings = mixHas(options.starts.mix, StartKind::OPENINGS);
     if (wantsOpenings && options.openings.empty()) return "openings starts need --openings";
     if (startsGiven && !wantsOpenings && !options.openings.empty())
         return "--openings needs openings in --starts";

@@ -85,6 +85,12 @@ std::string startMixText(const StartMix& mix) {
     return text;
 }
 
+bool mixHas(const StartMix& mix, StartKind kind) {
+    for (const StartWeight& entry : mix)
+        if (entry.kind == kind) return true;
+    return false;
+}
+
 std::string chess960Fen(int number) {
     std::array<char, 8> rank{};
     const auto placeOnFree = [&rank](int index, char piece) {

@@ -30,6 +30,7 @@ const char* startKindName(StartKind kind);
 std::optional<StartMix> readStartMix(const std::string& text);
 // The mix as readStartMix reads it, every weight written.
 std::string startMixText(const StartMix& mix);
+bool mixHas(const StartMix& mix, StartKind kind);
 
 // Chess960 start position `number` (0 to 959, 518 the standard one) in Scharnagl's numbering,
 // as Shredder-FEN: the castling rights name the rooks' files.

@@ -35,6 +35,15 @@ std::string quoted(const std::string& text) {
     return out + '"';
 }
 
+// The time in UTC as strftime writes it.
+std::string utcText(std::time_t time, const char* format) {
+    std::tm parts{};
+    gmtime_r(&time, &parts);
+    char text[32];
+    std::strftime(text, sizeof text, format, &parts);
+    return text;
+}
+
 }  // namespace
 
 std::string storeFolder(const std::string& option, const char* storeVariable,
@@ -60,20 +69,12 @@ bool makeStoreFolder(const std::string& folder, std::string& problem) {
 }
 
 std::string isoDate(std::time_t time) {
-    std::tm parts{};
-    gmtime_r(&time, &parts);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts);
-    return text;
+    return utcText(time, "%Y-%m-%dT%H:%M:%SZ");
 }
 
 std::optional<std::string> createDataFile(const std::string& folder, std::time_t now,
                                           std::uint64_t seed) {
-    std::tm parts{};
-    gmtime_r(&now, &parts);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &parts);
-    const std::string stem = std::string(stamp) + "-s" + std::to_string(seed);
+    const std::string stem = utcText(now, "%Y%m%d-%H%M%S") + "-s" + std::to_string(seed);
     for (int copy = 1; copy < 1000; ++copy) {
         std::string name = stem;
         if (copy > 1) name += '-' + std::to_string(copy);

@@ -26,6 +26,7 @@ FLAG_PROMOTION = 4
 FLAG_OPENING = 8
 FLAG_MATE = 16
 NO_PIECE = 12
+KEY_SLICE = 1 << 22
 
 
 def read(path, count=-1, offset=0):
@@ -61,7 +62,10 @@ def boards(records):
 def position_keys(records):
     """A 64-bit key of each record's position (placement, side to move, castling rights and
     en-passant square; not the score, move or result): records of the same position have the
-    same key, others almost surely not."""
+    same key, others almost surely not. Computed a slice at a time, to keep memory low."""
+    if len(records) > KEY_SLICE:
+        return np.concatenate([position_keys(records[start:start + KEY_SLICE])
+                               for start in range(0, len(records), KEY_SLICE)])
     raw = records.view(np.uint8).reshape(len(records), RECORD_DTYPE.itemsize)
     words = [raw[:, start:start + 8].copy().view("<u8")[:, 0] for start in (0, 8, 16)]
     words.append(raw[:, 30].astype(np.uint64) | (raw[:, 31].astype(np.uint64) << np.uint64(8)))
