@@ -1,6 +1,7 @@
 #include "generator.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 namespace korvalen::datagen {
@@ -69,29 +70,26 @@ std::string Generator::failure() const {
     return failure_;
 }
 
-double Generator::secondsSinceStart() const {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-}
-
 void Generator::playGames() {
-    {
-        std::lock_guard<std::mutex> guard(lock_);
-        ++runningThreads_;
-    }
     SelfPlay selfPlay(options_.play, options_.hashMegabytes, network_);
     SearchTally published;
+    auto lastSave = std::chrono::steady_clock::now();
+    // Saves the game with what the thread did since the last.
+    const auto saveWithTally = [&](const GameRecord& game) {
+        const auto now = std::chrono::steady_clock::now();
+        save(game, since(selfPlay.tally(), published),
+             std::chrono::duration<double>(now - lastSave).count());
+        published = selfPlay.tally();
+        lastSave = now;
+    };
     while (!finished()) {
         const std::uint64_t index = nextGame_++;
         if (options_.games != 0 && index >= options_.games) break;
         std::mt19937_64 random(mixed(options_.seed * 0x100000001b3ULL + index));
-        const GameRecord game = playOne(selfPlay, startMaker_.draw(random), random);
-        save(game, since(selfPlay.tally(), published));
-        published = selfPlay.tally();
+        saveWithTally(playOne(selfPlay, startMaker_.draw(random), random));
     }
-    save(GameRecord{}, since(selfPlay.tally(), published));
-    std::lock_guard<std::mutex> guard(lock_);
-    --runningThreads_;
-    endedThreadSeconds_ += secondsSinceStart();
+    // The searches and time of a game dropped by a stop count too.
+    saveWithTally(GameRecord{});
 }
 
 GameRecord Generator::playOne(SelfPlay& selfPlay, StartKind kind, std::mt19937_64& random) {
@@ -116,8 +114,9 @@ GameRecord Generator::playOne(SelfPlay& selfPlay, StartKind kind, std::mt19937_6
     return GameRecord{};
 }
 
-void Generator::save(const GameRecord& game, const SearchTally& moreSearches) {
+void Generator::save(const GameRecord& game, const SearchTally& moreSearches, double moreSeconds) {
     std::lock_guard<std::mutex> guard(lock_);
+    totals_.threadSeconds += moreSeconds;
     totals_.searches.searches += moreSearches.searches;
     totals_.searches.nodes += moreSearches.nodes;
     totals_.searches.seconds += moreSearches.seconds;
@@ -143,9 +142,7 @@ void Generator::save(const GameRecord& game, const SearchTally& moreSearches) {
 
 RunTotals Generator::totals() const {
     std::lock_guard<std::mutex> guard(lock_);
-    RunTotals totals = totals_;
-    totals.threadSeconds = endedThreadSeconds_ + runningThreads_ * secondsSinceStart();
-    return totals;
+    return totals_;
 }
 
 bool Generator::flush() {

@@ -4,7 +4,6 @@
 // and the run keeps count of its positions, its games and the time its searches took.
 #include <array>
 #include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -60,8 +59,9 @@ private:
     // Whether the kind's starts have failed so often that a game of it will not start.
     bool hopeless(StartKind kind) const;
     void fail(const std::string& why);
-    void save(const GameRecord& game, const SearchTally& moreSearches);
-    double secondsSinceStart() const;
+    // Writes the game's new positions, and adds the searches and the time of its thread since
+    // its last game to the totals.
+    void save(const GameRecord& game, const SearchTally& moreSearches, double moreSeconds);
 
     const Options& options_;
     const StartMaker& startMaker_;
@@ -79,10 +79,6 @@ private:
     PositionFilter filter_;
     RunTotals totals_;
     std::string failure_;
-    // The threads' time: of those that ended, and since the start for those still running.
-    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
-    double endedThreadSeconds_ = 0;
-    int runningThreads_ = 0;
 };
 
 }  // namespace korvalen::datagen
