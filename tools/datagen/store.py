@@ -197,7 +197,8 @@ def main():
     adopt_command.add_argument("--seed", type=int, required=True)
     adopt_command.add_argument("--threads", type=int)
     adopt_command.add_argument("--games", type=int)
-    adopt_command.add_argument("--date", help="when the run began, ISO 8601 in UTC")
+    adopt_command.add_argument("--date", help="when the run began, ISO 8601 in UTC (by default "
+                               "when the file was last written)")
     adopt_command.add_argument("--seconds", type=float)
     args = parser.parse_args()
 
