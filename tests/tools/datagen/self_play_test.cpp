@@ -36,6 +36,7 @@ TEST(SelfPlay, RecordsEveryPositionWithItsKeyMoveAndResult) {
     // Chess960 castling is recorded as the king's move too.
     const std::string start = chess960Fen(0);
     std::unique_ptr<logic::Board> board = startBoard(start, true);
+    ASSERT_TRUE(board);
     SelfPlay selfPlay(quickSettings(), 1, full::builtInNetwork());
     const std::atomic<bool> stop{false};
     const GameRecord game = selfPlay.play(*board, 0, stop);
@@ -69,7 +70,8 @@ TEST(SelfPlay, RecordsEveryPositionWithItsKeyMoveAndResult) {
 }
 
 TEST(SelfPlay, AStopDropsTheGame) {
-    std::unique_ptr<logic::Board> board = startBoard(chess960Fen(518));
+    std::unique_ptr<logic::Board> board = startBoard(chess960Fen(518), true);
+    ASSERT_TRUE(board);
     SelfPlay selfPlay(quickSettings(), 1, full::builtInNetwork());
     const std::atomic<bool> stop{true};
     EXPECT_TRUE(selfPlay.play(*board, 0, stop).positions.empty());
@@ -77,6 +79,7 @@ TEST(SelfPlay, AStopDropsTheGame) {
 
 TEST(SelfPlay, EndgameTablesEndTheGameWithTheirResult) {
     std::unique_ptr<logic::Board> board = startBoard("8/8/4k3/8/8/3K4/3P4/8 w - - 0 1");
+    ASSERT_TRUE(board);
     SelfPlay selfPlay(quickSettings(), 1, full::builtInNetwork());
     int probes = 0;
     // Tables that know the position from the fifth on: white wins.
