@@ -1,9 +1,8 @@
 #pragma once
 // Positions for the tests of the full engine: the engine's position set up from FEN through the
-// model's board, a FEN mirrored with the colours swapped, and the positions of an EPD file.
+// model's board and a FEN mirrored with the colours swapped.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -70,20 +69,6 @@ inline std::string mirroredFen(const std::string& fen) {
     if (ep != "-") ep[1] = static_cast<char>('1' + ('8' - ep[1]));
     return mirrored + (side == "w" ? " b " : " w ") +
            (rightsInOrder.empty() ? "-" : rightsInOrder) + " " + ep + rest;
-}
-
-// The positions of an EPD file (placement, side, castling, en passant), as FEN; empty when the
-// file cannot be read.
-inline std::vector<std::string> epdPositions(const std::string& path) {
-    std::vector<std::string> fens;
-    std::ifstream in(path);
-    for (std::string line; std::getline(in, line);) {
-        std::istringstream fields(line);
-        std::string placement, side, castling, ep;
-        if (fields >> placement >> side >> castling >> ep)
-            fens.push_back(placement + " " + side + " " + castling + " " + ep + " 0 1");
-    }
-    return fens;
 }
 
 }  // namespace korvalen::test
