@@ -254,7 +254,7 @@ struct ReaderAnswer {
 ReaderAnswer readWithChessJs(const std::string& pgnPath) {
     const std::string matchTools = KORVALEN_SOURCE_DIR "/tools/match";
     if (!std::filesystem::exists(matchTools + "/node_modules/chess.js/package.json"))
-        return {false, "", "chess.js is not installed: (cd tools/match && npm ci)"};
+        return {false, "", "chess.js is missing: make test installs it (npm ci in tools/match)"};
     const std::string program =
         "import('chess.js').then(({Chess}) => {"
         "  const game = new Chess();"
@@ -263,7 +263,8 @@ ReaderAnswer readWithChessJs(const std::string& pgnPath) {
         "}).catch((e) => { console.log('refused: ' + e.message); process.exit(1); });";
     ProgramResult r =
         runProgram("/usr/bin/env", "", {"node", "-e", program, pgnPath}, 60s, matchTools);
-    if (r.exitCode == 127) return {false, "", "node is not installed"};
+    if (r.exitCode == 127)
+        return {false, "", "node is not installed (Debian: apt-get install nodejs)"};
     std::string fen = r.out.substr(0, r.out.find('\n'));
     return {true, fen, r.out + r.err};
 }
@@ -280,7 +281,7 @@ TEST(ConsoleCommands, PgnIntoAFileThatAnotherReaderAccepts) {
     // The same record as on the screen.
     EXPECT_NE(r.out.find(saved + movePrompt), std::string::npos) << saved;
     ReaderAnswer reader = readWithChessJs(path);
-    if (!reader.available) GTEST_SKIP() << reader.detail;
+    ASSERT_TRUE(reader.available) << reader.detail;
     EXPECT_EQ(reader.fen, SAN_GAME_FEN) << reader.detail;
 }
 
