@@ -28,7 +28,8 @@ TSAN_RUN = $(shell setarch $$(uname -m) -R true 2>/dev/null && echo setarch $$(u
 
 # npm writes this file when it installs the packages of the lock file.
 MATCH_MODULES = tools/match/node_modules/.package-lock.json
-PYTHON ?= python3
+# The Python with Debian's pytest, NumPy and PyTorch (tools/train/setup.sh installs the last two).
+PYTHON ?= /usr/bin/python3
 
 .PHONY: all exe build play install test test-deps test-release test-sanitize test-tsan \
 	test-python bench format clean
@@ -91,7 +92,7 @@ test-python: build
 	@$(PYTHON) -c 'import pytest, numpy, torch' 2>/dev/null || { echo "make test-python needs" \
 		"pytest, NumPy and PyTorch (Debian: apt-get install python3-pytest python3-numpy" \
 		"python3-torch)" >&2; exit 1; }
-	KORVALEN_BUILD_DIR=$(abspath build) $(PYTHON) -m pytest -q tests/tools/python
+	KORVALEN_BUILD_DIR=$(abspath build) $(PYTHON) -m pytest -q -p no:cacheprovider tests/tools/python
 
 fuzz-build:
 	CC=clang CXX=clang++ $(CMAKE) -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
