@@ -1,6 +1,6 @@
 #pragma once
 // Positions for the tests of the full engine: the engine's position set up from FEN through the
-// model's board and a FEN mirrored with the colours swapped.
+// model's board, a move of it by its text, and a FEN mirrored with the colours swapped.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/full/board/move_generator.h"
 #include "engine/full/board/position.h"
 #include "logic/board.h"
 
@@ -36,6 +37,18 @@ struct BothPositions {
     std::unique_ptr<logic::Board> board;
     engine::full::Position position;
 };
+
+// The legal move of the position that the text names (e2e4, e7e8q, e1g1); a text that names none
+// fails the test.
+inline engine::full::CompactMove legalMove(const engine::full::Position& position,
+                                           const std::string& text) {
+    engine::full::MoveList legal;
+    engine::full::generateMoves(position, engine::full::MoveKinds::ALL, legal);
+    for (const engine::full::ScoredMove& entry : legal)
+        if (position.moveText(entry.move) == text) return entry.move;
+    ADD_FAILURE() << text << " is not legal";
+    return engine::full::CompactMove();
+}
 
 // The same position seen from the other side: ranks reversed, colours and side to move swapped.
 inline std::string mirroredFen(const std::string& fen) {
