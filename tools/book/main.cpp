@@ -112,14 +112,8 @@ bool writeEntries(const std::string& path, std::vector<PolyglotEntry> entries) {
     if (file == nullptr) return false;
     bool written = true;
     for (const PolyglotEntry& entry : entries) {
-        unsigned char bytes[korvalen::engine::book::PolyglotBook::ENTRY_SIZE] = {};
-        for (int i = 0; i < 8; ++i)
-            bytes[i] = static_cast<unsigned char>(entry.key >> (56 - 8 * i));
-        bytes[8] = static_cast<unsigned char>(entry.move >> 8);
-        bytes[9] = static_cast<unsigned char>(entry.move);
-        bytes[10] = static_cast<unsigned char>(entry.weight >> 8);
-        bytes[11] = static_cast<unsigned char>(entry.weight);
-        written = written && std::fwrite(bytes, 1, sizeof bytes, file) == sizeof bytes;
+        const auto bytes = korvalen::engine::book::encodeEntry(entry);
+        written = written && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     }
     return std::fclose(file) == 0 && written;
 }

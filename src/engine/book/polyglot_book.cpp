@@ -40,6 +40,17 @@ int castlingDestination(int from, int to, const logic::Board& board) {
 
 }  // namespace
 
+std::array<unsigned char, PolyglotBook::ENTRY_SIZE> encodeEntry(const PolyglotEntry& entry) {
+    std::array<unsigned char, PolyglotBook::ENTRY_SIZE> bytes{};
+    for (int i = 0; i < 8; ++i)
+        bytes[static_cast<std::size_t>(i)] = static_cast<unsigned char>(entry.key >> (56 - 8 * i));
+    bytes[8] = static_cast<unsigned char>(entry.move >> 8);
+    bytes[9] = static_cast<unsigned char>(entry.move);
+    bytes[10] = static_cast<unsigned char>(entry.weight >> 8);
+    bytes[11] = static_cast<unsigned char>(entry.weight);
+    return bytes;
+}
+
 bool PolyglotBook::read(const std::string& path, std::string& error) {
     entries_.clear();
     std::FILE* file = std::fopen(path.c_str(), "rb");
