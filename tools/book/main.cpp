@@ -2,7 +2,7 @@
 //   korvalen-book import POLYGLOT.bin OUT [--depth N] [--share PERCENT]
 //   korvalen-book slice POLYGLOT.bin OUT.bin [--depth N] [--share PERCENT]
 //   korvalen-book dump FILE
-//   korvalen-book openings BOOK [--plies N] [--count N] [--seed N]
+//   korvalen-book openings BOOK [--plies PLIES] [--count COUNT] [--seed SEED]
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
@@ -30,7 +30,7 @@ constexpr const char* USAGE =
     "usage: korvalen-book import POLYGLOT.bin OUT [--depth N] [--share PERCENT]\n"
     "       korvalen-book slice POLYGLOT.bin OUT.bin [--depth N] [--share PERCENT]\n"
     "       korvalen-book dump FILE\n"
-    "       korvalen-book openings BOOK [--plies N] [--count N] [--seed N]\n"
+    "       korvalen-book openings BOOK [--plies PLIES] [--count COUNT] [--seed SEED]\n"
     "\n"
     "import    writes our book OUT from a Polyglot book: a walk from the initial position\n"
     "          through the moves of both sides whose weight is at least PERCENT (25) of the\n"
@@ -39,10 +39,10 @@ constexpr const char* USAGE =
     "slice     writes the Polyglot entries the same walk reads to OUT.bin: a small Polyglot\n"
     "          book that imports with these settings as the whole one does\n"
     "dump      lists a book of ours, one record a line: placement, side, move\n"
-    "openings  writes N (200) distinct positions of N (8) half-moves as EPD lines, walked from\n"
-    "          the initial position through the moves BOOK knows (it offers them, or they lead\n"
-    "          to a position it holds), each drawn evenly; the same seed (1) gives the same "
-    "lines\n";
+    "openings  writes COUNT (200) distinct positions after PLIES (8) half-moves as EPD lines,\n"
+    "          walked from the initial position through the moves BOOK knows (it offers\n"
+    "          them, or they lead to a position it holds), each drawn evenly; the same SEED\n"
+    "          (1) gives the same lines\n";
 
 int usage() {
     std::cerr << USAGE;
