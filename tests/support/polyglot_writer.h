@@ -49,9 +49,9 @@ public:
                          [](const Entry& a, const Entry& b) { return a.key < b.key; });
         std::ofstream out(path, std::ios::binary);
         for (const Entry& entry : entries_) {
-            const auto bytes =
-                engine::book::encodeEntry({entry.key, static_cast<std::uint16_t>(entry.move),
-                                           static_cast<std::uint16_t>(entry.weight)});
+            const auto bytes = engine::book::encodePolyglotEntry(
+                {entry.key, static_cast<std::uint16_t>(entry.move),
+                 static_cast<std::uint16_t>(entry.weight)});
             out.write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
         }
         out << tail;

@@ -38,7 +38,8 @@ constexpr const char* USAGE =
     "          with the position's best move\n"
     "slice     writes the Polyglot entries the same walk reads to OUT.bin: a small Polyglot\n"
     "          book that imports with these settings as the whole one does\n"
-    "dump      lists a book of ours, one record a line: placement, side, move\n"
+    "dump      lists a book, one entry a line: ours as placement, side and move, a Polyglot\n"
+    "          book as key, move and weight\n"
     "openings  writes COUNT (200) distinct positions after PLIES (8) half-moves as EPD lines,\n"
     "          walked from the initial position through the moves BOOK knows (it offers\n"
     "          them, or they lead to a position it holds), each drawn evenly; the same SEED\n"
@@ -112,7 +113,7 @@ bool writeEntries(const std::string& path, std::vector<PolyglotEntry> entries) {
     if (file == nullptr) return false;
     bool written = true;
     for (const PolyglotEntry& entry : entries) {
-        const auto bytes = korvalen::engine::book::encodeEntry(entry);
+        const auto bytes = korvalen::engine::book::encodePolyglotEntry(entry);
         written = written && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     }
     return std::fclose(file) == 0 && written;
@@ -131,7 +132,18 @@ int runWalk(const std::vector<std::string>& args, bool slice) {
         std::cerr << "korvalen-book: " << error << '\n';
         return 1;
     }
+    if (polyglot.size() == 0) {
+        std::cerr << "korvalen-book: " << args[0] << " holds no entry; no book written\n";
+        return 1;
+    }
     const ImportReport report = korvalen::engine::book::importPolyglot(polyglot, settings);
+    // An empty book would load as none: the engine would search without a word.
+    if (report.records.empty()) {
+        printReport(report, settings);
+        std::cerr << "korvalen-book: " << args[0]
+                  << " has no move for the initial position or after it; no book written\n";
+        return 1;
+    }
     const bool written =
         slice ? writeEntries(args[1], report.entriesRead) : writeRecords(args[1], report.records);
     if (!written) {

@@ -22,6 +22,9 @@ struct PolyglotEntry {
     std::uint16_t weight = 0;
 };
 
+// The entry that the 16 bytes of a book file hold (PolyglotBook::ENTRY_SIZE).
+PolyglotEntry decodePolyglotEntry(const unsigned char* bytes);
+
 class PolyglotBook {
 public:
     static constexpr std::size_t ENTRY_SIZE = 16;
@@ -43,7 +46,7 @@ private:
 
 // The 16 bytes of an entry as a book file holds them, the learn field 0: for the tools and tests
 // that write books.
-std::array<unsigned char, PolyglotBook::ENTRY_SIZE> encodeEntry(const PolyglotEntry& entry);
+std::array<unsigned char, PolyglotBook::ENTRY_SIZE> encodePolyglotEntry(const PolyglotEntry& entry);
 
 // A Polyglot move in this program's terms: the squares of the king's move for castling, and
 // the promotion as a piece kind (0: none).
@@ -58,5 +61,8 @@ struct PolyglotMove {
 PolyglotMove decodePolyglotMove(std::uint16_t move, const logic::Board& board);
 // The coordinate text of the decoded move (e2e4, e7e8q, e1g1).
 std::string polyglotMoveText(std::uint16_t move, const logic::Board& board);
+// The move as the file writes it, without a position to read it in: castling as the king
+// taking its rook (e1h1).
+std::string polyglotFileMoveText(std::uint16_t move);
 
 }  // namespace korvalen::engine::book

@@ -1,6 +1,7 @@
 """The trainer end to end, as its user runs it: a few steps of training on the self-play sample,
 the network written again from the float weights kept beside it, and the engine's scores with
 that file against the float network's, which may differ by the rounding of the weights only."""
+import hashlib
 import subprocess
 import sys
 
@@ -57,11 +58,13 @@ def test_the_engine_scores_as_the_float_network_does(trained):
     assert len(set(engine)) > len(engine) // 2
 
 
-def test_the_program_plays_with_the_file_without_a_word(trained):
+def test_the_program_plays_with_the_file_and_names_it(trained):
+    """The program names the network it plays with by the start of its file's SHA-256."""
     network, _ = trained
     script = (f"uci\nsetoption name EvalFile value {network}\nisready\n"
               "position startpos moves e2e4\ngo depth 3\n")
     lines = run(built_program("korvalen"), input=script).splitlines()
-    assert "readyok" in lines
-    assert not [line for line in lines if line.startswith("info string")], lines
+    told = [line for line in lines[lines.index("uciok"):] if line.startswith("info string")]
+    name = hashlib.sha256(network.read_bytes()).hexdigest()[:12]
+    assert told[-1] == f"info string network {name} ({network})", told
     assert lines[-1].startswith("bestmove "), lines
