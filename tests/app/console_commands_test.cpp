@@ -334,7 +334,7 @@ TEST(ConsoleCommands, PgnIntoAFileThatAnotherReaderAccepts) {
     // The same record as on the screen.
     EXPECT_NE(r.out.find(saved + movePrompt), std::string::npos) << saved;
     test::ReaderAnswer reader = test::readWithChessJs(path);
-    if (!reader.available) GTEST_SKIP() << reader.detail;
+    ASSERT_TRUE(reader.available) << reader.detail;
     EXPECT_EQ(reader.fen, SAN_GAME_FEN) << reader.detail;
 }
 

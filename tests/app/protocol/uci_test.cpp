@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -23,6 +22,7 @@
 #include "support/polyglot_writer.h"
 #include "support/program.h"
 #include "support/temp_folder.h"
+#include "support/test_data.h"
 
 namespace korvalen {
 namespace {
@@ -325,15 +325,11 @@ TEST(Uci, BookFileNamesTheBookAndItsDefaultLooksEverywhere) {
     }
 }
 
-const char* const POLYGLOT_BOOK = KORVALEN_SHARED_DIR "/polyglot/gnuchess-book.bin";
-
 // A book move comes alone, without the lines of a search.
 TEST(Uci, APolyglotBookAnswersByItsWeights) {
-    if (!std::filesystem::exists(POLYGLOT_BOOK))
-        GTEST_SKIP() << "no Polyglot book at " << POLYGLOT_BOOK;
     UciSession uci;
     ASSERT_TRUE(uci.entered());
-    uci.send(std::string("setoption name BookFile value ") + POLYGLOT_BOOK);
+    uci.send("setoption name BookFile value " + test::POLYGLOT_SLICE);
     // The heaviest move of each position: e2e4 at the start, d7d5 after 1. a3, a position our
     // own book does not hold.
     const std::pair<const char*, const char*> answers[] = {
