@@ -1,0 +1,51 @@
+// The calibration table of docs/strength.md: markdown, between two marker lines that
+// calibrate.js finds again when it rewrites it.
+import fs from 'node:fs';
+import { formatElo } from '../../match/lib/stats.js';
+import { verdict } from './fit.js';
+
+export const BEGIN = '<!-- calibrate.js: table begins -->';
+export const END = '<!-- calibrate.js: table ends -->';
+
+const percent = (share) => `${(100 * share).toFixed(1)}%`;
+
+function handicap({ nodes, depth, noise }, full) {
+    return full ? 'none' : `${nodes}, ${depth}, ±${noise}`;
+}
+
+// results: one per anchor, weakest first (see calibrate.js's measure). about: the run's
+// { band, clock, network, stockfish, date, minutes }.
+export function calibrationTable(results, about) {
+    const lines = [
+        `Measured ${about.date} with ${about.network}, ${about.clock}, one thread each, ` +
+            `against ${about.stockfish}; ${about.minutes} minutes.`,
+        '',
+        '| UCI_Elo | nodes, plies, noise (cp) | opponent | games | W-D-L | score | Elo ± 95% | expected | within ±' +
+            `${about.band} |`,
+        '| --- | --- | --- | --- | --- | --- | --- | --- | --- |',
+    ];
+    for (const result of results) {
+        const { anchor, full } = result;
+        const name = full ? `${anchor.elo} (full engine)` : String(anchor.elo);
+        const expected = `${result.expected >= 0 ? '+' : ''}${result.expected} (${percent(result.expectedScore)})`;
+        lines.push(
+            `| ${name} | ${handicap(anchor, full)} | Stockfish ${result.against} | ${result.games} | ` +
+                `${result.wins}-${result.draws}-${result.losses} | ${percent(result.score)} | ` +
+                `${formatElo(result.interval)} | ${expected} | ` +
+                `${verdict(result, about.band).holds ? 'yes' : 'no'} |`,
+        );
+    }
+    return lines.join('\n');
+}
+
+// The file with its table (between the markers) replaced; the markers must be there.
+export function withTable(text, table) {
+    const begin = text.indexOf(BEGIN);
+    const end = text.indexOf(END);
+    if (begin < 0 || end < begin) throw new Error(`no "${BEGIN}" ... "${END}" lines`);
+    return `${text.slice(0, begin + BEGIN.length)}\n${table}\n${text.slice(end)}`;
+}
+
+export function replaceTable(file, table) {
+    fs.writeFileSync(file, withTable(fs.readFileSync(file, 'utf8'), table));
+}
