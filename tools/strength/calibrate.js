@@ -23,7 +23,13 @@ import { Match } from '../match/lib/match-runner.js';
 import { opponent } from '../match/lib/opponents.js';
 import { readOpenings } from '../match/lib/openings.js';
 import { parseClock } from '../match/lib/time-control.js';
-import { eloToScore, formatElo } from '../match/lib/stats.js';
+import {
+    eloInterval,
+    eloToScore,
+    formatElo,
+    pentanomial,
+    trinomial,
+} from '../match/lib/stats.js';
 import { readAnchors, writeAnchors } from './lib/anchors.js';
 import { calibrationTable, replaceTable } from './lib/table.js';
 import { nextNodes, verdict } from './lib/fit.js';
@@ -50,7 +56,9 @@ const USAGE = `usage: node tools/strength/calibrate.js [options]
   --build DIR         the release build the engine is built in (default build)
   --jobs N            build jobs (default 6)
   --doc FILE          the markdown file whose table is rewritten (default docs/strength.md)
-  --out DIR           where the games and lines go (default: a new folder under the temp folder)`;
+  --out DIR           where the games and lines go (default: a new folder under the temp folder)
+  --resume DIR        go on with an earlier run's folder: its measurements of the handicaps the
+                      table still has are taken instead of played again`;
 
 function fail(message) {
     console.error(`calibrate.js: ${message}\n${USAGE}`);
@@ -86,6 +94,7 @@ function readConfig(argv) {
                 jobs: { type: 'string', default: '6' },
                 doc: { type: 'string', default: DOC_FILE },
                 out: { type: 'string' },
+                resume: { type: 'string' },
                 help: { type: 'boolean' },
             },
         }).values;
@@ -104,7 +113,9 @@ function readConfig(argv) {
     } catch (err) {
         fail(`--openings: ${err.message}`);
     }
-    const out = parsed.out ?? fs.mkdtempSync(path.join(os.tmpdir(), 'calibrate-'));
+    if (parsed.out && parsed.resume) fail('give --out or --resume, not both');
+    const out =
+        parsed.resume ?? parsed.out ?? fs.mkdtempSync(path.join(os.tmpdir(), 'calibrate-'));
     fs.mkdirSync(out, { recursive: true });
     return {
         fit: parsed.fit ?? false,
@@ -124,7 +135,8 @@ function readConfig(argv) {
 }
 
 function build(config) {
-    const run = (args) => execFileSync('cmake', args, { cwd: root, stdio: ['ignore', 'ignore', 'inherit'] });
+    const run = (args) =>
+        execFileSync('cmake', args, { cwd: root, stdio: ['ignore', 'ignore', 'inherit'] });
     run(['-S', root, '-B', config.build, '-DCMAKE_BUILD_TYPE=Release']);
     run(['--build', config.build, '-j', String(config.jobs), '--target', 'korvalen']);
 }
@@ -138,7 +150,7 @@ function opponentElo(elo) {
 async function measure(config, anchor, full, attempt) {
     const against = opponentElo(anchor.elo);
     const rival = opponent(`stockfish@${against}`);
-    const name = full ? 'full' : String(anchor.elo);
+    const name = anchorName(anchor, full);
     const file = path.join(config.out, `${name}-${attempt}`);
     const options = [['Threads', '1']];
     if (!full) {
@@ -173,52 +185,91 @@ async function measure(config, anchor, full, attempt) {
         },
         (line) => lines.write(`${line}\n`),
     );
-    currentMatch = match;
     await match.run();
-    currentMatch = null;
     await new Promise((resolve) => lines.end(resolve));
     const { tally } = match;
-    const interval = tally.pairElo() ?? tally.elo();
-    const expected = full ? 0 : anchor.elo - against;
-    return {
+    const measurement = {
         anchor: { ...anchor },
         full,
         against,
+        attempt,
         wins: tally.wins,
         draws: tally.draws,
         losses: tally.losses,
-        games: tally.games,
-        score: tally.points / tally.games,
-        interval,
-        expected,
-        expectedScore: eloToScore(expected),
+        pairs: tally.pairs,
         forfeits: tally.forfeits[0].length,
         pgn: `${file}.pgn`,
     };
+    fs.writeFileSync(`${file}.json`, `${JSON.stringify(measurement, null, 2)}\n`);
+    return summarise(measurement);
 }
 
-let currentMatch = null;
+// A measurement with what follows from it: its score, its Elo interval (from the game pairs)
+// and the figure it was expected to have.
+function summarise(measurement) {
+    const { wins, draws, losses, pairs, full, anchor, against } = measurement;
+    const games = wins + draws + losses;
+    const expected = full ? 0 : anchor.elo - against;
+    const interval = pairs.some((count) => count > 0)
+        ? eloInterval(pentanomial(pairs))
+        : eloInterval(trinomial({ wins, draws, losses }));
+    return {
+        ...measurement,
+        games,
+        score: (wins + draws / 2) / games,
+        interval,
+        expected,
+        expectedScore: eloToScore(expected),
+    };
+}
+
+// The measurements of an earlier run (--resume), by anchor name, oldest first.
+function earlierMeasurements(dir) {
+    const found = new Map();
+    for (const file of fs.readdirSync(dir).filter((name) => name.endsWith('.json'))) {
+        const measurement = summarise(JSON.parse(fs.readFileSync(path.join(dir, file), 'utf8')));
+        const name = anchorName(measurement.anchor, measurement.full);
+        found.set(name, [...(found.get(name) ?? []), measurement]);
+    }
+    for (const list of found.values()) list.sort((a, b) => a.attempt - b.attempt);
+    return found;
+}
+
+function anchorName(anchor, full) {
+    return full ? 'full' : String(anchor.elo);
+}
+
+const sameHandicap = (a, b) =>
+    a.elo === b.elo && a.nodes === b.nodes && a.depth === b.depth && a.noise === b.noise;
 
 function report(result, band) {
-    const { wins, draws, losses, games, score, interval, expected } = result;
-    const name = result.full ? `full engine (${result.anchor.elo})` : String(result.anchor.elo);
-    const handicap = result.full ? '' : ` [${result.anchor.nodes} nodes, ${result.anchor.depth} plies, ±${result.anchor.noise}]`;
+    const { anchor, wins, draws, losses, games, score, interval, expected } = result;
+    const name = result.full
+        ? `full engine (${anchor.elo})`
+        : `${anchor.elo} [${anchor.nodes} nodes, ${anchor.depth} plies, ±${anchor.noise}]`;
     console.log(
-        `${name}${handicap} vs Stockfish ${result.against}: +${wins} =${draws} -${losses} of ${games}, ` +
+        `${name} vs Stockfish ${result.against}: +${wins} =${draws} -${losses} of ${games}, ` +
             `${(100 * score).toFixed(1)}%, Elo ${formatElo(interval)} (expected ${expected}): ` +
             verdict(result, band).text,
     );
 }
 
-// Measures one anchor and, when fitting, tries again with a new handicap until it holds.
-async function calibrateAnchor(config, anchors, index) {
+// Measures one anchor and, when fitting, tries again with a new handicap until it holds. An
+// earlier run's measurement of the handicap the table has counts as this run's.
+async function calibrateAnchor(config, anchors, index, earlier) {
     const full = index === anchors.length - 1;
-    const tries = [];
-    for (let attempt = 1; ; attempt++) {
-        const result = await measure(config, anchors[index], full, attempt);
+    const tries = [...earlier];
+    for (;;) {
+        const last = tries[tries.length - 1];
+        let result = last && sameHandicap(last.anchor, anchors[index]) ? last : null;
+        if (result) {
+            console.log(`(measured before: ${path.basename(result.pgn)})`);
+        } else {
+            result = await measure(config, anchors[index], full, tries.length + 1);
+            tries.push(result);
+        }
         report(result, config.band);
-        tries.push(result);
-        if (!config.fit || verdict(result, config.band).holds || attempt >= config.tries) {
+        if (!config.fit || verdict(result, config.band).holds || tries.length >= config.tries) {
             return result;
         }
         if (full) {
@@ -253,6 +304,7 @@ async function main() {
     }
     process.on('exit', killAllEngines);
     const anchors = readAnchors(ANCHORS_FILE);
+    const earlier = earlierMeasurements(config.out);
     console.log(`Calibration: games and lines in ${config.out}`);
     build(config);
     const results = [];
@@ -260,14 +312,24 @@ async function main() {
     const order = [anchors.length - 1, ...anchors.keys()].slice(0, anchors.length);
     for (const index of order) {
         const full = index === anchors.length - 1;
-        const name = full ? 'full' : String(anchors[index].elo);
+        const name = anchorName(anchors[index], full);
         if (config.only && !config.only.includes(name)) continue;
         if (!full && anchors[index].elo >= anchors[anchors.length - 1].elo) {
             fail(`anchor ${anchors[index].elo} is not below the full engine's figure`);
         }
-        results.push(await calibrateAnchor(config, anchors, index));
+        results.push(await calibrateAnchor(config, anchors, index, earlier.get(name) ?? []));
     }
     results.sort((a, b) => a.anchor.elo - b.anchor.elo);
+    // The games of a whole run go beside the table, which links them.
+    if (!config.only) {
+        const folder = path.join(path.dirname(config.doc), 'strength');
+        fs.mkdirSync(folder, { recursive: true });
+        for (const result of results) {
+            const name = `${anchorName(result.anchor, result.full)}.pgn`;
+            fs.copyFileSync(result.pgn, path.join(folder, name));
+            result.gamesFile = `strength/${name}`;
+        }
+    }
     const minutes = Math.round((Date.now() - started) / 60000);
     const table = calibrationTable(results, {
         band: config.band,

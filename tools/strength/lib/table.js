@@ -13,27 +13,35 @@ function handicap({ nodes, depth, noise }, full) {
     return full ? 'none' : `${nodes}, ${depth}, ±${noise}`;
 }
 
-// results: one per anchor, weakest first (see calibrate.js's measure). about: the run's
+// results: one per anchor, weakest first (see calibrate.js's measure), each with the file of
+// its games where they were kept (gamesFile, relative to the table). about: the run's
 // { band, clock, network, stockfish, date, minutes }.
 export function calibrationTable(results, about) {
     const lines = [
         `Measured ${about.date} with ${about.network}, ${about.clock}, one thread each, ` +
             `against ${about.stockfish}; ${about.minutes} minutes.`,
         '',
-        '| UCI_Elo | nodes, plies, noise (cp) | opponent | games | W-D-L | score | Elo ± 95% | expected | within ±' +
-            `${about.band} |`,
+        '| UCI_Elo | nodes, plies, noise (cp) | opponent | games | W-D-L | score | Elo ± 95% | ' +
+            `expected | within ±${about.band} |`,
         '| --- | --- | --- | --- | --- | --- | --- | --- | --- |',
     ];
     for (const result of results) {
         const { anchor, full } = result;
         const name = full ? `${anchor.elo} (full engine)` : String(anchor.elo);
-        const expected = `${result.expected >= 0 ? '+' : ''}${result.expected} (${percent(result.expectedScore)})`;
-        lines.push(
-            `| ${name} | ${handicap(anchor, full)} | Stockfish ${result.against} | ${result.games} | ` +
-                `${result.wins}-${result.draws}-${result.losses} | ${percent(result.score)} | ` +
-                `${formatElo(result.interval)} | ${expected} | ` +
-                `${verdict(result, about.band).holds ? 'yes' : 'no'} |`,
-        );
+        const sign = result.expected >= 0 ? '+' : '';
+        const expected = `${sign}${result.expected} (${percent(result.expectedScore)})`;
+        const cells = [
+            name,
+            handicap(anchor, full),
+            `Stockfish ${result.against}`,
+            result.gamesFile ? `[${result.games}](${result.gamesFile})` : result.games,
+            `${result.wins}-${result.draws}-${result.losses}`,
+            percent(result.score),
+            formatElo(result.interval),
+            expected,
+            verdict(result, about.band).holds ? 'yes' : 'no',
+        ];
+        lines.push(`| ${cells.join(' | ')} |`);
     }
     return lines.join('\n');
 }

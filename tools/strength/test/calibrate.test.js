@@ -99,6 +99,7 @@ test('the table goes between its markers and names what was measured', () => {
         interval: { elo: -324, low: -420, high: -250 },
         expected: -350,
         expectedScore: 0.1175,
+        gamesFile: 'strength/1000.pgn',
     };
     const table = calibrationTable([result], {
         band: 60,
@@ -108,7 +109,7 @@ test('the table goes between its markers and names what was measured', () => {
         date: '2027-01-01',
         minutes: 5,
     });
-    assert.match(table, /\| 1000 \| 120, 3, ±230 \| Stockfish 1350 \| 60 \| 6-4-50 \| 13\.3% \|/);
+    assert.match(table, /\| 1000 \| 120, 3, ±230 \| Stockfish 1350 \| \[60\]\(strength\/1000\.pgn\) \| 6-4-50 \| 13\.3% \|/);
     assert.match(table, /\| -350 \(11\.8%\) \| yes \|$/);
     const doc = `# Title\n\n${BEGIN}\nold\n${END}\n\nMore.\n`;
     assert.equal(withTable(doc, table), `# Title\n\n${BEGIN}\n${table}\n${END}\n\nMore.\n`);
