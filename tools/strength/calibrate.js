@@ -9,8 +9,9 @@
 // the anchors below it, by the expected score); the last anchor is the full engine, whose figure
 // is measured and, with --fit, moved to where it was found. A limited anchor is fitted by its node
 // budget, on a logarithmic scale: each try steps it by the Elo still missing, read through the
-// slope of the tries so far. Its depth and noise stay as the table has them: an anchor whose
-// budget runs out of room needs more noise (edit the table and run again).
+// slope of the tries so far, and its depth a ply a doubling with it. Its noise stays as the
+// table has it: an anchor whose budget runs out of room needs more or less noise (edit the
+// table and run again).
 import { execFileSync } from 'node:child_process';
 import crypto from 'node:crypto';
 import fs from 'node:fs';
@@ -32,7 +33,7 @@ import {
 } from '../match/lib/stats.js';
 import { readAnchors, writeAnchors } from './lib/anchors.js';
 import { calibrationTable, replaceTable } from './lib/table.js';
-import { nextNodes, verdict } from './lib/fit.js';
+import { nextHandicap, verdict } from './lib/fit.js';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
 const ANCHORS_FILE = path.join(root, 'src', 'engine', 'strength_anchors.h');
@@ -185,6 +186,7 @@ async function measure(config, anchor, full, attempt) {
         },
         (line) => lines.write(`${line}\n`),
     );
+    const started = Date.now();
     await match.run();
     await new Promise((resolve) => lines.end(resolve));
     const { tally } = match;
@@ -198,6 +200,7 @@ async function measure(config, anchor, full, attempt) {
         losses: tally.losses,
         pairs: tally.pairs,
         forfeits: tally.forfeits[0].length,
+        seconds: Math.round((Date.now() - started) / 1000),
         pgn: `${file}.pgn`,
     };
     fs.writeFileSync(`${file}.json`, `${JSON.stringify(measurement, null, 2)}\n`);
@@ -276,7 +279,7 @@ async function calibrateAnchor(config, anchors, index, earlier) {
             // The full engine cannot be moved: its figure is.
             anchors[index].elo = Math.round((anchors[index].elo + result.interval.elo) / 10) * 10;
         } else {
-            anchors[index].nodes = nextNodes(tries);
+            anchors[index] = nextHandicap(tries);
         }
         writeAnchors(ANCHORS_FILE, anchors);
         build(config);
@@ -331,13 +334,15 @@ async function main() {
         }
     }
     const minutes = Math.round((Date.now() - started) / 60000);
+    const seconds = results.reduce((sum, result) => sum + result.seconds, 0);
     const table = calibrationTable(results, {
         band: config.band,
         clock: config.clock,
         network: networkName(),
         stockfish: stockfishName(),
         date: new Date().toISOString().slice(0, 10),
-        minutes,
+        minutes: Math.round(seconds / 60),
+        concurrency: config.concurrency,
     });
     console.log(`\n${table}`);
     // A table of a few anchors would hide the others: only a whole run writes it.
@@ -345,7 +350,7 @@ async function main() {
         replaceTable(config.doc, table);
         console.log(`Table written to ${config.doc}`);
     }
-    console.log(`${minutes} minutes`);
+    console.log(`This run: ${minutes} minutes`);
     const failing = results.filter((result) => !verdict(result, config.band).holds);
     return failing.length === 0 && results.every((result) => result.forfeits === 0);
 }

@@ -1,4 +1,4 @@
-// Whether a measured anchor plays at its name, and the next node budget to try when not.
+// Whether a measured anchor plays at its name, and the next handicap to try when not.
 import { scoreToElo } from '../../match/lib/stats.js';
 
 // A doubling of the node budget is worth about this much where the tries so far do not say.
@@ -33,10 +33,11 @@ function missing({ wins, draws, losses, expected }) {
     return scoreToElo(points / games) - expected;
 }
 
-// tries: the measurements of one anchor so far, oldest first, each with its anchor's nodes.
-// The next budget steps by the missing Elo over the slope of the last two tries (or the
-// default slope), in log space.
-export function nextNodes(tries) {
+// tries: the measurements of one anchor so far, oldest first, each with its anchor. The next
+// budget steps by the missing Elo over the slope of the last two tries (or the default slope),
+// in log space; the depth moves with it, a ply a doubling, so that it never caps what the
+// budget would search. The noise stays.
+export function nextHandicap(tries) {
     const last = tries[tries.length - 1];
     let slope = DEFAULT_ELO_PER_DOUBLING;
     if (tries.length >= 2) {
@@ -49,5 +50,7 @@ export function nextNodes(tries) {
         }
     }
     const step = Math.max(-MAX_STEP, Math.min(MAX_STEP, -missing(last) / slope));
-    return Math.max(MIN_NODES, Math.round(last.anchor.nodes * 2 ** step));
+    const nodes = Math.max(MIN_NODES, Math.round(last.anchor.nodes * 2 ** step));
+    const depth = Math.max(1, last.anchor.depth + Math.round(Math.log2(nodes / last.anchor.nodes)));
+    return { ...last.anchor, nodes, depth };
 }

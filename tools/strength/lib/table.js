@@ -15,11 +15,12 @@ function handicap({ nodes, depth, noise }, full) {
 
 // results: one per anchor, weakest first (see calibrate.js's measure), each with the file of
 // its games where they were kept (gamesFile, relative to the table). about: the run's
-// { band, clock, network, stockfish, date, minutes }.
+// { band, clock, network, stockfish, date, minutes, concurrency }.
 export function calibrationTable(results, about) {
     const lines = [
         `Measured ${about.date} with ${about.network}, ${about.clock}, one thread each, ` +
-            `against ${about.stockfish}; ${about.minutes} minutes.`,
+            `against ${about.stockfish}; the games of the table took ${about.minutes} minutes, ` +
+            `${about.concurrency} at a time.`,
         '',
         '| UCI_Elo | nodes, plies, noise (cp) | opponent | games | W-D-L | score | Elo ± 95% | ' +
             `expected | within ±${about.band} |`,
@@ -28,7 +29,7 @@ export function calibrationTable(results, about) {
     for (const result of results) {
         const { anchor, full } = result;
         const name = full ? `${anchor.elo} (full engine)` : String(anchor.elo);
-        const sign = result.expected >= 0 ? '+' : '';
+        const sign = result.expected > 0 ? '+' : '';
         const expected = `${sign}${result.expected} (${percent(result.expectedScore)})`;
         const cells = [
             name,
@@ -43,7 +44,15 @@ export function calibrationTable(results, about) {
         ];
         lines.push(`| ${cells.join(' | ')} |`);
     }
+    const top = results.find((result) => result.full);
+    if (top) lines.push('', levelLine(results[0].anchor.elo, top.anchor.elo));
     return lines.join('\n');
+}
+
+// The console's levels 1 to 20 on the scale, in equal steps (as engine::eloForLevel has them).
+export function levelLine(low, high) {
+    const levels = Array.from({ length: 20 }, (_, i) => low + Math.floor(((high - low) * i) / 19));
+    return `Levels 1 to 20 at the console: ${levels.join(', ')} (the full engine).`;
 }
 
 // The file with its table (between the markers) replaced; the markers must be there.

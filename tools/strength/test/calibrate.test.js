@@ -3,8 +3,8 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { formatAnchors, parseAnchors } from '../lib/anchors.js';
-import { MIN_NODES, nextNodes, verdict } from '../lib/fit.js';
-import { BEGIN, END, calibrationTable, withTable } from '../lib/table.js';
+import { MIN_NODES, nextHandicap, verdict } from '../lib/fit.js';
+import { BEGIN, END, calibrationTable, levelLine, withTable } from '../lib/table.js';
 
 const HEADER = `#pragma once
 // clang-format off
@@ -58,12 +58,14 @@ test('an anchor holds when its figure is within the band and its interval holds 
 });
 
 const tried = (nodes, wins, draws, losses, expected = 0) => ({
-    anchor: { nodes },
+    anchor: { elo: 1700, nodes, depth: 10, noise: 40 },
     wins,
     draws,
     losses,
     expected,
 });
+
+const nextNodes = (tries) => nextHandicap(tries).nodes;
 
 test('a fit steps the budget down when too strong, up when too weak, within bounds', () => {
     const elo = (score) => -400 * Math.log10(1 / score - 1);
@@ -84,6 +86,17 @@ test('a fit steps the budget down when too strong, up when too weak, within boun
         nextNodes([tried(1000, 25, 0, 35), tried(2000, 20, 0, 40)]),
         Math.round(2000 * 2 ** (-elo(20 / 60) / 120)),
     );
+});
+
+test('the depth follows the budget a ply a doubling, and the rest of the anchor stays', () => {
+    assert.deepEqual(nextHandicap([tried(4000, 0, 0, 60)]), {
+        elo: 1700,
+        nodes: 16000,
+        depth: 12,
+        noise: 40,
+    });
+    assert.equal(nextHandicap([tried(4000, 60, 0, 0)]).depth, 8);
+    assert.equal(nextHandicap([tried(4000, 31, 0, 29)]).depth, 10);
 });
 
 test('the table goes between its markers and names what was measured', () => {
@@ -108,10 +121,17 @@ test('the table goes between its markers and names what was measured', () => {
         stockfish: 'Stockfish 15.1',
         date: '2027-01-01',
         minutes: 5,
+        concurrency: 4,
     });
     assert.match(table, /\| 1000 \| 120, 3, ±230 \| Stockfish 1350 \| \[60\]\(strength\/1000\.pgn\) \| 6-4-50 \| 13\.3% \|/);
     assert.match(table, /\| -350 \(11\.8%\) \| yes \|$/);
     const doc = `# Title\n\n${BEGIN}\nold\n${END}\n\nMore.\n`;
     assert.equal(withTable(doc, table), `# Title\n\n${BEGIN}\n${table}\n${END}\n\nMore.\n`);
     assert.throws(() => withTable('# no markers', table), /table begins/);
+});
+
+test('the levels run from the foot of the scale to the full engine in equal steps', () => {
+    const line = levelLine(1000, 2140);
+    assert.match(line, /: 1000, 1060, 1120, .*, 2080, 2140 \(the full engine\)\.$/);
+    assert.equal(line.split(',').length, 20);
 });
