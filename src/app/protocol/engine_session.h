@@ -19,8 +19,8 @@
 #include "app/protocol/time_manager.h"
 #include "app/search_caps.h"
 #include "engine/book/opening_book.h"
-#include "engine/full/nnue/network.h"
 #include "engine/full/eval/wdl_model.h"
+#include "engine/full/nnue/network.h"
 #include "engine/search_limits.h"
 #include "engine/strength.h"
 #include "logic/log.h"
@@ -73,7 +73,8 @@ public:
 
     const std::vector<EngineOption>& options() const { return options_; }
     // Sets the option of that name (in any case) from the text of a value: "true" or "false"
-    // (or 1 and 0) for a check, a number for a spin (held within its range), one of the
+    // (or 1 and 0) for a check, a number for a spin (held within its range, and then told as
+    // a notice: "Hash value 0 held at 1: a number from 1 to 33554432"), one of the
     // choices for a combo. False, with nothing changed, when there is no such option or the
     // value does not fit it; then `refusal` says why in a sentence for the user ("no option
     // named X", "refused Hash value "lots": a number from 1 to 33554432").
@@ -101,6 +102,10 @@ public:
     void takeBack(int moves);
     // What the engine learnt is forgotten and the book is read again; the position stays.
     void forgetGame();
+
+    // Which network the engine has, for the user: "network NAME (FILE)", where NAME is the
+    // start of the SHA-256 of its file and FILE is "built-in" for the program's own.
+    std::string networkText() const;
 
     // The chances of the report's score in the position searched, when the UCI_ShowWDL option
     // asks for them.
@@ -143,8 +148,9 @@ private:
     void beginSearch(SearchInput::Rule rule);
     // The engine's strength as UCI_LimitStrength and UCI_Elo set it.
     void applyStrength();
-    // The network the EvalFile option names: the built-in one, or one read from a file; a file
-    // that cannot be used is told to the user, and the hand-written evaluation takes over.
+    // The network the EvalFile option names: the built-in one, or one read from a file. Its
+    // name is told to the user; a file that cannot be used is told with the reason, and the
+    // network before it stays.
     void loadNetwork(const std::string& file);
     // The evaluation as the Evaluation and EvalFile options choose it.
     void applyEvaluation();
@@ -168,9 +174,10 @@ private:
     std::function<void(const engine::SearchReport&)> reporter_;
     // The principal variation of the last exact report of the current search.
     std::vector<std::string> lastPv_;
-    bool useNetwork_ = engine::full::NETWORK_BY_DEFAULT;
-    // The network EvalFile names; nullptr when its file could not be used.
-    const engine::full::Network* network_ = &engine::full::embeddedNetwork();
+    bool useNetwork_ = true;  // the Evaluation option
+    // The network of the EvalFile option, and the file it was read from ("built-in").
+    std::shared_ptr<const engine::full::Network> network_;
+    std::string networkFile_;
     bool limitStrength_ = false;
     int elo_ = engine::MAX_ELO;
     std::int64_t moveOverheadMillis_ = DEFAULT_MOVE_OVERHEAD_MILLIS;

@@ -14,10 +14,12 @@
 #include <utility>
 #include <vector>
 
+#include "engine/full/nnue/built_in_network.h"
 #include "engine/strength.h"
 #include "logic/board.h"
 #include "logic/move.h"
 #include "support/console_text.h"
+#include "support/network_files.h"
 #include "support/polyglot_writer.h"
 #include "support/program.h"
 #include "support/temp_folder.h"
@@ -180,7 +182,7 @@ TEST(Uci, EntryAnswersAsToUciAndEndsWithStatusZero) {
     auto prompt = std::find(lines.begin(), lines.end(), PROMPT_LINE);
     ASSERT_NE(prompt, lines.end()) << result.out;
     std::vector<std::string> answer(prompt + 1, lines.end());
-    ASSERT_EQ(answer.size(), 19u) << result.out;
+    ASSERT_EQ(answer.size(), 20u) << result.out;
     EXPECT_EQ(answer[0], "id name KorVALEN 0.2b");
     EXPECT_EQ(answer[1], "id author the KorVALEN developers");
     EXPECT_EQ(answer[2], "option name OwnBook type check default true");
@@ -203,7 +205,10 @@ TEST(Uci, EntryAnswersAsToUciAndEndsWithStatusZero) {
               "option name Evaluation type combo default network var network var "
               "hand-written");
     EXPECT_EQ(answer[17], "option name EvalFile type string default built-in");
-    EXPECT_EQ(answer[18], "uciok");
+    // Which network plays: the start of the SHA-256 of its file.
+    EXPECT_EQ(answer[18],
+              "info string network " + engine::full::builtInNetwork()->name + " (built-in)");
+    EXPECT_EQ(answer[19], "uciok");
 }
 
 TEST(Uci, EndOfInputEndsTheSessionWithStatusZero) {
@@ -321,49 +326,86 @@ TEST(Uci, APolyglotBookAnswersByItsWeights) {
     }
 }
 
-// A network file that cannot be used is told once; the hand-written evaluation plays on. A good
-// file, and the built-in network, load without a word.
-TEST(Uci, ANetworkFileThatCannotBeUsedIsToldOnceAndTheEngineSearches) {
+// The lines of a search without what changes from run to run: the time and the rate.
+std::vector<std::string> withoutTimes(const std::vector<std::string>& lines) {
+    std::vector<std::string> kept;
+    for (const std::string& line : lines) {
+        std::vector<std::string> words = wordsOf(line);
+        std::string text;
+        for (std::size_t i = 0; i < words.size(); ++i) {
+            if ((words[i] == "time" || words[i] == "nps") && i + 1 < words.size()) {
+                ++i;
+                continue;
+            }
+            text += (text.empty() ? "" : " ") + words[i];
+        }
+        kept.push_back(text);
+    }
+    return kept;
+}
+
+// The search of the position after e2e4 to depth 3, as the front end reads it.
+std::vector<std::string> searchAfterE4(UciSession& uci) {
+    uci.send("position startpos moves e2e4");
+    uci.send("go depth 3");
+    return withoutTimes(uci.untilBestMove());
+}
+
+// A network file that loads is told by its name; one that cannot be used is told with the
+// reason, and the engine plays on with the network it had, as if the file had never been named.
+TEST(Uci, ANetworkFileIsToldByItsNameOrRefusedWithTheReason) {
     test::TempFolder folder;
     ASSERT_FALSE(folder.path().empty());
-    const std::string network =
-        KORVALEN_SOURCE_DIR "/tests/engine/full/nnue/fixtures/network-32.nnue";
+    const std::string network = test::FIXTURE_NETWORK;
     const std::string bytes = test::fileContent(network);
     ASSERT_FALSE(bytes.empty());
-    const std::string damaged = folder / "damaged.nnue";
-    std::ofstream(damaged, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+    const std::string cut = folder / "cut.nnue";
+    std::ofstream(cut, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+    const std::string overflowing = folder / "overflowing.nnue";
+    std::ofstream(overflowing, std::ios::binary) << test::withNeuronWeights(bytes, 3, 768, 1100);
+    const std::string kept =
+        "; the engine keeps its network " + test::FIXTURE_NETWORK_NAME + " (" + network + ")";
     const struct {
         std::string file;
-        std::string notice;  // empty: none
-    } cases[] = {
-        {"/no/such/network.nnue",
-         "info string the network /no/such/network.nnue cannot be read; the hand-written "
-         "evaluation is used instead"},
-        {damaged, "info string the network " + damaged + " has " +
-                      std::to_string(bytes.size() / 2) + " bytes instead of " +
-                      std::to_string(bytes.size()) +
-                      "; the hand-written evaluation is used instead"},
-        {network, ""},
-        {"built-in", ""},
+        std::string notice;
+    } refused[] = {
+        {"/no/such/network.nnue", "the network /no/such/network.nnue cannot be read"},
+        {folder.path(), "the network " + folder.path() + " is a folder"},
+        {"/dev/zero", "the network /dev/zero is not a regular file"},
+        {cut, "the network " + cut + " has " + std::to_string(bytes.size() / 2) +
+                  " bytes instead of " + std::to_string(bytes.size())},
+        {overflowing, "the network " + overflowing +
+                          " has input weights that can sum beyond 16 bits (hidden neuron 3)"},
     };
-    for (const auto& c : cases) {
-        UciSession uci;
-        ASSERT_TRUE(uci.entered());
-        uci.send("setoption name OwnBook value false");
-        uci.send("setoption name Evaluation value network");
+
+    UciSession alone;
+    ASSERT_TRUE(alone.entered());
+    alone.send("setoption name OwnBook value false");
+    alone.send("setoption name EvalFile value " + network);
+    EXPECT_EQ(alone.waitFor("info string"),
+              "info string network " + test::FIXTURE_NETWORK_NAME + " (" + network + ")");
+    const std::vector<std::string> withFixture = searchAfterE4(alone);
+    ASSERT_EQ(withFixture.size(), 4u);  // depths 1 to 3, then the move
+
+    UciSession uci;
+    ASSERT_TRUE(uci.entered());
+    uci.send("setoption name OwnBook value false");
+    uci.send("setoption name EvalFile value " + network);
+    for (const auto& c : refused)
         uci.send("setoption name EvalFile value " + c.file);
-        uci.send("isready");
-        if (!c.notice.empty()) {
-            EXPECT_EQ(uci.program().readLine(ANSWER), c.notice);
-        }
-        EXPECT_EQ(uci.program().readLine(ANSWER), "readyok") << c.file;
-        uci.send("position startpos moves e2e4");
-        uci.send("go depth 3");
-        std::vector<std::string> answer = uci.untilBestMove();
-        ASSERT_EQ(answer.size(), 4u) << c.file;  // depths 1 to 3, then the move
-        for (std::size_t i = 0; i + 1 < answer.size(); ++i)
-            EXPECT_TRUE(parseInfoLine(answer[i])) << answer[i];
-    }
+    uci.send("isready");
+    EXPECT_EQ(uci.program().readLine(ANSWER),
+              "info string network " + test::FIXTURE_NETWORK_NAME + " (" + network + ")");
+    for (const auto& c : refused)
+        EXPECT_EQ(uci.program().readLine(ANSWER), "info string " + c.notice + kept);
+    EXPECT_EQ(uci.program().readLine(ANSWER), "readyok");
+    EXPECT_EQ(searchAfterE4(uci), withFixture);
+    // The built-in network is told as such, and plays otherwise.
+    uci.send("setoption name EvalFile value built-in");
+    EXPECT_EQ(uci.waitFor("info string"),
+              "info string network " + engine::full::builtInNetwork()->name + " (built-in)");
+    EXPECT_NE(searchAfterE4(uci), withFixture);
+    EXPECT_EQ(uci.program().errors(), "");
 }
 
 TEST(Uci, ADamagedPolyglotBookIsToldOnceAndTheEngineSearches) {
@@ -518,6 +560,8 @@ std::vector<std::string> searchedWith(const std::vector<std::string>& options) {
     uci.send(std::string("position fen ") + MIDDLEGAME);
     uci.send("go depth 5");
     std::vector<std::string> lines = uci.untilBestMove();
+    // What the options told is not the search's.
+    std::erase_if(lines, [](const std::string& line) { return line.starts_with("info string"); });
     for (std::string& line : lines) {
         const std::size_t nps = line.find(" nps ");
         const std::size_t pv = line.find(" pv ");
@@ -1062,7 +1106,10 @@ TEST(Uci, StopQuitAndEndOfInputEndEvenTheFirstIteration) {
         // No iteration had ended: the move is the best root move so far.
         const std::vector<std::string>& lines = uci.program().lines();
         EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                                [](const std::string& line) { return line.starts_with("info "); }),
+                                [](const std::string& line) {
+                                    return line.starts_with("info ") &&
+                                           !line.starts_with("info string network ");
+                                }),
                   0)
             << ending;
     }
@@ -1199,6 +1246,23 @@ TEST(Uci, EveryMistakeIsToldInOneLine) {
         {"setoption value 1", "info string setoption needs name NAME [value VALUE]"},
         {"setoption name BookFile value /no/such/book",
          "info string the book /no/such/book cannot be opened; the engine searches instead"},
+        // Values outside the range are held at its nearer end, and told.
+        {"setoption name Hash value 0",
+         "info string Hash value 0 held at 1: a number from 1 to 33554432"},
+        {"setoption name Threads value 300",
+         "info string Threads value 300 held at 256: a number from 1 to 256"},
+        {"setoption name MultiPV value 0",
+         "info string MultiPV value 0 held at 1: a number from 1 to 256"},
+        {"setoption name MultiPV value 99999",
+         "info string MultiPV value 99999 held at 256: a number from 1 to 256"},
+        {"setoption name Move Overhead value -5",
+         "info string Move Overhead value -5 held at 0: a number from 0 to 5000"},
+        // Control bytes are not written back as they came.
+        {std::string("frob\0\x01\x1b[2J", 10),
+         "info string unknown command: frob\\x00\\x01\\x1b[2J"},
+        {"setoption name \x07"
+         "Bell value 1",
+         "info string no option named \\x07Bell"},
     };
     UciSession uci;
     ASSERT_TRUE(uci.entered());
@@ -1208,14 +1272,59 @@ TEST(Uci, EveryMistakeIsToldInOneLine) {
         EXPECT_EQ(uci.program().readLine(ANSWER), answer) << line;
         EXPECT_EQ(uci.program().readLine(ANSWER), "readyok") << line;
     }
-    // Values held within the range, and blank lines, are no mistakes.
-    for (const char* quiet :
-         {"setoption name Hash value 0", "setoption name MultiPV value 99999", "", "   "}) {
+    // Values within the range, a fraction dropped, and blank lines are no mistakes.
+    for (const char* quiet : {"setoption name Hash value 1", "setoption name MultiPV value 256",
+                              "setoption name Move Overhead value 20.5", "", "   "}) {
         uci.send(quiet);
         uci.send("isready");
         EXPECT_EQ(uci.program().readLine(ANSWER), "readyok") << '"' << quiet << '"';
     }
     EXPECT_EQ(uci.program().errors(), "");
+}
+
+// A go whose numbers cannot all be read, or that asks what the engine does not do, tells each
+// such word in a line and searches with the rest, as Stockfish does: without a limit it
+// could read, until stop.
+TEST(Uci, AGoThatCannotBeReadIsToldAndSearchesWithWhatItCouldRead) {
+    const std::string depthRange = "a number from 1 to 2147483647";
+    const std::string clockRange = "a number from 0 to 1000000000000";
+    const struct {
+        const char* go;
+        std::vector<std::string> told;
+        bool untilStop;
+    } cases[] = {
+        {"go depth abc", {"refused depth value \"abc\": " + depthRange}, true},
+        {"go mate 3", {"go mate is not supported: searching without it"}, true},
+        {"go wtime abc btime abc",
+         {"refused wtime value \"abc\": " + clockRange,
+          "refused btime value \"abc\": " + clockRange},
+         true},
+        {"go movetime 1e3", {"refused movetime value \"1e3\": " + clockRange}, true},
+        {"go depth", {"depth needs " + depthRange}, true},
+        {"go depth movetime 50", {"depth needs " + depthRange}, false},
+        {"go depth 2 movetime abc", {"refused movetime value \"abc\": " + clockRange}, false},
+        {"go depth 0", {"depth value 0 held at 1: " + depthRange}, false},
+        {"go nodes 500 faster", {"unknown go parameter \"faster\""}, false},
+        {"go mate 2 depth 3", {"go mate is not supported: searching without it"}, false},
+    };
+    for (const auto& c : cases) {
+        UciSession uci;
+        ASSERT_TRUE(uci.entered());
+        uci.send("setoption name OwnBook value false");
+        uci.send(std::string("position fen ") + MIDDLEGAME);
+        uci.send(c.go);
+        for (const std::string& told : c.told)
+            EXPECT_EQ(uci.program().readLine(ANSWER), "info string " + told) << c.go;
+        if (c.untilStop) {
+            EXPECT_TRUE(uci.stillWithoutAnswer()) << c.go;
+            uci.send("stop");
+        }
+        const std::vector<std::string> lines = uci.untilBestMove();
+        ASSERT_FALSE(lines.empty()) << c.go;
+        EXPECT_TRUE(isLegalMove(MIDDLEGAME, bestMoveOf(lines.back()))) << c.go << lines.back();
+        for (const std::string& line : lines)
+            EXPECT_FALSE(line.starts_with("info string")) << c.go << ": " << line;
+    }
 }
 
 // While the engine thinks an unknown command is told at once; d waits for the move, since the
@@ -1289,6 +1398,12 @@ TEST(Uci, HashAboveTheMachineIsHeldAtHalfItsMemoryAndTold) {
         uci.send(std::string("setoption name Hash value ") + asked);
         uci.send("isready");
         std::optional<std::string> told = uci.program().readLine(ANSWER);
+        // Beyond the option's range the value is held at its end first.
+        if (told && told->starts_with("info string Hash value " + std::string(asked))) {
+            EXPECT_EQ(*told, "info string Hash value " + std::string(asked) +
+                                 " held at 33554432: a number from 1 to 33554432");
+            told = uci.program().readLine(ANSWER);
+        }
         ASSERT_TRUE(told && told->starts_with("info string Hash: ") && told->ends_with(" MB"))
             << told.value_or("<nothing>");
         // Half of the memory, or half of that as often as the system refused.
