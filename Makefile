@@ -1,6 +1,7 @@
 # KorVALEN: `make play` builds the release program and starts it; `make test` builds and runs
 # every test, once in a release build and once under AddressSanitizer and UBSan; `make test-tsan`
-# runs the tests of several threads under ThreadSanitizer; `make fuzz`
+# runs the tests of several threads under ThreadSanitizer; `make test-tuning` builds the tuning
+# build (the search's parameters as options, for tools/spsa) and runs its tests; `make fuzz`
 # builds the libFuzzer harnesses with clang and runs each for FUZZ_SECONDS.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE ?= cmake
@@ -17,13 +18,20 @@ EXE ?=
 # The tests that run several threads (by name), under ThreadSanitizer: a data race fails them.
 TSAN_TESTS ?= Thread|Cores
 TSAN_TARGETS = engine_full_search_search_test engine_full_search_helper_threads_test \
-	engine_full_search_hash_table_test \
+	engine_full_search_transposition_table_test \
 	app_protocol_uci_test app_protocol_xboard2_test
+# The tuning build's tests (by name) and their programs: its options, and the bench signature,
+# which the parameters' default values must give as the constants do.
+TUNING_TESTS ?= SearchParameters|BenchSignature|TuningBuild
+TUNING_TARGETS = korvalen engine_full_search_search_parameters_test play_bench_test \
+	app_protocol_uci_test
+
 # Some kernels map memory where ThreadSanitizer does not expect it; without address-space
 # randomisation it runs everywhere.
 TSAN_RUN = $(shell setarch $$(uname -m) -R true 2>/dev/null && echo setarch $$(uname -m) -R)
 
-.PHONY: all exe build play install test test-release test-sanitize test-tsan bench format clean
+.PHONY: all exe build play install test test-release test-sanitize test-tsan test-tuning bench \
+	format clean
 
 ifeq ($(EXE),)
 all: build
@@ -70,6 +78,11 @@ test-tsan:
 	cd build-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
 		$(TSAN_RUN) ctest --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)'
 
+test-tuning:
+	$(CMAKE) -S . -B build-tuning -DCMAKE_BUILD_TYPE=Release -DKORVALEN_TUNING=ON
+	$(CMAKE) --build build-tuning -j $(JOBS) --target $(TUNING_TARGETS)
+	cd build-tuning && ctest --output-on-failure -j $(JOBS) -R '$(TUNING_TESTS)'
+
 fuzz-build:
 	CC=clang CXX=clang++ $(CMAKE) -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 		-DKORVALEN_FUZZ=ON -DKORVALEN_BUILD_TESTS=OFF
@@ -87,4 +100,4 @@ format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf build build-sanitize build-tsan build-fuzz
+	rm -rf build build-sanitize build-tsan build-tuning build-fuzz

@@ -46,9 +46,7 @@ public:
     void takeClockOf(const Player& other);
     bool clockRunning() const { return clockRunning_; }
     int remainingTime() const { return remainingTime_; }
-    void setRemainingTime(int seconds) { remainingTime_ = seconds; }
     int movesMade() const { return movesMade_; }
-    int controlTime() const { return controlTime_; }
     int movesPerControl() const { return movesPerControl_; }
 
 private:

@@ -126,7 +126,8 @@ std::unique_ptr<engine::Searcher> CPUPlayer::makeSearcher() const {
     std::unique_ptr<engine::Searcher> made;
     if (kind_ == SearchKind::Full) {
         made = std::make_unique<engine::full::Search>(
-            network_, tableMegabytes_.value_or(engine::full::HashTable::DEFAULT_MEGABYTES));
+            network_,
+            tableMegabytes_.value_or(engine::full::TranspositionTable::DEFAULT_MEGABYTES));
     } else {
         made = std::make_unique<engine::classic::Search>(
             tableMegabytes_ ? engine::classic::TranspositionTable::bucketsFor(*tableMegabytes_)
@@ -174,15 +175,8 @@ void CPUPlayer::setStopPoll(std::function<bool()> poll) {
 
 std::size_t CPUPlayer::resizeTable(std::size_t megabytes) {
     tableMegabytes_ = megabytes;
-    if (searcher_) {
-        searcher_->resizeTable(megabytes);
-    } else if (kind_ == SearchKind::Full) {
-        searcher();
-    }
-    if (kind_ != SearchKind::Full)
-        return std::min(megabytes, engine::full::HashTable::mostMegabytes());
-    // The search of the full kind is the full one (makeSearcher).
-    return static_cast<const engine::full::Search&>(*searcher_).table().megabytes();
+    // A search made now is made with the size: to be told it again costs it nothing.
+    return searcher().resizeTable(megabytes);
 }
 
 void CPUPlayer::clearTable() {

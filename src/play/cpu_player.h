@@ -67,9 +67,9 @@ public:
     // evaluation's.
     void setNetwork(std::shared_ptr<const engine::full::Network> network);
     const std::shared_ptr<const engine::full::Network>& network() const { return network_; }
-    // The full search's table is taken at once, so that what the machine gave is known: the
-    // megabytes it holds are returned (those it would hold, for the classic search), fewer
-    // than asked when the machine has not that much.
+    // The table of the search in use is taken at once, so that what it holds is known: the
+    // megabytes are returned, fewer than asked beyond the table's largest or when the machine
+    // has not that much. A search of the other kind is made with the same size.
     std::size_t resizeTable(std::size_t megabytes);
     void clearTable();
     // The nodes of the last search of the current kind; 0 before it has searched.

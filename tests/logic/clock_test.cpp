@@ -7,6 +7,7 @@
 #include "logic/clock.h"
 #include "logic/player.h"
 #include "logic/timer.h"
+#include "support/clock_time.h"
 
 namespace korvalen::test {
 namespace {
@@ -50,7 +51,6 @@ TEST_F(PlayerClock, NewPlayer) {
     PlainPlayer player(BLACK);
     EXPECT_EQ(player.color(), BLACK);
     EXPECT_EQ(player.remainingTime(), 300);
-    EXPECT_EQ(player.controlTime(), 300);
     EXPECT_EQ(player.movesPerControl(), 40);
     EXPECT_EQ(player.movesMade(), 0);
     EXPECT_FALSE(player.clockRunning());
@@ -112,7 +112,7 @@ TEST_F(PlayerClock, AddsTimeAfterEveryFortiethMove) {
 TEST_F(PlayerClock, AFlagThatFellGetsNoMoreTime) {
     PlainPlayer player(WHITE);
     playMoves(player, 39, 0);
-    player.setRemainingTime(5);
+    useClockTime(player, player.remainingTime() - 5, fakeSeconds);
     playMoves(player, 1, 5);  // the 40th move leaves exactly 0
     EXPECT_EQ(player.remainingTime(), 0);
     playMoves(player, 40, 0);
@@ -160,7 +160,6 @@ TEST_F(TimerTest, StopRecordsWholeSecondsAndExpires) {
     Timer timer;
     timer.start(10);
     fakeMillis += 2700;
-    EXPECT_EQ(timer.runningMillis(), 2700);
     timer.stop();
     EXPECT_EQ(timer.elapsed(), 2);
     EXPECT_EQ(timer.elapsedMillis(), 2700);

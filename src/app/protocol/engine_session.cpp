@@ -177,13 +177,13 @@ std::vector<EngineOption> EngineSession::declareOptions() {
              useBook_ = value.check;
              engine_->setUseBook(useBook_);
          }},
-        // The full search's table; the classic one takes the size when its search is chosen,
-        // as many buckets as fit, up to its largest.
+        // The table of the search in use, taken at once; a search chosen later is made with the
+        // same size (the classic one with as many buckets as fit, up to its largest).
         {"Hash",
          OptionType::Spin,
-         std::to_string(engine::full::HashTable::DEFAULT_MEGABYTES),
+         std::to_string(engine::full::TranspositionTable::DEFAULT_MEGABYTES),
          1,
-         static_cast<std::int64_t>(engine::full::HashTable::MAX_MEGABYTES),
+         static_cast<std::int64_t>(engine::full::TranspositionTable::MAX_MEGABYTES),
          {},
          [this](const OptionValue& value) { resizeTable(value.spin); }},
         {"Threads",
@@ -200,8 +200,8 @@ std::vector<EngineOption> EngineSession::declareOptions() {
          engine::full::Search::MAX_LINES,
          {},
          [this](const OptionValue& value) { engine_->setLines(static_cast<int>(value.spin)); }},
-        // The default names the book that is looked for everywhere (book_location.h); a front
-        // end that sends every option with its default keeps that search.
+        // The default names the book that is looked for everywhere (engine/book/location.h); a
+        // front end that sends every option with its default keeps that search.
         {"BookFile",
          OptionType::File,
          engine::book::OpeningBook::defaultPath,

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/full/nnue/built_in_network.h"
+#include "engine/full/search/search_parameters.h"
 #include "engine/strength.h"
 #include "logic/board.h"
 #include "logic/move.h"
@@ -210,6 +211,38 @@ TEST(Uci, EntryAnswersAsToUciAndEndsWithStatusZero) {
               "info string network " + engine::full::builtInNetwork()->name + " (built-in)");
     EXPECT_EQ(answer[19], "uciok");
 }
+
+#ifdef KORVALEN_TUNING
+// A tuning build offers every search parameter as a spin option of its value and range, and a
+// value set changes what the search does.
+TEST(Uci, TheTuningBuildOffersEveryParameterAsASpinOption) {
+    const test::ProgramResult result = test::runProgram(KORVALEN_BINARY, "uci\nquit\n");
+    const std::vector<std::string> lines = linesOf(result.out);
+    for (const engine::full::SearchParameter& parameter : engine::full::tunableSearchParameters()) {
+        const std::string line = "option name " + std::string(parameter.name) +
+                                 " type spin default " + std::to_string(parameter.defaultValue) +
+                                 " min " + std::to_string(parameter.min) + " max " +
+                                 std::to_string(parameter.max);
+        EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
+    }
+    const auto nodesToDepth6 = [](const std::string& setting) {
+        UciSession uci;
+        uci.send("setoption name OwnBook value false");
+        if (!setting.empty()) uci.send("setoption name " + setting);
+        uci.send("position fen " + std::string(MIDDLEGAME));
+        uci.send("go depth 6");
+        const std::vector<std::string> answer = uci.untilBestMove();
+        const std::vector<std::string> words =
+            wordsOf(answer.size() > 1 ? answer[answer.size() - 2] : "");
+        const auto nodes = std::find(words.begin(), words.end(), "nodes");
+        return nodes != words.end() && nodes + 1 != words.end() ? *(nodes + 1) : "";
+    };
+    const std::string byDefault = nodesToDepth6("");
+    EXPECT_FALSE(byDefault.empty());
+    EXPECT_EQ(nodesToDepth6("LMR_DEPTH value 3"), byDefault);
+    EXPECT_NE(nodesToDepth6("LMR_DEPTH value 6"), byDefault);
+}
+#endif
 
 TEST(Uci, EndOfInputEndsTheSessionWithStatusZero) {
     test::ProgramResult result = test::runProgram(KORVALEN_BINARY, "uci\nisready");
