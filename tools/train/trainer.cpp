@@ -143,37 +143,30 @@ double meanLoss(const FloatNetwork& network, const std::vector<PackedRecord>& re
            static_cast<double>(std::max<std::size_t>(records.size(), 1));
 }
 
-Trainer::Trainer(FloatNetwork& network, const Schedule& schedule, const TargetMix& mix)
-    : network_(network),
-      schedule_(schedule),
-      mix_(mix),
-      firstMoments_(network.parameters().size(), 0.0f),
-      secondMoments_(network.parameters().size(), 0.0f),
-      gradients_(schedule.threads, std::vector<float>(network.parameters().size(), 0.0f)) {}
-
-float Trainer::addSampleGradient(const Sample& sample, float* gradient, float* scratch) const {
-    const int hidden = network_.hidden();
-    const auto scale = static_cast<float>(mix_.scoreScale);
+float addSampleGradient(const FloatNetwork& network, const Sample& sample, float scoreScale,
+                        float* gradient, float* scratch) {
+    const int hidden = network.hidden();
+    const float scale = scoreScale;
     float* sums[2] = {scratch, scratch + hidden};
     float* change = scratch + 2 * hidden;
     for (int view = 0; view < 2; ++view)
-        accumulate(network_, sample.inputs[view], sample.inputCount[view], 0, hidden, sums[view]);
+        accumulate(network, sample.inputs[view], sample.inputCount[view], 0, hidden, sums[view]);
     const float* const views[2] = {sums[0], sums[1]};
     const std::size_t bucket = sample.outputBucket;
-    const float output = partialOutput(network_, sample.outputBucket, views, 0, hidden) +
-                         network_.outputBias(sample.outputBucket);
+    const float output = partialOutput(network, sample.outputBucket, views, 0, hidden) +
+                         network.outputBias(sample.outputBucket);
     const float predicted = winChance(output, scale);
     const float error = predicted - sample.target;
     // d(error^2)/d(output)
     const float outer = 2.0f * error * predicted * (1.0f - predicted) * OUTPUT_CENTIPAWNS / scale;
-    gradient[network_.outputBiasOffset() + bucket] += outer;
-    float* biasGradient = gradient + network_.inputBiasOffset();
+    gradient[network.outputBiasOffset() + bucket] += outer;
+    float* biasGradient = gradient + network.inputBiasOffset();
     const Floats zero = {};
     const Floats one = zero + 1.0f;
     for (int view = 0; view < 2; ++view) {
-        const float* weights = network_.outputWeights(sample.outputBucket, view);
+        const float* weights = network.outputWeights(sample.outputBucket, view);
         float* weightGradient =
-            gradient + network_.outputWeightOffset() + (bucket * 2 + view) * hidden;
+            gradient + network.outputWeightOffset() + (bucket * 2 + view) * hidden;
         for (int h = 0; h < hidden; h += LANES) {
             const Floats sum = floatsAt(sums[view] + h);
             const Floats value = clipped(sum);
@@ -189,6 +182,14 @@ float Trainer::addSampleGradient(const Sample& sample, float* gradient, float* s
     }
     return error * error;
 }
+
+Trainer::Trainer(FloatNetwork& network, const Schedule& schedule, const TargetMix& mix)
+    : network_(network),
+      schedule_(schedule),
+      mix_(mix),
+      firstMoments_(network.parameters().size(), 0.0f),
+      secondMoments_(network.parameters().size(), 0.0f),
+      gradients_(schedule.threads, std::vector<float>(network.parameters().size(), 0.0f)) {}
 
 void Trainer::stepParameters(std::size_t from, std::size_t to, std::uint64_t step,
                              double learningRate) {
@@ -231,12 +232,14 @@ double Trainer::trainEpoch(const std::vector<PackedRecord>& records, double lear
             float* gradient = gradients_[t].data();
             const auto [stepFrom, stepTo] = share(parameters, threads, t);
             const auto [from, to] = share(batchSize, threads, t);
+            const auto scale = static_cast<float>(mix_.scoreScale);
             Sample sample;
             for (std::size_t batch = 0; batch < batches; ++batch) {
                 for (std::size_t i = from; i < to; ++i) {
                     const PackedRecord& record = records[order[batch * batchSize + i]];
                     if (!makeSample(record, network_.buckets(), mix_, sample)) continue;
-                    losses[t] += addSampleGradient(sample, gradient, scratch.data());
+                    losses[t] +=
+                        addSampleGradient(network_, sample, scale, gradient, scratch.data());
                 }
                 sync.arrive_and_wait();  // every gradient is in
                 stepParameters(stepFrom, stepTo, firstStep + batch, learningRate);

@@ -47,6 +47,11 @@ double meanLoss(const FloatNetwork& network, const std::vector<PackedRecord>& re
 // The network's output for a sample, in units of OUTPUT_SCALE centipawns.
 float networkOutput(const FloatNetwork& network, const Sample& sample);
 
+// Adds the derivatives of one sample's squared error by every parameter to `gradient` (laid out
+// as the parameters); returns the squared error. `scratch` holds 3 * hidden floats.
+float addSampleGradient(const FloatNetwork& network, const Sample& sample, float scoreScale,
+                        float* gradient, float* scratch);
+
 class Trainer {
 public:
     Trainer(FloatNetwork& network, const Schedule& schedule, const TargetMix& mix);
@@ -59,8 +64,6 @@ public:
     double trainEpoch(const std::vector<PackedRecord>& records, double learningRate);
 
 private:
-    // Adds the gradient of one sample's squared error to `gradient`; returns the error.
-    float addSampleGradient(const Sample& sample, float* gradient, float* scratch) const;
     // Adam's step number `step` (from 1) of the parameters [from, to), from the threads'
     // summed gradients, which it sets back to zero.
     void stepParameters(std::size_t from, std::size_t to, std::uint64_t step, double learningRate);
