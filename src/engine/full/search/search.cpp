@@ -24,8 +24,11 @@ int modelKind(PieceType type) {
 
 }  // namespace
 
-Search::Search(std::size_t tableMegabytes)
-    : table_(tableMegabytes), shared_(table_), root_(std::make_unique<Position>()) {
+Search::Search(std::shared_ptr<const Network> network, std::size_t tableMegabytes)
+    : network_(std::move(network)),
+      table_(tableMegabytes),
+      shared_(table_),
+      root_(std::make_unique<Position>()) {
     shared_.reporter = [this](const SearchReport& report) {
         if (report.line == 1) {
             lastShown_ = report;
@@ -70,7 +73,7 @@ logic::Move* Search::run(logic::Board& board, const SearchLimits& limits,
     shared_.claimedNodes.store(0);
     lastReport_ = SearchReport{};
     lastShown_ = SearchReport{};
-    shared_.network = activeNetwork();
+    shared_.network = network_.get();
     root_->setFromBoard(board);
     for (const std::unique_ptr<SearchWorker>& worker : workers_)
         worker->prepare(*root_);

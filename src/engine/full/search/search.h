@@ -10,9 +10,9 @@
 #include <memory>
 #include <vector>
 
+#include "engine/full/board/position.h"
 #include "engine/full/search/hash_table.h"
 #include "engine/full/search/helper_threads.h"
-#include "engine/full/board/position.h"
 #include "engine/full/search/search_worker.h"
 #include "engine/searcher.h"
 
@@ -23,7 +23,9 @@ public:
     static constexpr int MAX_THREADS = 256;
     static constexpr int MAX_LINES = SearchWorker::MAX_LINES;
 
-    explicit Search(std::size_t tableMegabytes = HashTable::DEFAULT_MEGABYTES);
+    // Evaluating with the network, or by hand when it is nullptr.
+    explicit Search(std::shared_ptr<const Network> network,
+                    std::size_t tableMegabytes = HashTable::DEFAULT_MEGABYTES);
     ~Search() override;
 
     // Searches the side to move of the board and returns a new heap copy of the board's legal
@@ -68,6 +70,9 @@ public:
         shared_.evalNoise = centipawns;
         shared_.noiseSeed = seed;
     }
+    void setNetwork(std::shared_ptr<const Network> network) override {
+        network_ = std::move(network);
+    }
     // Empties the table with the search's threads, and the move histories.
     void clearTable() override;
     HashTable& table() { return table_; }
@@ -80,6 +85,7 @@ private:
     logic::Move* toBoardMove(logic::Board& board, CompactMove move) const;
     void reportPlayedMove(const SearchWorker& chosen);
 
+    std::shared_ptr<const Network> network_;
     HashTable table_;
     SearchShared shared_;
     std::unique_ptr<Position> root_;
