@@ -139,7 +139,8 @@ TEST(Train, LoaderKeepsEachQuietPositionOnce) {
     train::SampleSet samples;
     train::LoadReport report;
     std::string problem;
-    ASSERT_TRUE(train::loadSamples({folder.path()}, 2, 0, samples, report, problem)) << problem;
+    ASSERT_TRUE(train::loadSamples({folder.path()}, {2, 1}, 0, samples, report, problem))
+        << problem;
     EXPECT_EQ(report.read, fens.size() + 2);
     EXPECT_EQ(report.unquiet, 1u);
     EXPECT_EQ(report.duplicates, 1u);
@@ -158,10 +159,10 @@ TEST(Train, LoaderKeepsEachQuietPositionOnce) {
 TEST(Train, ProgramWritesANetworkAndFloatsThatExportToTheSameBytes) {
     const korvalen::test::TempFolder folder;
     const std::string network = folder / "net.nnue";
-    const korvalen::test::ProgramResult trained =
-        runProgram(KORVALEN_TRAIN_BINARY, "",
-                   {"train", SAMPLE, "--out", network, "--hidden", "32", "--buckets", "8",
-                    "--threads", "3", "--batch", "32", "--epochs", "3", "--held-back", "10"});
+    const korvalen::test::ProgramResult trained = runProgram(
+        KORVALEN_TRAIN_BINARY, "",
+        {"train", SAMPLE, "--out", network, "--hidden", "32", "--buckets", "8", "--threads", "3",
+         "--batch", "32", "--epochs", "3", "--held-back", "10", "--held-back-run", "1"});
     ASSERT_EQ(trained.exitCode, 0) << trained.err;
     EXPECT_NE(trained.out.find("epoch 3: "), std::string::npos) << trained.out;
     EXPECT_NE(trained.out.find("(best)"), std::string::npos) << trained.out;

@@ -194,6 +194,38 @@ QuantisedNetwork quantise(const FloatNetwork& network) {
     return quantised;
 }
 
+std::optional<FloatNetwork> widened(const full::Network& from, const full::KingBuckets& buckets,
+                                    int hidden, std::uint64_t seed) {
+    if (from.width > hidden) return std::nullopt;
+    FloatNetwork network(buckets, hidden);
+    network.initialise(seed);
+    std::vector<float>& values = network.parameters();
+    const std::size_t width = hidden;
+    const int fromInputs = full::PIECE_INPUTS * from.kingBuckets.count;
+    for (int input = 0; input < network.inputs(); ++input) {
+        const std::int16_t* row = from.inputRow(input % fromInputs);
+        for (int h = 0; h < hidden; ++h) {
+            float& weight = values[input * width + h];
+            weight = h < from.width ? float(row[h]) / full::QA : weight / 10;
+        }
+    }
+    for (int h = 0; h < hidden; ++h) {
+        float& bias = values[network.inputBiasOffset() + h];
+        bias = h < from.width ? float(from.inputBiases.data()[h]) / full::QA : 0.0f;
+    }
+    for (int bucket = 0; bucket < OUTPUT_BUCKETS; ++bucket) {
+        for (int view = 0; view < 2; ++view) {
+            const std::int16_t* row = from.outputRow(bucket, view);
+            float* weights = &values[network.outputWeightOffset() + (bucket * 2 + view) * width];
+            for (int h = 0; h < hidden; ++h)
+                weights[h] = h < from.width ? float(row[h]) / full::QB : 0.0f;
+        }
+        values[network.outputBiasOffset() + bucket] =
+            float(double(from.outputBiases[bucket]) / (double(full::QA) * full::QB));
+    }
+    return network;
+}
+
 int quantisedCentipawns(const QuantisedNetwork& network, const Sample& sample) {
     const int hidden = network.hidden;
     std::int64_t total = 0;

@@ -7,6 +7,7 @@
 // engine reads it (src/engine/full/nnue/network.h).
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -77,6 +78,13 @@ struct QuantisedNetwork {
 };
 
 QuantisedNetwork quantise(const FloatNetwork& network);
+// The float network of `buckets` and `hidden` that the engine's network `from` starts:
+// its weights scaled back, its input weights copied into every king bucket, its neurons first;
+// the neurons past its own start with small input weights and no output weights, so that the
+// network scores as `from` does until training moves them. Nothing when `from` is wider.
+std::optional<FloatNetwork> widened(const engine::full::Network& from,
+                                    const engine::full::KingBuckets& buckets, int hidden,
+                                    std::uint64_t seed);
 // The score of a sample in centipawns as the engine's integer inference computes it, each step
 // written out plainly: a model of the engine's code to hold it to.
 int quantisedCentipawns(const QuantisedNetwork& network, const Sample& sample);

@@ -4,7 +4,8 @@
 //   korvalen-train train DATA... --out NET.nnue [--hidden N] [--buckets LAYOUT] [--threads N]
 //                  [--batch N] [--lr X] [--cuts N] [--cut-factor X] [--min-gain X]
 //                  [--epochs N] [--minutes X] [--result-weight X] [--score-scale K]
-//                  [--held-back N] [--limit N] [--start NET.floats] [--seed N]
+//                  [--held-back N] [--held-back-run N] [--limit N] [--start NET.floats]
+//                  [--widen NET.nnue] [--seed N]
 //   korvalen-train export NET.floats --out NET.nnue
 //   korvalen-train fixture DATA... --out NET.nnue --scores FILE [options of train]
 //
@@ -25,6 +26,7 @@
 #include <vector>
 
 #include "engine/full/board/position.h"
+#include "engine/full/nnue/network.h"
 #include "float_network.h"
 #include "layouts.h"
 #include "logic/board.h"
@@ -43,9 +45,10 @@ struct Options {
     std::string out;
     std::string scores;
     std::string start;
+    std::string widen;
     std::string layout = "4";
     int hidden = 512;
-    int heldBackEvery = 100;
+    HoldBack holdBack;
     std::uint64_t limit = 0;
     Schedule schedule;
     TargetMix mix;
@@ -58,7 +61,8 @@ void usage() {
         "usage: korvalen-train train DATA... --out NET.nnue [--hidden N] [--buckets LAYOUT]\n"
         "         [--threads N] [--batch N] [--lr X] [--cuts N] [--cut-factor X] [--min-gain X]\n"
         "         [--epochs N] [--minutes X] [--result-weight X] [--score-scale K]\n"
-        "         [--held-back N] [--limit N] [--start NET.floats] [--seed N]\n"
+        "         [--held-back N] [--held-back-run N] [--limit N] [--start NET.floats]\n"
+        "         [--widen NET.nnue] [--seed N]\n"
         "       korvalen-train export NET.floats --out NET.nnue\n"
         "       korvalen-train fixture DATA... --out NET.nnue --scores FILE [options of train]\n"
         "DATA: record files of korvalen-datagen, or folders of *.bin files.\n"
@@ -71,9 +75,12 @@ void usage() {
         "                  or --minutes X\n"
         "--result-weight X the game result's share of the target (0.4), the rest the score's\n"
         "--score-scale K   K of sigmoid(score / K); by default fitted to the results\n"
-        "--held-back N     one position in N measures the network (100); --limit N: at most N\n"
-        "--start FILE      float weights to go on from (their shape wins over "
-        "--hidden/--buckets)\n",
+        "--held-back N     one run of records in N measures the network (100), runs of\n"
+        "                  --held-back-run N records as the files hold them (4096: a game's\n"
+        "                  positions mostly on one side); --limit N: at most N positions\n"
+        "--start FILE      float weights to go on from (their shape wins over --hidden/--buckets)\n"
+        "--widen NET.nnue  start from an engine network: its weights in every king bucket of\n"
+        "                  the layout, neurons past its own without output weights\n",
         HIDDEN_MULTIPLE, layoutNames().c_str());
 }
 
@@ -113,6 +120,8 @@ std::optional<Options> parseOptions(int argc, char** argv) {
             options.scores = value;
         else if (name == "--start")
             options.start = value;
+        else if (name == "--widen")
+            options.widen = value;
         else if (name == "--buckets")
             options.layout = value;
         else if (name == "--hidden")
@@ -138,7 +147,9 @@ std::optional<Options> parseOptions(int argc, char** argv) {
         else if (name == "--result-weight")
             ok = parseValue(value, options.mix.resultWeight);
         else if (name == "--held-back")
-            ok = parseValue(value, options.heldBackEvery);
+            ok = parseValue(value, options.holdBack.every);
+        else if (name == "--held-back-run")
+            ok = parseValue(value, options.holdBack.run);
         else if (name == "--limit")
             ok = parseValue(value, options.limit);
         else if (name == "--score-scale") {
@@ -182,6 +193,17 @@ std::optional<FloatNetwork> startingNetwork(const Options& options) {
                      layoutNames().c_str());
         return std::nullopt;
     }
+    if (!options.widen.empty()) {
+        std::string problem;
+        const std::unique_ptr<full::Network> from = full::loadNetworkFile(options.widen, problem);
+        std::optional<FloatNetwork> network;
+        if (from) network = widened(*from, *buckets, options.hidden, options.schedule.seed);
+        if (!network) {
+            std::fprintf(stderr, "%s %s\n", options.widen.c_str(),
+                         from ? "is wider than --hidden" : problem.c_str());
+        }
+        return network;
+    }
     FloatNetwork network(*buckets, options.hidden);
     network.initialise(options.schedule.seed);
     return network;
@@ -191,8 +213,7 @@ std::optional<SampleSet> readSamples(Options& options) {
     SampleSet samples;
     LoadReport report;
     std::string problem;
-    if (!loadSamples(options.data, options.heldBackEvery, options.limit, samples, report,
-                     problem)) {
+    if (!loadSamples(options.data, options.holdBack, options.limit, samples, report, problem)) {
         std::fprintf(stderr, "%s\n", problem.c_str());
         return std::nullopt;
     }
@@ -226,6 +247,10 @@ int train(Options& options) {
     Trainer trainer(*network, options.schedule, options.mix);
     bool written = true;
     trainer.run(*samples, [&](const EpochReport& report) {
+        if (report.epoch == 0) {
+            std::printf("before training: held-back loss %.6f\n", report.heldBackLoss);
+            return;
+        }
         std::printf(
             "epoch %d: lr %.2e  train loss %.6f  held-back loss %.6f%s  %.0f positions/s"
             "  %.0f s\n",

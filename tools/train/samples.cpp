@@ -18,6 +18,11 @@ constexpr std::size_t FLAGS_BYTE = 29;
 constexpr std::uint8_t UNQUIET = full::FLAG_IN_CHECK | full::FLAG_CAPTURE | full::FLAG_PROMOTION |
                                  full::FLAG_OPENING | full::FLAG_MATE;
 constexpr std::size_t READ_CHUNK = 1 << 20;
+// The records kept, and the run of each.
+struct Kept {
+    std::vector<PackedRecord> records;
+    std::vector<std::uint32_t> runs;
+};
 
 std::vector<std::string> dataFiles(const std::vector<std::string>& paths) {
     std::vector<std::string> files;
@@ -39,7 +44,7 @@ std::vector<std::string> dataFiles(const std::vector<std::string>& paths) {
 
 // Appends the quiet, readable records of a file; a partial record at its end (a file still
 // being written) is left out.
-bool readQuietRecords(const std::string& path, std::uint64_t limit, std::vector<PackedRecord>& kept,
+bool readQuietRecords(const std::string& path, std::uint64_t limit, std::uint64_t run, Kept& kept,
                       LoadReport& report) {
     const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
                                                                std::fclose);
@@ -47,16 +52,18 @@ bool readQuietRecords(const std::string& path, std::uint64_t limit, std::vector<
     std::vector<PackedRecord> chunk(READ_CHUNK);
     full::TrainingRecord unpacked;
     std::size_t count;
-    while (kept.size() < limit &&
+    while (kept.records.size() < limit &&
            (count = std::fread(chunk.data(), sizeof(PackedRecord), chunk.size(), file.get())) > 0) {
+        const std::uint64_t first = report.read;
         report.read += count;
-        for (std::size_t i = 0; i < count && kept.size() < limit; ++i) {
+        for (std::size_t i = 0; i < count && kept.records.size() < limit; ++i) {
             if ((chunk[i][FLAGS_BYTE] & UNQUIET) != 0) {
                 ++report.unquiet;
             } else if (!full::unpackRecord(chunk[i], unpacked)) {
                 ++report.damaged;
             } else {
-                kept.push_back(chunk[i]);
+                kept.records.push_back(chunk[i]);
+                kept.runs.push_back(static_cast<std::uint32_t>((first + i) / run));
             }
         }
     }
@@ -64,7 +71,8 @@ bool readQuietRecords(const std::string& path, std::uint64_t limit, std::vector<
 }
 
 // Keeps the first record of each position, in the order read.
-void dropDuplicates(std::vector<PackedRecord>& records, LoadReport& report) {
+void dropDuplicates(Kept& kept, LoadReport& report) {
+    std::vector<PackedRecord>& records = kept.records;
     std::vector<std::pair<std::uint64_t, std::uint32_t>> keys(records.size());
     for (std::size_t i = 0; i < records.size(); ++i)
         keys[i] = {positionKey(records[i]), static_cast<std::uint32_t>(i)};
@@ -74,13 +82,15 @@ void dropDuplicates(std::vector<PackedRecord>& records, LoadReport& report) {
         if (keys[i].first == keys[i - 1].first) duplicate[keys[i].second] = true;
     }
     keys = {};
-    std::size_t kept = 0;
+    std::size_t count = 0;
     for (std::size_t i = 0; i < records.size(); ++i) {
-        if (!duplicate[i]) records[kept++] = records[i];
+        if (duplicate[i]) continue;
+        records[count] = records[i];
+        kept.runs[count++] = kept.runs[i];
     }
-    report.duplicates += records.size() - kept;
-    records.resize(kept);
-    records.shrink_to_fit();
+    report.duplicates += records.size() - count;
+    records.resize(count);
+    kept.runs.resize(count);
 }
 
 float winChance(double score, double scale) {
@@ -116,19 +126,23 @@ std::uint64_t positionKey(const PackedRecord& record) {
     return key;
 }
 
-bool loadSamples(const std::vector<std::string>& paths, int heldBackEvery, std::uint64_t limit,
-                 SampleSet& samples, LoadReport& report, std::string& problem) {
-    std::vector<PackedRecord> records;
+bool loadSamples(const std::vector<std::string>& paths, const HoldBack& holdBack,
+                 std::uint64_t limit, SampleSet& samples, LoadReport& report,
+                 std::string& problem) {
+    Kept kept;
     for (const std::string& path : dataFiles(paths)) {
-        if (!readQuietRecords(path, limit == 0 ? UINT64_MAX : limit, records, report)) {
+        if (!readQuietRecords(path, limit == 0 ? UINT64_MAX : limit,
+                              std::max<std::uint64_t>(holdBack.run, 1), kept, report)) {
             problem = path + " cannot be read";
             return false;
         }
     }
-    dropDuplicates(records, report);
-    for (const PackedRecord& record : records) {
-        const bool held = heldBackEvery > 0 && (positionKey(record) >> 40) % heldBackEvery == 0;
-        (held ? samples.heldBack : samples.training).push_back(record);
+    dropDuplicates(kept, report);
+    for (std::size_t i = 0; i < kept.records.size(); ++i) {
+        // A run's number mixed, so that the held-back runs spread over the files.
+        const std::uint64_t mixed = (kept.runs[i] + 1) * 0x9e3779b97f4a7c15ULL;
+        const bool held = holdBack.every > 0 && (mixed >> 40) % holdBack.every == 0;
+        (held ? samples.heldBack : samples.training).push_back(kept.records[i]);
     }
     return true;
 }

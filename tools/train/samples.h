@@ -26,12 +26,20 @@ struct LoadReport {
     std::uint64_t duplicates = 0;
 };
 
-// The records of the files, and of the *.bin files of the folders, among `paths`; one position
-// in `heldBackEvery` (by its key, so that a position is never on both sides) is held back; at
-// most `limit` positions are kept when it is not 0. False with `problem` when a file cannot be
-// read.
-bool loadSamples(const std::vector<std::string>& paths, int heldBackEvery, std::uint64_t limit,
-                 SampleSet& samples, LoadReport& report, std::string& problem);
+// Which records measure the network: one run of `run` records in `every`, runs as the files
+// hold them. A game's positions stand together there; the positions of one game, alike in
+// placement and all of its result, would otherwise be on both sides and let the held-back loss
+// reward learning games by heart.
+struct HoldBack {
+    int every = 100;
+    std::uint32_t run = 4096;
+};
+
+// The records of the files, and of the *.bin files of the folders, among `paths`, each position
+// once (its first record), some held back; at most `limit` positions are kept when it is not
+// 0. False with `problem` when a file cannot be read.
+bool loadSamples(const std::vector<std::string>& paths, const HoldBack& holdBack,
+                 std::uint64_t limit, SampleSet& samples, LoadReport& report, std::string& problem);
 
 // The key of a record's position: its placement, side, castling rights and en-passant square.
 std::uint64_t positionKey(const PackedRecord& record);

@@ -259,6 +259,9 @@ void Trainer::run(const SampleSet& samples,
     const auto started = Clock::now();
     double rate = schedule_.learningRate;
     double bestLoss = meanLoss(network_, samples.heldBack, mix_, schedule_.threads);
+    EpochReport start;
+    start.heldBackLoss = bestLoss;
+    onEpoch(start);
     int cutsMade = 0;
     for (int epoch = 1; epoch <= schedule_.maxEpochs; ++epoch) {
         const auto epochStart = Clock::now();

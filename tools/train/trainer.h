@@ -56,8 +56,9 @@ class Trainer {
 public:
     Trainer(FloatNetwork& network, const Schedule& schedule, const TargetMix& mix);
 
-    // Trains until the schedule ends; `onEpoch` hears of every epoch, and of the network's
-    // best epoch so far (`report.best`) before the next begins.
+    // Trains until the schedule ends; `onEpoch` hears of the network before training (epoch 0)
+    // and of every epoch, and of the network's best epoch so far (`report.best`) before the
+    // next begins.
     void run(const SampleSet& samples, const std::function<void(const EpochReport&)>& onEpoch);
 
     // One epoch over the records, in a new order; the mean training loss.
