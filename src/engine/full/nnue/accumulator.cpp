@@ -247,7 +247,8 @@ void RefreshCache::refresh(const Network& network, Side view, const ViewFrame& f
 }
 
 void AccumulatorStack::reset(const Network& network, const Position& position) {
-    if (network_ != &network) cache_.reset(network);
+    // Made afresh: a network read later may stand where an earlier one stood.
+    cache_.reset(network);
     network_ = &network;
     top_ = 0;
     Entry& root = entries_[0];
