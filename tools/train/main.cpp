@@ -55,9 +55,9 @@ struct Options {
     bool fitScale = true;
 };
 
-void usage() {
+void usage(std::FILE* to) {
     std::fprintf(
-        stderr,
+        to,
         "usage: korvalen-train train DATA... --out NET.nnue [--hidden N] [--buckets LAYOUT]\n"
         "         [--threads N] [--batch N] [--lr X] [--cuts N] [--cut-factor X] [--min-gain X]\n"
         "         [--epochs N] [--minutes X] [--result-weight X] [--score-scale K]\n"
@@ -318,9 +318,13 @@ int fixture(Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::string(argv[1]) == "--help") {
+        usage(stdout);
+        return 0;
+    }
     std::optional<Options> options = parseOptions(argc, argv);
     if (!options) {
-        usage();
+        usage(stderr);
         return 2;
     }
     if (options->command == "train") return train(*options);
