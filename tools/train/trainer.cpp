@@ -75,11 +75,13 @@ void addToRows(float* gradient, int hidden, const std::uint16_t* inputs, int cou
     }
 }
 
-inline Floats clipped(Floats sums) {
+// Each lane within [0, 1]; by reference, since a vector passed by value or returned would take
+// another calling convention where the build has no AVX.
+inline void clip(Floats& sums) {
     const Floats zero = {};
     const Floats one = zero + 1.0f;
     sums = sums < zero ? zero : sums;
-    return sums > one ? one : sums;
+    sums = sums > one ? one : sums;
 }
 
 // The part of the output (without its bias) that the neurons [from, to) of both views give.
@@ -89,7 +91,8 @@ float partialOutput(const FloatNetwork& network, int bucket, const float* const 
     for (int view = 0; view < 2; ++view) {
         const float* weights = network.outputWeights(bucket, view);
         for (int h = from; h < to; h += LANES) {
-            const Floats value = clipped(floatsAt(sums[view] + h));
+            Floats value = floatsAt(sums[view] + h);
+            clip(value);
             total += value * value * floatsAt(weights + h);
         }
     }
@@ -169,7 +172,8 @@ float addSampleGradient(const FloatNetwork& network, const Sample& sample, float
             gradient + network.outputWeightOffset() + (bucket * 2 + view) * hidden;
         for (int h = 0; h < hidden; h += LANES) {
             const Floats sum = floatsAt(sums[view] + h);
-            const Floats value = clipped(sum);
+            Floats value = sum;
+            clip(value);
             floatsAt(weightGradient + h) += outer * value * value;
             // The clipped square's slope: 2 x inside (0, 1), 0 outside.
             const Floats slope = sum > zero && sum < one ? 2.0f * sum : zero;
