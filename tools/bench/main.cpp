@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -131,9 +132,15 @@ int main(int argc, char** argv) {
     }
     if (first == "--clear") {
         std::vector<std::size_t> sizes;
-        for (int i = 2; i < argc; ++i)
-            sizes.push_back(static_cast<std::size_t>(
-                korvalen::logic::readNumber(argv[i], {1, 1 << 25}).value_or(1)));
+        for (int i = 2; i < argc; ++i) {
+            const std::optional<std::int64_t> megabytes =
+                korvalen::logic::readNumber(argv[i], {1, 1 << 25});
+            if (!megabytes) {
+                std::fprintf(stderr, "%s", USAGE);
+                return 2;
+            }
+            sizes.push_back(static_cast<std::size_t>(*megabytes));
+        }
         if (sizes.empty()) sizes = {1024, 4096, 8192};
         return korvalen::bench::benchTableClear(sizes, 1);
     }

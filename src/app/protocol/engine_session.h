@@ -20,6 +20,7 @@
 #include "app/search_caps.h"
 #include "engine/book/opening_book.h"
 #include "engine/full/eval/wdl_model.h"
+#include "engine/full/nnue/network.h"
 #include "engine/search_limits.h"
 #include "engine/strength.h"
 #include "logic/log.h"
@@ -72,7 +73,8 @@ public:
 
     const std::vector<EngineOption>& options() const { return options_; }
     // Sets the option of that name (in any case) from the text of a value: "true" or "false"
-    // (or 1 and 0) for a check, a number for a spin (held within its range), one of the
+    // (or 1 and 0) for a check, a number for a spin (held within its range, and then told as
+    // a notice: "Hash value 0 held at 1: a number from 1 to 33554432"), one of the
     // choices for a combo. False, with nothing changed, when there is no such option or the
     // value does not fit it; then `refusal` says why in a sentence for the user ("no option
     // named X", "refused Hash value "lots": a number from 1 to 33554432").
