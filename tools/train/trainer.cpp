@@ -41,12 +41,11 @@ inline const Floats& floatsAt(const float* at) {
     return *reinterpret_cast<const Floats*>(at);
 }
 
-// A view's neurons [from, to) before the activation: the biases and the rows of its inputs.
-void accumulate(const FloatNetwork& network, const std::uint16_t* inputs, int count, int from,
-                int to, float* sums) {
+// A view's neurons before the activation: the biases and the rows of its inputs.
+void accumulate(const FloatNetwork& network, const std::uint16_t* inputs, int count, float* sums) {
     const int hidden = network.hidden();
     const float* weights = network.inputRow(0);
-    for (int block = from; block < to; block += BLOCK * LANES) {
+    for (int block = 0; block < hidden; block += BLOCK * LANES) {
         Floats lanes[BLOCK];
         for (int v = 0; v < BLOCK; ++v)
             lanes[v] = floatsAt(network.inputBiases() + block + v * LANES);
@@ -60,10 +59,10 @@ void accumulate(const FloatNetwork& network, const std::uint16_t* inputs, int co
     }
 }
 
-// Adds `change` to the gradient rows of a view's inputs, in the neurons [from, to).
-void addToRows(float* gradient, int hidden, const std::uint16_t* inputs, int count, int from,
-               int to, const float* change) {
-    for (int block = from; block < to; block += BLOCK * LANES) {
+// Adds `change` to the gradient rows of a view's inputs.
+void addToRows(float* gradient, int hidden, const std::uint16_t* inputs, int count,
+               const float* change) {
+    for (int block = 0; block < hidden; block += BLOCK * LANES) {
         Floats lanes[BLOCK];
         for (int v = 0; v < BLOCK; ++v)
             lanes[v] = floatsAt(change + block + v * LANES);
@@ -84,13 +83,12 @@ inline void clip(Floats& sums) {
     sums = sums > one ? one : sums;
 }
 
-// The part of the output (without its bias) that the neurons [from, to) of both views give.
-float partialOutput(const FloatNetwork& network, int bucket, const float* const sums[2], int from,
-                    int to) {
+// The output without its bias from both views' sums.
+float weightedActivations(const FloatNetwork& network, int bucket, const float* const sums[2]) {
     Floats total = {};
     for (int view = 0; view < 2; ++view) {
         const float* weights = network.outputWeights(bucket, view);
-        for (int h = from; h < to; h += LANES) {
+        for (int h = 0; h < network.hidden(); h += LANES) {
             Floats value = floatsAt(sums[view] + h);
             clip(value);
             total += value * value * floatsAt(weights + h);
@@ -117,10 +115,10 @@ float networkOutput(const FloatNetwork& network, const Sample& sample) {
     const int hidden = network.hidden();
     std::vector<float> sums(2 * std::size_t(hidden));
     for (int view = 0; view < 2; ++view)
-        accumulate(network, sample.inputs[view], sample.inputCount[view], 0, hidden,
+        accumulate(network, sample.inputs[view], sample.inputCount[view],
                    sums.data() + view * hidden);
     const float* const views[2] = {sums.data(), sums.data() + hidden};
-    return partialOutput(network, sample.outputBucket, views, 0, hidden) +
+    return weightedActivations(network, sample.outputBucket, views) +
            network.outputBias(sample.outputBucket);
 }
 
@@ -153,10 +151,10 @@ float addSampleGradient(const FloatNetwork& network, const Sample& sample, float
     float* sums[2] = {scratch, scratch + hidden};
     float* change = scratch + 2 * hidden;
     for (int view = 0; view < 2; ++view)
-        accumulate(network, sample.inputs[view], sample.inputCount[view], 0, hidden, sums[view]);
+        accumulate(network, sample.inputs[view], sample.inputCount[view], sums[view]);
     const float* const views[2] = {sums[0], sums[1]};
     const std::size_t bucket = sample.outputBucket;
-    const float output = partialOutput(network, sample.outputBucket, views, 0, hidden) +
+    const float output = weightedActivations(network, sample.outputBucket, views) +
                          network.outputBias(sample.outputBucket);
     const float predicted = winChance(output, scale);
     const float error = predicted - sample.target;
@@ -181,8 +179,7 @@ float addSampleGradient(const FloatNetwork& network, const Sample& sample, float
             floatsAt(change + h) = viewChange;
             floatsAt(biasGradient + h) += viewChange;
         }
-        addToRows(gradient, hidden, sample.inputs[view], sample.inputCount[view], 0, hidden,
-                  change);
+        addToRows(gradient, hidden, sample.inputs[view], sample.inputCount[view], change);
     }
     return error * error;
 }
