@@ -2,6 +2,8 @@
 // does, and a wrong argument with its usage on standard error and status 2.
 #include <gtest/gtest.h>
 
+#include <regex>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,18 +13,41 @@
 namespace korvalen {
 namespace {
 
+const std::pair<const char*, const char*> TOOLS[] = {
+    {KORVALEN_PERFT_BINARY, "usage: korvalen-perft "},
+    {KORVALEN_BOOK_BINARY, "usage: korvalen-book "},
+    {KORVALEN_BENCH_BINARY, "usage: korvalen-bench "},
+    {KORVALEN_DATAGEN_BINARY, "usage: korvalen-datagen "},
+    {KORVALEN_TUNE_BINARY, "usage: korvalen-tune "},
+};
+
 TEST(Tools, HelpGoesToStandardOutputWithStatusZero) {
-    const std::pair<const char*, const char*> tools[] = {
-        {KORVALEN_PERFT_BINARY, "usage: korvalen-perft "},
-        {KORVALEN_BOOK_BINARY, "usage: korvalen-book "},
-        {KORVALEN_BENCH_BINARY, "usage: korvalen-bench "},
-        {KORVALEN_DATAGEN_BINARY, "usage: korvalen-datagen "},
-    };
-    for (const auto& [tool, usage] : tools) {
+    for (const auto& [tool, usage] : TOOLS) {
         test::ProgramResult r = test::runProgram(tool, "", {"--help"});
         EXPECT_EQ(r.exitCode, 0) << tool;
         EXPECT_EQ(r.out.rfind(usage, 0), 0u) << tool << ": " << r.out;
         EXPECT_EQ(r.err, "") << tool;
+    }
+}
+
+// The usage names the options; the lines after it must say what each one does, so that an
+// option added to the usage alone is caught.
+TEST(Tools, HelpExplainsEveryOptionOfItsUsage) {
+    const std::regex option("--[a-z0-9-]+");
+    for (const auto& [tool, usage] : TOOLS) {
+        const std::string help = test::runProgram(tool, "", {"--help"}).out;
+        const std::size_t usageEnd = help.find("\n\n");
+        ASSERT_NE(usageEnd, std::string::npos) << tool << ": no text after the usage\n" << help;
+        const std::string usageText = help.substr(0, usageEnd);
+        const std::string explanation = help.substr(usageEnd);
+        std::set<std::string> named;
+        for (std::sregex_iterator it(usageText.begin(), usageText.end(), option), end; it != end;
+             ++it)
+            named.insert(it->str());
+        EXPECT_FALSE(named.empty()) << tool;
+        for (const std::string& name : named)
+            EXPECT_TRUE(std::regex_search(explanation, std::regex(name + "(?![a-z0-9-])")))
+                << tool << " does not explain " << name;
     }
 }
 

@@ -170,7 +170,7 @@ int main(int argc, char** argv) {
     korvalen::engine::full::builtInNetwork();
     for (int i = 1; i < argc; ++i)
         if (std::string(argv[i]) == "--help") {
-            std::fputs(usageText(), stdout);
+            std::fputs(helpText().c_str(), stdout);
             return 0;
         }
     std::string problem;
