@@ -3,7 +3,6 @@
 // caught.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -13,14 +12,16 @@
 namespace korvalen {
 namespace {
 
-// The names of the options, each from its line of the answer: `option name NAME type ...` under
-// UCI, `feature option="NAME -TYPE ..."` under XBoard.
-std::set<std::string> offeredOptions(const std::string& input, const std::regex& line) {
+// The names of the options, each from its line of the answer, between `opening` and `closing`:
+// `option name NAME type ...` under UCI, `feature option="NAME -TYPE ..."` under XBoard.
+std::set<std::string> offeredOptions(const std::string& input, const std::string& opening,
+                                     const std::string& closing) {
     const test::ProgramResult r = test::runProgram(KORVALEN_BINARY, input);
     std::set<std::string> names;
-    for (const std::string& text : test::outputLines(r.out)) {
-        std::smatch found;
-        if (std::regex_match(text, found, line)) names.insert(found[1]);
+    for (const std::string& line : test::outputLines(r.out)) {
+        const std::size_t end = line.find(closing, opening.size());
+        if (line.rfind(opening, 0) == 0 && end != std::string::npos)
+            names.insert(line.substr(opening.size(), end - opening.size()));
     }
     return names;
 }
@@ -39,8 +40,7 @@ std::string boldLinesOfSection(const std::string& heading) {
 }
 
 TEST(OptionPages, EveryUciOptionIsInTheManualPageAndTheReadmesTable) {
-    const std::set<std::string> options =
-        offeredOptions("uci\nquit\n", std::regex("option name (.+?) type .*"));
+    const std::set<std::string> options = offeredOptions("uci\nquit\n", "option name ", " type ");
     ASSERT_GE(options.size(), 10u);
     const std::string page = boldLinesOfSection("UCI OPTIONS");
     const std::string readme = test::fileContent(KORVALEN_SOURCE_DIR "/README.md");
@@ -52,8 +52,8 @@ TEST(OptionPages, EveryUciOptionIsInTheManualPageAndTheReadmesTable) {
 }
 
 TEST(OptionPages, EveryXBoardOptionIsInTheManualPage) {
-    const std::set<std::string> options = offeredOptions(
-        "xboard\nprotover 2\nquit\n", std::regex("feature option=\"(.+?) -[a-z]+.*\""));
+    const std::set<std::string> options =
+        offeredOptions("xboard\nprotover 2\nquit\n", "feature option=\"", " -");
     ASSERT_GE(options.size(), 5u);
     const std::string page = boldLinesOfSection("XBOARD OPTIONS");
     for (const std::string& name : options)
