@@ -19,6 +19,7 @@ const std::pair<const char*, const char*> TOOLS[] = {
     {KORVALEN_BENCH_BINARY, "usage: korvalen-bench "},
     {KORVALEN_DATAGEN_BINARY, "usage: korvalen-datagen "},
     {KORVALEN_TUNE_BINARY, "usage: korvalen-tune "},
+    {KORVALEN_TRAIN_BINARY, "usage: korvalen-train "},
 };
 
 TEST(Tools, HelpGoesToStandardOutputWithStatusZero) {
