@@ -388,7 +388,7 @@ def main():
     parser.add_argument("--out", required=True, help="the network file to write")
     parser.add_argument("--outputs", help="fixture: the file of float scores to write")
     parser.add_argument("--hidden", type=int, default=256,
-                        help="hidden neurons a side, at most the engine's 256 (%(default)s)")
+                        help="hidden neurons a side, at most 256 (format 2) (%(default)s)")
     parser.add_argument("--epochs", type=int, default=1000,
                         help="stop after this many epochs (%(default)s)")
     parser.add_argument("--minutes", type=float, default=30,
