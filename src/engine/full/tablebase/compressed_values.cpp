@@ -88,8 +88,8 @@ bool CompressedValues::readSymbols(ByteCursor& cursor, int mostValue, std::strin
         const unsigned char* bytes = table + 3 * i;
         left_[i] = static_cast<std::uint16_t>(bytes[0] | (bytes[1] & 15) << 8);
         right_[i] = static_cast<std::uint16_t>(bytes[1] >> 4 | bytes[2] << 4);
-        const bool fits = right_[i] == LEAF ? left_[i] <= mostValue
-                                            : left_[i] < symbols && right_[i] < symbols;
+        const bool fits =
+            right_[i] == LEAF ? left_[i] <= mostValue : left_[i] < symbols && right_[i] < symbols;
         if (!fits) {
             problem = "a sub-table's symbol is out of range";
             return false;
@@ -118,8 +118,7 @@ bool CompressedValues::countValues(int symbol, std::vector<std::uint8_t>& state)
     state[symbol] = OPEN;
     std::uint32_t count = 1;
     if (right_[symbol] != LEAF) {
-        if (!countValues(left_[symbol], state) || !countValues(right_[symbol], state))
-            return false;
+        if (!countValues(left_[symbol], state) || !countValues(right_[symbol], state)) return false;
         count = count_[left_[symbol]] + count_[right_[symbol]];
         if (count > MOST_BLOCK_VALUES) return false;
     }

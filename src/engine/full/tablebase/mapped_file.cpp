@@ -47,7 +47,7 @@ bool MappedFile::open(const std::string& path, std::string& problem) {
         problem = std::string("cannot be opened: ") + std::strerror(errno);
         return false;
     }
-    struct stat status{};
+    struct stat status {};
     if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
         problem = "is not a regular file";
         ::close(descriptor);

@@ -14,8 +14,7 @@ constexpr int NO_VALUE = -3;
 
 // The value of a position without an en-passant right by an alpha-beta search of its captures
 // on top of the raw tables: a stored value is only a lower bound where a capture is as good.
-bool searchCaptures(const Tablebases& tables, Position& position, int alpha, int beta,
-                    int& value) {
+bool searchCaptures(const Tablebases& tables, Position& position, int alpha, int beta, int& value) {
     MoveList moves;
     generateMoves(position, MoveKinds::ALL, moves);
     for (const ScoredMove& entry : moves) {
@@ -89,8 +88,7 @@ bool isCheckmate(const Position& position) {
 }
 
 bool probeable(const Tablebases& tables, const Position& position) {
-    return position.castlingRights() == 0 &&
-           countBits(position.occupied()) <= tables.largestMen();
+    return position.castlingRights() == 0 && countBits(position.occupied()) <= tables.largestMen();
 }
 
 std::optional<WdlProbe> probeWdl(const Tablebases& tables, Position& position) {
@@ -123,8 +121,8 @@ std::optional<WdlProbe> probeWdl(const Tablebases& tables, Position& position) {
     if (best >= stored) return WdlProbe{best, best > 0};
     // Without the en-passant right the position would be stalemate, which is what the table
     // says; here the capture must be played.
-    if (bestEnPassant > NO_VALUE && bestCapture == NO_VALUE && stored == 0 &&
-        !position.inCheck() && !otherMoves)
+    if (bestEnPassant > NO_VALUE && bestCapture == NO_VALUE && stored == 0 && !position.inCheck() &&
+        !otherMoves)
         return WdlProbe{bestEnPassant, true};
     return WdlProbe{stored, false};
 }

@@ -40,8 +40,10 @@ int mapOf(int wdl) {
 // Whether the men of the piece order are the material's.
 bool sameMaterial(const std::array<int, MOST_TABLE_MEN>& codes, int men, const Material& material) {
     std::array<std::array<int, PIECE_TYPES>, 2> counts{};
-    for (int i = 0; i < men; ++i)
+    for (int i = 0; i < men; ++i) {
+        if ((codes[i] & 7) == 0 || (codes[i] & 7) > KING_CODE) return false;
         ++counts[sideOfCode(codes[i])][typeOfCode(codes[i])];
+    }
     for (const Side side : {WHITE_SIDE, BLACK_SIDE})
         for (int type = PAWN; type <= KING; ++type)
             if (counts[side][type] != material.count(side, static_cast<PieceType>(type)))
@@ -49,13 +51,20 @@ bool sameMaterial(const std::array<int, MOST_TABLE_MEN>& codes, int men, const M
     return true;
 }
 
+// The sentence for a part that could not be read: the file ended inside it, or it holds
+// numbers no table has.
+bool refuse(const ByteCursor& cursor, std::string& problem) {
+    problem = cursor.overrun() || problem.empty() ? "is cut short (its parts run past its end)"
+                                                  : "is damaged (" + problem + ")";
+    return false;
+}
+
 }  // namespace
 
 std::unique_ptr<TableFile> TableFile::open(const std::string& path, const Material& material,
                                            TableKind kind, std::string& problem) {
     std::unique_ptr<TableFile> table(new TableFile());
-    if (!table->file_.open(path, problem) || !table->parse(material, kind, problem))
-        return nullptr;
+    if (!table->file_.open(path, problem) || !table->parse(material, kind, problem)) return nullptr;
     return table;
 }
 
@@ -63,7 +72,8 @@ bool TableFile::parse(const Material& material, TableKind kind, std::string& pro
     const std::size_t size = file_.size();
     ByteCursor cursor(file_.data(), size);
     const std::uint32_t magic = cursor.u32();
-    if (cursor.overrun() || magic != (kind == TableKind::WDL ? WDL_MAGIC : DTZ_MAGIC)) {
+    if (cursor.overrun()) return refuse(cursor, problem);
+    if (magic != (kind == TableKind::WDL ? WDL_MAGIC : DTZ_MAGIC)) {
         problem = "is not a Syzygy table of this kind (its magic number differs)";
         return false;
     }
@@ -88,11 +98,12 @@ bool TableFile::parse(const Material& material, TableKind kind, std::string& pro
     const int mostValue = kind == TableKind::WDL ? MOST_WDL_VALUE : MOST_DTZ_VALUE;
     for (int i = 0; i < tables; ++i) {
         SubTable& table = subTables_[i];
-        if (!table.values.readHeader(cursor, table.index.size(), mostValue, problem)) break;
+        if (!table.values.readHeader(cursor, table.index.size(), mostValue, problem))
+            return refuse(cursor, problem);
     }
-    if (problem.empty() && kind == TableKind::DTZ) {
+    if (kind == TableKind::DTZ) {
         for (int i = 0; i < tables; ++i)
-            if (!readMaps(cursor, subTables_[i])) break;
+            if (!readMaps(cursor, subTables_[i])) return refuse(cursor, problem);
         cursor.align(2);
     }
     std::array<const unsigned char*, 2 * MOST_SLOTS> indexTables{};
@@ -107,13 +118,9 @@ bool TableFile::parse(const Material& material, TableKind kind, std::string& pro
         cursor.align(PART_ALIGNMENT);
         subTables_[i].values.place(indexTables[i], sizeTables[i], data);
     }
-    if (!problem.empty()) {
-        problem = "is damaged (" + problem + ")";
-        return false;
-    }
-    if (cursor.overrun() || cursor.offset() != size - CHECKSUM_BYTES) {
-        problem = cursor.overrun() ? "is cut short (its parts run past its end)"
-                                   : "is damaged (its parts do not add up to its length)";
+    if (cursor.overrun()) return refuse(cursor, problem);
+    if (cursor.offset() != size - CHECKSUM_BYTES) {
+        problem = "is damaged (its parts do not add up to its length)";
         return false;
     }
     return true;

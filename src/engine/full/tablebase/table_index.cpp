@@ -130,16 +130,15 @@ int leadingPawn(Bitboard pawns) {
     return best;
 }
 
-bool TableIndex::build(const std::array<int, MOST_TABLE_MEN>& codes, int men, int order,
-                       int order2, int slot) {
+bool TableIndex::build(const std::array<int, MOST_TABLE_MEN>& codes, int men, int order, int order2,
+                       int slot) {
     if (men < 3 || men > MOST_TABLE_MEN) return false;
     codes_ = codes;
     men_ = men;
     slot_ = slot;
     std::array<int, 16> occurrences{};
     for (int i = 0; i < men; ++i) {
-        if (codes[i] <= 0 || codes[i] >= 16 || typeOfCode(codes[i]) > KING ||
-            (codes[i] & 7) == 0)
+        if (codes[i] <= 0 || codes[i] >= 16 || typeOfCode(codes[i]) > KING || (codes[i] & 7) == 0)
             return false;
         ++occurrences[codes[i]];
     }
@@ -245,8 +244,8 @@ std::uint64_t TableIndex::pawnlessLeadIndex(std::array<int, MOST_TABLE_MEN>& squ
     if (!onDiagonal(a)) return number(made.triangle[a] * 63 * 62 + bReduced * 62 + cReduced);
     const int aDiagonal = rankOfSquare(a);
     if (!onDiagonal(b))
-        return SECOND_OFF_DIAGONAL + number(aDiagonal * 28 * 62 + made.belowDiagonal[b] * 62 +
-                                            cReduced);
+        return SECOND_OFF_DIAGONAL +
+               number(aDiagonal * 28 * 62 + made.belowDiagonal[b] * 62 + cReduced);
     const int bDiagonal = rankOfSquare(b) - (b > a ? 1 : 0);
     if (!onDiagonal(c))
         return THIRD_OFF_DIAGONAL +

@@ -59,7 +59,7 @@ void Tablebases::addFolder(const std::string& folder) {
          entry.increment(error)) {
         const fs::path file = entry->path().filename();
         const std::string suffix = file.extension().string();
-        const int kind = suffix == WDL_SUFFIX ? static_cast<int>(TableKind::WDL)
+        const int kind = suffix == WDL_SUFFIX   ? static_cast<int>(TableKind::WDL)
                          : suffix == DTZ_SUFFIX ? static_cast<int>(TableKind::DTZ)
                                                 : -1;
         if (kind < 0) continue;
@@ -113,8 +113,8 @@ bool Tablebases::see(const Position& position, Seen& seen) const {
     seen.table = found->second;
     const Material& named = seen.table->material;
     // The table's white is the stronger side; of alike sides, the side to move.
-    const bool swap = named.symmetric() ? position.sideToMove() == BLACK_SIDE
-                                        : material.key() != named.key();
+    const bool swap =
+        named.symmetric() ? position.sideToMove() == BLACK_SIDE : material.key() != named.key();
     seen.toMove = swap ? ~position.sideToMove() : position.sideToMove();
     for (const Side side : {WHITE_SIDE, BLACK_SIDE}) {
         for (int type = PAWN; type <= KING; ++type) {

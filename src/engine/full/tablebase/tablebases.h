@@ -39,10 +39,16 @@ public:
     Tablebases& operator=(const Tablebases&) = delete;
 
     // Materials with a WDL file, and how many of them have a DTZ file too.
-    int tables() const { return tables_; }
-    int dtzTables() const { return dtzTables_; }
+    int tables() const {
+        return tables_;
+    }
+    int dtzTables() const {
+        return dtzTables_;
+    }
     // The most men of any table found; 0 when none was.
-    int largestMen() const { return largestMen_; }
+    int largestMen() const {
+        return largestMen_;
+    }
 
     // The raw WDL value (-2 to 2, for the side to move) of a position without castling rights;
     // false when its table is missing or cannot be used. Bare kings are a draw.

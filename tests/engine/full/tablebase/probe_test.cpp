@@ -44,8 +44,8 @@ TEST(TablebaseProbe, EveryOracleRowHasItsWdlAndDtz) {
         ++checked[row.category];
     }
     // The rows the tables' traps are made of are all there.
-    for (const char* category : {"mate", "stalemate", "kvk", "ep", "ep-changes-result",
-                                 "ep-removed-twin", "promo"})
+    for (const char* category :
+         {"mate", "stalemate", "kvk", "ep", "ep-changes-result", "ep-removed-twin", "promo"})
         EXPECT_GT(checked[category], 0) << category;
     EXPECT_TRUE(tables().takeProblems().empty());
 }

@@ -53,9 +53,9 @@ TEST(RootRanking, TheBestRankedMovesAreTheOraclesAndSoIsTheBestMove) {
         const std::set<std::string> expected(row.topRank.begin(), row.topRank.end());
         EXPECT_EQ(bestRanked(*ranked), expected) << row.fen;
         if (row.bestMove == "-") continue;
-        const auto oracleMove =
-            std::find_if(ranked->begin(), ranked->end(),
-                         [&](const full::RankedMove& move) { return move.move.text() == row.bestMove; });
+        const auto oracleMove = std::find_if(
+            ranked->begin(), ranked->end(),
+            [&](const full::RankedMove& move) { return move.move.text() == row.bestMove; });
         ASSERT_NE(oracleMove, ranked->end()) << row.fen;
         for (const full::RankedMove& move : *ranked)
             EXPECT_FALSE(betterDistance(move.distance, oracleMove->distance))
@@ -76,9 +76,9 @@ TEST(RootRanking, TheClockAndRepetitionsSpoilSlowWins) {
             full::rankByDtz(tables(), both.position, true);
         ASSERT_TRUE(ranked);
         const int best =
-            std::max_element(ranked->begin(), ranked->end(),
-                             [](const auto& a, const auto& b) { return a.rank < b.rank; })
-                ->rank;
+            std::max_element(ranked->begin(), ranked->end(), [](const auto& a, const auto& b) {
+                return a.rank < b.rank;
+            })->rank;
         EXPECT_EQ(best == full::TB_RANK_WIN, c.safeWinLeft) << c.clock;
         // Every move that keeps the win within the clock is ranked alike.
         for (const full::RankedMove& move : *ranked) {
@@ -92,8 +92,8 @@ TEST(RootRanking, TheClockAndRepetitionsSpoilSlowWins) {
 TEST(RootRanking, ARepetitionLeavesOnlyTheQuickestWins) {
     // The queen went away and came back: the root has occurred before.
     std::string error;
-    std::unique_ptr<korvalen::logic::Board> board(korvalen::logic::Board::fromFen(
-        "8/8/8/8/8/2k5/8/KQ6 w - - 0 1", nullptr, nullptr, &error));
+    std::unique_ptr<korvalen::logic::Board> board(
+        korvalen::logic::Board::fromFen("8/8/8/8/8/2k5/8/KQ6 w - - 0 1", nullptr, nullptr, &error));
     ASSERT_TRUE(board) << error;
     korvalen::test::playAll(*board, "b1b2 c3c4 b2b1 c4c3");
     full::Position position;
