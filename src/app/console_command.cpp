@@ -10,6 +10,7 @@
 
 #include "app/game.h"
 #include "app/pgn.h"
+#include "engine/full/tablebase/tablebase_settings.h"
 #include "engine/strength.h"
 #include "logic/board.h"
 #include "logic/move.h"
@@ -90,6 +91,19 @@ AfterCommand level(CommandContext context) {
     return AfterCommand::Prompt;
 }
 
+// The Syzygy tables in the folders of the path, or none without one.
+AfterCommand syzygy(CommandContext context) {
+    const std::string path = context.input.readRestOfLine();
+    engine::full::TablebaseSettings tablebases;
+    if (!path.empty()) tablebases.tables = std::make_shared<engine::full::Tablebases>(path);
+    context.game.setEngineTablebases(tablebases);
+    if (path.empty())
+        std::cout << "No endgame tables.\n";
+    else
+        std::cout << tablebases.tables->summary() << ".\n";
+    return AfterCommand::Prompt;
+}
+
 struct ConsoleCommand {
     std::string_view token;
     std::string_view usage;
@@ -105,6 +119,8 @@ constexpr ConsoleCommand commands[] = {
     {"fen", "fen", "the position as FEN", fen},
     {"pgn", "pgn [FILE]", "the game so far as PGN, on the screen or into FILE", pgn},
     {"level", "level N", "the engine's strength, from 1 to 20 (20, as at the start: full)", level},
+    {"syzygy", "syzygy PATH",
+     "the engine's Syzygy endgame tables, from the folders of PATH (none without it)", syzygy},
 };
 
 void helpLine(std::string_view usage, std::string_view summary) {

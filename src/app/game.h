@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/book/opening_book.h"
+#include "engine/full/tablebase/tablebase_settings.h"
 #include "engine/search_limits.h"
 #include "engine/strength.h"
 #include "logic/board.h"
@@ -48,6 +49,9 @@ public:
     // How well the engine's players play, now and in every later init; full strength until
     // it is set.
     void setEngineStrength(const engine::Strength& strength);
+    // The endgame tables the engine's players and the hint probe, now and in every later
+    // init; none until they are set.
+    void setEngineTablebases(const engine::full::TablebaseSettings& tablebases);
     // Where the game, its board and its players write their diagnostic lines, now and in
     // every later init; on until it is set.
     void setLog(logic::Log log);
@@ -100,6 +104,7 @@ private:
     int engineDepth_;
     std::function<bool()> engineStopPoll_;
     engine::Strength engineStrength_;
+    engine::full::TablebaseSettings engineTablebases_;
     logic::Log log_;
     engine::book::OpeningBook book_;
     std::unique_ptr<logic::Player> white_;

@@ -68,7 +68,7 @@ TEST(ConsoleCommands, HelpListsEveryCommandAndTheMoveSyntax) {
         r.out.substr(from, r.out.size() - from - movePrompt.size() - 1 - after.size());
     std::vector<std::string> helpLines = test::outputLines(help);
     for (const std::string word :
-         {"help", "undo", "hint", "fen", "pgn [FILE]", "level N", "quit"}) {
+         {"help", "undo", "hint", "fen", "pgn [FILE]", "level N", "syzygy PATH", "quit"}) {
         EXPECT_EQ(std::count_if(helpLines.begin(), helpLines.end(),
                                 [&](const std::string& line) { return line.starts_with(word); }),
                   1)
@@ -201,6 +201,21 @@ TEST(ConsoleCommands, LevelOutsideOneToTwentyIsRefusedInOneLine) {
             << command;
         EXPECT_EQ(r.exitCode, 0) << command;
     }
+}
+
+TEST(ConsoleCommands, SyzygyNamesTheEnginesTablesAndTellsHowManyItFound) {
+    // Out of the book: the engine searches with the tables, which the opening never reaches.
+    ProgramResult r = run("hc\nsyzygy " KORVALEN_SOURCE_DIR
+                          "/tests/data/syzygy\nh2h4\nsyzygy /no/such/folder\nsyzygy\nquit\n");
+    const std::string start = gameStart(r.out, "Human Vs CPU") + Grid().picture();
+    EXPECT_TRUE(r.out.starts_with(start + answered("Found 35 tablebases (35 with DTZ).\n") +
+                                  movePrompt + "\n"))
+        << r.out;
+    EXPECT_TRUE(r.out.ends_with(answered("Found 0 tablebases (0 with DTZ).\n") +
+                                answered("No endgame tables.\n") + movePrompt + "\n"))
+        << r.out;
+    EXPECT_EQ(r.out.find("Invalid move."), std::string::npos);
+    EXPECT_EQ(r.exitCode, 0);
 }
 
 // A short game with each kind of SAN: en passant, a promotion to a knight, castling on both

@@ -181,14 +181,14 @@ int HashTable::age(const Entry& entry) const {
 }
 
 int HashTable::toStored(int score, int ply) {
-    if (score > MATE_BOUND) return score + ply;
-    if (score < -MATE_BOUND) return score - ply;
+    if (score > TB_WIN_BOUND) return score + ply;
+    if (score < -TB_WIN_BOUND) return score - ply;
     return score;
 }
 
 int HashTable::fromStored(int score, int ply) {
-    if (score > MATE_BOUND) return score - ply;
-    if (score < -MATE_BOUND) return score + ply;
+    if (score > TB_WIN_BOUND) return score - ply;
+    if (score < -TB_WIN_BOUND) return score + ply;
     return score;
 }
 

@@ -10,10 +10,11 @@
 #include <memory>
 #include <vector>
 
+#include "engine/full/board/position.h"
 #include "engine/full/search/hash_table.h"
 #include "engine/full/search/helper_threads.h"
-#include "engine/full/board/position.h"
 #include "engine/full/search/search_worker.h"
+#include "engine/full/tablebase/tablebase_settings.h"
 #include "engine/searcher.h"
 
 namespace korvalen::engine::full {
@@ -70,6 +71,11 @@ public:
     }
     // Empties the table with the search's threads, and the move histories.
     void clearTable() override;
+    // The endgame tables the search probes, and how: at a root in the tables it searches only
+    // the moves of the best rank (by DTZ, else by WDL), and inside the tree it probes WDL after
+    // captures and pawn moves. Without tables it searches as it always did.
+    void setTablebases(TablebaseSettings settings) { shared_.tablebases = std::move(settings); }
+    const TablebaseSettings& tablebases() const { return shared_.tablebases; }
     HashTable& table() { return table_; }
     const HashTable& table() const { return table_; }
 
@@ -78,6 +84,9 @@ private:
     // iteration with a better score.
     const SearchWorker& chosenWorker() const;
     logic::Move* toBoardMove(logic::Board& board, CompactMove move) const;
+    // Ranks the root's moves when the root is in the tables, and sets how deep the workers
+    // probe.
+    void prepareTablebases();
     void reportPlayedMove(const SearchWorker& chosen);
 
     HashTable table_;

@@ -35,7 +35,7 @@ Tablebases::Tablebases(const std::string& path) {
     if (path == NO_PATH) return;
     std::size_t start = 0;
     while (start <= path.size()) {
-        std::size_t end = path.find(PATH_SEPARATOR, start);
+        std::size_t end = path.find(TABLEBASE_PATH_SEPARATOR, start);
         if (end == std::string::npos) end = path.size();
         if (end > start) addFolder(path.substr(start, end - start));
         start = end + 1;
@@ -51,6 +51,11 @@ Tablebases::Tablebases(const std::string& path) {
 }
 
 Tablebases::~Tablebases() = default;
+
+std::string Tablebases::summary() const {
+    return "Found " + std::to_string(tables_) + (tables_ == 1 ? " tablebase (" : " tablebases (") +
+           std::to_string(dtzTables_) + " with DTZ)";
+}
 
 void Tablebases::addFolder(const std::string& folder) {
     namespace fs = std::filesystem;

@@ -22,15 +22,15 @@
 
 namespace korvalen::engine::full {
 
-class Tablebases {
-public:
-    // Between the folders of a path.
+// Between the folders of a path.
 #if defined(_WIN32)
-    static constexpr char PATH_SEPARATOR = ';';
+inline constexpr char TABLEBASE_PATH_SEPARATOR = ';';
 #else
-    static constexpr char PATH_SEPARATOR = ':';
+inline constexpr char TABLEBASE_PATH_SEPARATOR = ':';
 #endif
 
+class Tablebases {
+public:
     // Finds the tables in the folders of `path`, the first folder that has a file winning;
     // opens none of them. An empty path, or "<empty>", finds none.
     explicit Tablebases(const std::string& path);
@@ -39,16 +39,12 @@ public:
     Tablebases& operator=(const Tablebases&) = delete;
 
     // Materials with a WDL file, and how many of them have a DTZ file too.
-    int tables() const {
-        return tables_;
-    }
-    int dtzTables() const {
-        return dtzTables_;
-    }
+    int tables() const { return tables_; }
+    int dtzTables() const { return dtzTables_; }
     // The most men of any table found; 0 when none was.
-    int largestMen() const {
-        return largestMen_;
-    }
+    int largestMen() const { return largestMen_; }
+    // "Found 35 tablebases (35 with DTZ)".
+    std::string summary() const;
 
     // The raw WDL value (-2 to 2, for the side to move) of a position without castling rights;
     // false when its table is missing or cannot be used. Bare kings are a draw.

@@ -65,7 +65,7 @@ TEST(Tablebases, FindsTablesByNameInEveryFolderOfThePath) {
     fs::copy_file(SYZYGY_FOLDER + "/KQvK.rtbw", first / "KXvK.rtbw");
     fs::copy_file(SYZYGY_FOLDER + "/KQvK.rtbw", first / "KQvK.bin");
     fs::copy_file(SYZYGY_FOLDER + "/KQvK.rtbw", first / "KvK.rtbw");
-    const std::string separator(1, full::Tablebases::PATH_SEPARATOR);
+    const std::string separator(1, full::TABLEBASE_PATH_SEPARATOR);
     const full::Tablebases both(first.path() + separator + "/no/such/folder" + separator +
                                 second.path());
     EXPECT_EQ(both.tables(), 2);
@@ -87,7 +87,7 @@ TEST(Tablebases, TheFirstFolderWithAFileGivesIt) {
     bytes[0] ^= 1;
     writeBytes(first / "KQvKR.rtbw", bytes);
     fs::copy_file(SYZYGY_FOLDER + "/KQvKR.rtbw", second / "KQvKR.rtbw");
-    const full::Tablebases tables(first.path() + full::Tablebases::PATH_SEPARATOR + second.path());
+    const full::Tablebases tables(first.path() + full::TABLEBASE_PATH_SEPARATOR + second.path());
     EXPECT_EQ(tables.tables(), 1);
     EXPECT_EQ(probeAll(tables, KQVKR), 0);
     EXPECT_EQ(tables.takeProblems().size(), 1u);
