@@ -17,7 +17,8 @@ EXE ?=
 # The tests that run several threads (by name), under ThreadSanitizer: a data race fails them.
 TSAN_TESTS ?= Thread|Cores
 TSAN_TARGETS = engine_full_search_search_test engine_full_search_helper_threads_test \
-	engine_full_search_hash_table_test engine_full_tablebase_tablebases_test \
+	engine_full_search_hash_table_test engine_full_search_search_tablebases_test \
+	engine_full_tablebase_tablebases_test \
 	app_protocol_uci_test app_protocol_xboard2_test
 # Some kernels map memory where ThreadSanitizer does not expect it; without address-space
 # randomisation it runs everywhere.

@@ -10,6 +10,10 @@
 //                              then for the fixed time; the time to the depth and the rates
 //   korvalen-bench --fens      list the positions, one FEN a line
 //   korvalen-bench --clear [MB ...]   time the clear of tables of these sizes (1, 4 and 8 GB)
+//   korvalen-bench --syzygy PATH [THREADS]
+//                              probes a second of the Syzygy tables of PATH, WDL and DTZ, by
+//                              one thread and by THREADS (default 8); then the full search on
+//                              endgames with and without the tables
 //
 // `--network` or `--hand-written` as the first argument chooses the full search's evaluation (by
 // default the program's own default).
@@ -22,6 +26,7 @@
 #include "logic/number_text.h"
 #include "play/bench.h"
 #include "table_clear.h"
+#include "tablebase_bench.h"
 
 namespace {
 
@@ -30,10 +35,11 @@ using korvalen::play::BenchPosition;
 
 constexpr const char* USAGE =
     "usage: korvalen-bench [--network | --hand-written] [DEPTH >= 2] | --threads N [DEPTH] | "
-    "--fens | --clear [MB ...]\n";
+    "--fens | --clear [MB ...] | --syzygy PATH [THREADS]\n";
 constexpr int DEFAULT_DEPTH = 6;
 constexpr int FULL_SEARCH_DEPTH = korvalen::play::FULL_BENCH_DEPTH;
 constexpr std::int64_t FULL_SEARCH_MILLIS = 1000;
+constexpr int DEFAULT_PROBE_THREADS = 8;
 
 struct RunTotals {
     std::uint64_t nodes = 0;
@@ -121,6 +127,14 @@ int main(int argc, char** argv) {
                 korvalen::logic::readNumber(argv[i], {1, 1 << 25}).value_or(1)));
         if (sizes.empty()) sizes = {1024, 4096, 8192};
         return korvalen::bench::benchTableClear(sizes, 1);
+    }
+    if (first == "--syzygy") {
+        const int threads = numberArgument(argc, argv, 3, DEFAULT_PROBE_THREADS, 1, 256);
+        if (argc < 3 || threads < 1) {
+            std::fprintf(stderr, "%s", USAGE);
+            return 2;
+        }
+        return korvalen::bench::benchTablebases(argv[2], threads);
     }
     if (first == "--threads") {
         const int threads = numberArgument(argc, argv, 2, 0, 1, 256);

@@ -52,6 +52,14 @@ Tablebases::Tablebases(const std::string& path) {
 
 Tablebases::~Tablebases() = default;
 
+std::vector<Material> Tablebases::materials() const {
+    std::vector<Material> found;
+    for (const std::unique_ptr<Table>& table : owned_)
+        if (!table->paths[static_cast<int>(TableKind::WDL)].empty())
+            found.push_back(table->material);
+    return found;
+}
+
 std::string Tablebases::summary() const {
     return "Found " + std::to_string(tables_) + (tables_ == 1 ? " tablebase (" : " tablebases (") +
            std::to_string(dtzTables_) + " with DTZ)";

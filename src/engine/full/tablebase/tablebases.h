@@ -43,6 +43,8 @@ public:
     int dtzTables() const { return dtzTables_; }
     // The most men of any table found; 0 when none was.
     int largestMen() const { return largestMen_; }
+    // The materials with a WDL file, their first side as white.
+    std::vector<Material> materials() const;
     // "Found 35 tablebases (35 with DTZ)".
     std::string summary() const;
 

@@ -185,9 +185,10 @@ void expectMateWithinTheRule(const std::string& fen, int depth) {
     EXPECT_EQ(game.board->winner(), logic::WHITE) << fen << ": " << game.board->toFen();
 }
 
+// The white-to-move positions of the longest DTZ of each material (19, 31 and 64 plies).
 TEST_F(TablebaseSearchTest, TheHardestWinsAreMatedWithinTheFiftyMoveRule) {
     for (const char* fen : {"8/8/8/5k2/8/8/1Q6/K7 w - - 0 1", "8/8/8/8/8/2k5/1R6/K7 w - - 0 1",
-                            "8/8/8/8/8/8/8/KBN4k w - - 0 1"})
+                            "8/8/7N/8/8/8/8/K1k1B3 w - - 0 1"})
         expectMateWithinTheRule(fen, 4);
 }
 
