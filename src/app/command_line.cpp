@@ -6,6 +6,7 @@
 #include "app/console.h"
 #include "app/game.h"
 #include "app/input_reader.h"
+#include "engine/full/nnue/built_in_network.h"
 #include "logic/number_text.h"
 #include "play/bench.h"
 
@@ -55,6 +56,8 @@ int bench(int depth, std::ostream& out) {
 
 int runCommandLine(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
                    const SearchCaps& caps) {
+    // A build whose network does not read stops here, before it says anything else.
+    engine::full::builtInNetwork();
     if (arguments.empty()) {
         InputReader input;
         Console console(input, caps);

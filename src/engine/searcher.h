@@ -1,10 +1,12 @@
 #pragma once
 // What the engine player asks of a search, whichever search it is: the classic one on the
 // game's board or the full one on its own position. A setting that a search has no use for
-// (more threads or lines, a noisy evaluation, for the classic search) it takes and ignores.
+// (more threads or lines, a noisy evaluation, a network, for the classic search) it takes and
+// ignores.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "engine/search_limits.h"
 
@@ -13,6 +15,10 @@ class Board;
 class Move;
 class Timer;
 }  // namespace korvalen::logic
+
+namespace korvalen::engine::full {
+struct Network;
+}
 
 namespace korvalen::engine {
 
@@ -42,6 +48,9 @@ public:
     // A weakened engine's evaluation: off by up to `centipawns` either way, the same for a
     // position under the same seed.
     virtual void setEvalNoise(int centipawns, std::uint64_t seed) = 0;
+    // The network that evaluates, held while the search has it; nullptr: the hand-written
+    // evaluation. The table should be cleared when this changes.
+    virtual void setNetwork(std::shared_ptr<const full::Network> network) = 0;
 
     // Empties the table and gives it as much of this memory as the search's table can use.
     virtual void resizeTable(std::size_t megabytes) = 0;

@@ -23,7 +23,7 @@ constexpr BenchPosition POSITIONS[] = {
 };
 
 BenchOutcome searchPosition(const BenchPosition& position, SearchKind kind,
-                            const engine::SearchLimits& limits, int threads) {
+                            const engine::SearchLimits& limits, const BenchSetup& setup) {
     CPUPlayer white(logic::WHITE, limits.maxDepth, true);
     CPUPlayer black(logic::BLACK, limits.maxDepth, true);
     std::string error;
@@ -38,7 +38,8 @@ BenchOutcome searchPosition(const BenchPosition& position, SearchKind kind,
     mover.setLog(logic::SILENT);
     mover.setUseBook(false);
     mover.setSearchKind(kind);
-    mover.setThreads(threads);
+    mover.setThreads(setup.threads);
+    mover.setNetwork(setup.network);
     int reachedDepth = 0;
     mover.setReporter([&](const engine::SearchReport& report) {
         if (!report.lowerBound && !report.upperBound) reachedDepth = report.depth;
@@ -63,10 +64,10 @@ std::span<const BenchPosition> benchPositions() {
 }
 
 BenchRun runBench(SearchKind kind, const engine::SearchLimits& limits,
-                  const BenchProgress& progress, int threads) {
+                  const BenchProgress& progress, const BenchSetup& setup) {
     BenchRun run;
     for (const BenchPosition& position : POSITIONS) {
-        const BenchOutcome outcome = searchPosition(position, kind, limits, threads);
+        const BenchOutcome outcome = searchPosition(position, kind, limits, setup);
         run.totalNodes += outcome.nodes;
         run.totalSeconds += outcome.seconds;
         run.totalDepth += outcome.depth;

@@ -4,10 +4,12 @@
 // changes, so the bench tool prints it and a test holds it to the recorded figure.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "engine/full/nnue/built_in_network.h"
 #include "engine/search_limits.h"
 #include "play/cpu_player.h"
 
@@ -42,10 +44,16 @@ struct BenchRun {
 // Called as each position is done, so that a caller can show the run as it goes.
 using BenchProgress = std::function<void(const BenchPosition&, const BenchOutcome&)>;
 
-// Searches every bench position with a fresh engine player of this kind under these limits,
-// the full search with this many threads.
+// How the full search is set up for the bench.
+struct BenchSetup {
+    int threads = 1;
+    // nullptr: the hand-written evaluation.
+    std::shared_ptr<const engine::full::Network> network = engine::full::builtInNetwork();
+};
+
+// Searches every bench position with a fresh engine player of this kind under these limits.
 BenchRun runBench(SearchKind kind, const engine::SearchLimits& limits,
-                  const BenchProgress& progress = {}, int threads = 1);
+                  const BenchProgress& progress = {}, const BenchSetup& setup = {});
 
 // The total nodes of a run to this depth.
 std::uint64_t benchSignature(SearchKind kind, int depth);

@@ -6,6 +6,7 @@
 
 #include "engine/book/choice.h"
 #include "engine/classic/search.h"
+#include "engine/full/nnue/built_in_network.h"
 #include "engine/full/search/search.h"
 #include "logic/board.h"
 #include "logic/log.h"
@@ -34,7 +35,8 @@ bool isListed(const logic::Move& move, const std::vector<std::string>& searchMov
 CPUPlayer::CPUPlayer(logic::Color color, int maxDepth, bool largeTable)
     : logic::Player(color),
       classicBuckets_(largeTable ? engine::classic::TranspositionTable::LARGE_SIZE : 1),
-      maxDepth_(maxDepth) {}
+      maxDepth_(maxDepth),
+      network_(engine::full::builtInNetwork()) {}
 
 CPUPlayer::~CPUPlayer() = default;
 
@@ -124,7 +126,7 @@ std::unique_ptr<engine::Searcher> CPUPlayer::makeSearcher() const {
     std::unique_ptr<engine::Searcher> made;
     if (kind_ == SearchKind::Full) {
         auto full = std::make_unique<engine::full::Search>(
-            tableMegabytes_.value_or(engine::full::HashTable::DEFAULT_MEGABYTES));
+            network_, tableMegabytes_.value_or(engine::full::HashTable::DEFAULT_MEGABYTES));
         full->setTablebases(tablebases_);
         made = std::move(full);
     } else {
@@ -143,6 +145,13 @@ void CPUPlayer::setSearchKind(SearchKind kind) {
     if (kind == kind_) return;
     kind_ = kind;
     searcher_.reset();
+}
+
+void CPUPlayer::setNetwork(std::shared_ptr<const engine::full::Network> network) {
+    network_ = std::move(network);
+    if (!searcher_) return;
+    searcher_->setNetwork(network_);
+    searcher_->clearTable();
 }
 
 void CPUPlayer::setThreads(int count) {

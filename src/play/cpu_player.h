@@ -19,6 +19,10 @@ namespace korvalen::engine::book {
 class OpeningBook;
 }
 
+namespace korvalen::engine::full {
+struct Network;
+}
+
 namespace korvalen::play {
 
 using SearchLimits = engine::SearchLimits;
@@ -59,6 +63,11 @@ public:
     void setUseBook(bool useBook) { useBook_ = useBook; }
     // The book the player asks first, owned by whoever made the player; none: it only searches.
     void setBook(const engine::book::OpeningBook* book) { book_ = book; }
+    // The network the full search evaluates with, the built-in one until another is given;
+    // nullptr: the hand-written evaluation. The table is cleared, its scores being the other
+    // evaluation's.
+    void setNetwork(std::shared_ptr<const engine::full::Network> network);
+    const std::shared_ptr<const engine::full::Network>& network() const { return network_; }
     // The full search's table is taken at once, so that what the machine gave is known: the
     // megabytes it holds are returned (those it would hold, for the classic search), fewer
     // than asked when the machine has not that much.
@@ -120,6 +129,7 @@ private:
     int maxDepth_;
     bool useBook_ = true;
     const engine::book::OpeningBook* book_ = nullptr;
+    std::shared_ptr<const engine::full::Network> network_;
 };
 
 }  // namespace korvalen::play

@@ -50,6 +50,24 @@ TEST(CommandLine, AWrongArgumentGetsTheUsageLineOnStandardError) {
     }
 }
 
+// A build whose built-in network does not read stops at start-up, whatever it was asked,
+// rather than play with a network of zeros.
+TEST(CommandLine, ABuiltInNetworkThatDoesNotReadStopsTheProgram) {
+    const std::size_t networkBytes =
+        test::fileContent(KORVALEN_SOURCE_DIR "/data/network.nnue").size();
+    const std::string told = "korvalen: the built-in network has 1024 bytes instead of " +
+                             std::to_string(networkBytes) +
+                             "; the program was built with a broken data/network.nnue\n";
+    for (const std::vector<std::string>& arguments :
+         std::vector<std::vector<std::string>>{{}, {"--version"}, {"bench", "2"}}) {
+        const test::ProgramResult r =
+            test::runProgram(KORVALEN_CUT_NETWORK_BINARY, "uci\nquit\n", arguments);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, told);
+    }
+}
+
 TEST(CommandLine, WithoutArgumentsTheConsoleGreets) {
     test::ProgramResult r = test::runProgram(KORVALEN_BINARY, "quit\n");
     EXPECT_EQ(r.exitCode, 0);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/full/nnue/built_in_network.h"
 #include "engine/full/search/search.h"
 #include "logic/board.h"
 #include "logic/move.h"
@@ -99,16 +100,16 @@ protected:
 };
 
 TEST_F(NoisySearch, TheSameSeedErrsTheSameWay) {
-    engine::full::Search first(4);
-    engine::full::Search second(4);
+    engine::full::Search first(engine::full::builtInNetwork(), 4);
+    engine::full::Search second(engine::full::builtInNetwork(), 4);
     EXPECT_EQ(search(first, 150, 11), search(second, 150, 11));
     EXPECT_NE(search(first, 150, 11).nodes, search(first, 0, 11).nodes);
 }
 
 TEST_F(NoisySearch, WithoutNoiseTheSearchIsAsIfItHadNeverBeenWeakened) {
-    engine::full::Search weakened(4);
+    engine::full::Search weakened(engine::full::builtInNetwork(), 4);
     search(weakened, 300, 5);
-    engine::full::Search fresh(4);
+    engine::full::Search fresh(engine::full::builtInNetwork(), 4);
     EXPECT_EQ(search(weakened, 0, 5), search(fresh, 0, 0));
 }
 

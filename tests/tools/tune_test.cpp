@@ -1,12 +1,14 @@
 // The tuner and the data generator as programs: the tuner writes the committed weights file
 // byte for byte from the weights the program was built with, tunes on the sample data into a
-// file of the same layout, and the generator's games read back as legal records.
+// file of the same layout, and the generator's games read back as legal records, played with the
+// network it was given.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "engine/full/training/training_data.h"
+#include "support/network_files.h"
 #include "support/program.h"
 #include "support/temp_folder.h"
 
@@ -67,6 +69,25 @@ TEST(Datagen, WritesTheGamesItPlaysAsLegalRecords) {
     EXPECT_FALSE(reader.damaged());
     EXPECT_GT(count, 10);
     EXPECT_EQ(runProgram(KORVALEN_DATAGEN_BINARY, "", {"--games", "2"}).exitCode, 2);
+}
+
+// The games are played with the network the generator names, a file it reads as the engine does.
+TEST(Datagen, PlaysWithTheNetworkItIsGivenAndRefusesAFileThatIsNone) {
+    const korvalen::test::TempFolder folder;
+    const std::vector<std::string> game = {"--out", folder / "games.bin", "--games", "1", "--nodes",
+                                           "500"};
+    std::vector<std::string> arguments = game;
+    arguments.insert(arguments.end(), {"--network", korvalen::test::FIXTURE_NETWORK});
+    const korvalen::test::ProgramResult named = runProgram(KORVALEN_DATAGEN_BINARY, "", arguments);
+    ASSERT_EQ(named.exitCode, 0) << named.err;
+    EXPECT_EQ(named.err.rfind("network " + korvalen::test::FIXTURE_NETWORK_NAME + "\n", 0), 0u)
+        << named.err;
+    arguments = game;
+    arguments.insert(arguments.end(), {"--network", "/dev/zero"});
+    const korvalen::test::ProgramResult refused =
+        runProgram(KORVALEN_DATAGEN_BINARY, "", arguments);
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.err, "the network /dev/zero is not a regular file\n");
 }
 
 }  // namespace

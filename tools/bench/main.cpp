@@ -16,13 +16,13 @@
 //                              endgames with and without the tables
 //
 // `--network` or `--hand-written` as the first argument chooses the full search's evaluation (by
-// default the program's own default).
+// default the program's own default, the built-in network).
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "engine/full/nnue/network.h"
+#include "engine/full/nnue/built_in_network.h"
 #include "logic/number_text.h"
 #include "play/bench.h"
 #include "table_clear.h"
@@ -32,6 +32,7 @@ namespace {
 
 using korvalen::play::BenchOutcome;
 using korvalen::play::BenchPosition;
+using korvalen::play::BenchSetup;
 
 constexpr const char* USAGE =
     "usage: korvalen-bench [--network | --hand-written] [DEPTH >= 2] | --threads N [DEPTH] | "
@@ -56,10 +57,10 @@ void printOutcome(const BenchPosition& position, const BenchOutcome& outcome) {
 
 // Searches every position with the limits and prints the lines of one run.
 RunTotals benchRun(const std::string& title, korvalen::play::SearchKind kind,
-                   const korvalen::engine::SearchLimits& limits, int threads = 1) {
+                   const korvalen::engine::SearchLimits& limits, const BenchSetup& setup) {
     std::printf("%s\n", title.c_str());
     const korvalen::play::BenchRun run =
-        korvalen::play::runBench(kind, limits, printOutcome, threads);
+        korvalen::play::runBench(kind, limits, printOutcome, setup);
     RunTotals totals;
     totals.nodes = run.totalNodes;
     totals.seconds = run.totalSeconds;
@@ -81,15 +82,16 @@ korvalen::engine::SearchLimits fixedTime() {
 }
 
 // The full search alone with several threads: the time to a fixed depth, and the rates.
-int benchThreads(int threads, int depth) {
+int benchThreads(BenchSetup setup, int threads, int depth) {
+    setup.threads = threads;
     korvalen::engine::SearchLimits full;
     full.maxDepth = depth;
     const std::string with = ", " + std::to_string(threads) + " threads";
     const RunTotals fullRun = benchRun("Full search, depth " + std::to_string(depth) + with,
-                                       korvalen::play::SearchKind::Full, full, threads);
+                                       korvalen::play::SearchKind::Full, full, setup);
     const RunTotals timedRun =
         benchRun("Full search, " + std::to_string(FULL_SEARCH_MILLIS) + " ms a position" + with,
-                 korvalen::play::SearchKind::Full, fixedTime(), threads);
+                 korvalen::play::SearchKind::Full, fixedTime(), setup);
     std::printf(
         "Threads %d: depth %d in %.3f s (%.0f nodes/second); in %lld ms a position: %.0f "
         "nodes/second, depth %.1f\n",
@@ -107,10 +109,10 @@ int numberArgument(int argc, char** argv, int index, int fallback, int least, in
 }  // namespace
 
 int main(int argc, char** argv) {
+    BenchSetup setup;
     const std::string evaluation = argc > 1 ? argv[1] : "";
     if (evaluation == "--network" || evaluation == "--hand-written") {
-        korvalen::engine::full::setActiveNetwork(
-            evaluation == "--network" ? &korvalen::engine::full::embeddedNetwork() : nullptr);
+        if (evaluation == "--hand-written") setup.network = nullptr;
         // The rest reads as without it.
         ++argv;
         --argc;
@@ -143,7 +145,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "%s", USAGE);
             return 2;
         }
-        return benchThreads(threads, depth);
+        return benchThreads(setup, threads, depth);
     }
     if (first == "--fens") {
         for (const BenchPosition& position : korvalen::play::benchPositions())
@@ -161,23 +163,23 @@ int main(int argc, char** argv) {
     korvalen::engine::SearchLimits classic;
     classic.maxDepth = depth;
     const RunTotals classicRun = benchRun("Classic search, depth " + std::to_string(depth),
-                                          korvalen::play::SearchKind::Classic, classic);
+                                          korvalen::play::SearchKind::Classic, classic, setup);
 
     korvalen::engine::SearchLimits full;
     full.maxDepth = FULL_SEARCH_DEPTH;
     const RunTotals fullRun = benchRun("Full search, depth " + std::to_string(FULL_SEARCH_DEPTH),
-                                       korvalen::play::SearchKind::Full, full);
+                                       korvalen::play::SearchKind::Full, full, setup);
 
     const RunTotals timedRun =
         benchRun("Full search, " + std::to_string(FULL_SEARCH_MILLIS) + " ms a position",
-                 korvalen::play::SearchKind::Full, fixedTime());
+                 korvalen::play::SearchKind::Full, fixedTime(), setup);
 
     std::printf("Classic signature (depth %d): %llu\n", depth,
                 static_cast<unsigned long long>(classicRun.nodes));
     std::printf("Full signature (depth %d): %llu\n", FULL_SEARCH_DEPTH,
                 static_cast<unsigned long long>(fullRun.nodes));
     std::printf("Full evaluation: %s\n",
-                korvalen::engine::full::activeNetwork() != nullptr ? "network" : "hand-written");
+                setup.network ? ("network " + setup.network->name).c_str() : "hand-written");
     std::printf("Full search in %lld ms a position: %.0f nodes/second, depth %.1f\n",
                 static_cast<long long>(FULL_SEARCH_MILLIS), timedRun.nodesPerSecond,
                 timedRun.averageDepth);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/full/board/move_generator.h"
+#include "engine/full/nnue/built_in_network.h"
 #include "engine/full/search/search.h"
 #include "engine/full/tablebase/probe.h"
 #include "logic/board.h"
@@ -170,7 +171,7 @@ void benchSearch(const std::shared_ptr<const full::Tablebases>& tables) {
             std::printf("bad bench position %s: %s\n", fen, error.c_str());
             continue;
         }
-        full::Search search(16);
+        full::Search search(full::builtInNetwork(), 16);
         full::TablebaseSettings settings;
         settings.tables = tables;
         search.setTablebases(settings);

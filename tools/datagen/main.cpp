@@ -1,11 +1,13 @@
 // korvalen-datagen: training data from self-play games of the full engine. Each thread plays
 // its own games with its own single-threaded search and a small table; every searched
-// position is appended to FILE in the record format of engine/full/training/training_data.h, with the
-// search's score, the move played and the game's result.
+// position is appended to FILE in the record format of engine/full/training/training_data.h, with
+// the search's score, the move played and the game's result.
 //
 //   korvalen-datagen --out FILE [--games N | --positions N] [--nodes N] [--threads N]
 //                    [--seed N] [--openings FILE.epd] [--random-plies N] [--hash MB] [--append]
+//                    [--network FILE.nnue]
 //
+// The games are searched with the built-in network, or with the network of --network.
 // Without --openings the games start from the initial position with a few random plies;
 // with it each game starts from a random line of the file and fewer random plies. The same
 // seed gives the same openings. Progress and the final throughput go to standard error.
@@ -20,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/full/nnue/built_in_network.h"
 #include "logic/number_text.h"
 #include "self_play.h"
 
@@ -36,6 +39,7 @@ constexpr int PROGRESS_SECONDS = 30;
 struct Options {
     std::string out;
     std::string openings;
+    std::string network;  // empty: the built-in one
     std::uint64_t games = 0;
     std::uint64_t positions = 0;
     int threads = 1;
@@ -49,7 +53,7 @@ void usage() {
     std::fprintf(stderr,
                  "usage: korvalen-datagen --out FILE [--games N | --positions N] [--nodes N]\n"
                  "       [--threads N] [--seed N] [--openings FILE.epd] [--random-plies N]\n"
-                 "       [--hash MB] [--append]\n");
+                 "       [--hash MB] [--append] [--network FILE.nnue]\n");
 }
 
 std::optional<Options> parseOptions(int argc, char** argv) {
@@ -70,6 +74,8 @@ std::optional<Options> parseOptions(int argc, char** argv) {
             options.out = value;
         } else if (name == "--openings") {
             options.openings = value;
+        } else if (name == "--network") {
+            options.network = value;
         } else if (name == "--games") {
             read = number(1, 1'000'000'000);
             options.games = static_cast<std::uint64_t>(read.value_or(0));
@@ -133,15 +139,19 @@ struct Totals {
 
 class Generator {
 public:
-    Generator(const Options& options, std::vector<std::string> openings)
-        : options_(options), openings_(std::move(openings)), writer_(options.out, options.append) {}
+    Generator(const Options& options, std::vector<std::string> openings,
+              std::shared_ptr<const korvalen::engine::full::Network> network)
+        : options_(options),
+          openings_(std::move(openings)),
+          network_(std::move(network)),
+          writer_(options.out, options.append) {}
 
     bool isOpen() const { return writer_.isOpen(); }
     const Totals& totals() const { return totals_; }
 
     // One thread's games, until the games or positions asked for are made.
     void playGames() {
-        SelfPlay selfPlay(options_.play, options_.hashMegabytes);
+        SelfPlay selfPlay(options_.play, options_.hashMegabytes, network_);
         while (!finished()) {
             const std::uint64_t index = totals_.nextGame++;
             if (options_.games != 0 && index >= options_.games) break;
@@ -185,6 +195,7 @@ private:
 
     const Options& options_;
     const std::vector<std::string> openings_;
+    const std::shared_ptr<const korvalen::engine::full::Network> network_;
     korvalen::engine::full::TrainingWriter writer_;
     std::mutex writing_;
     Totals totals_;
@@ -209,9 +220,20 @@ void printTotals(const Totals& totals, double seconds, int threads, const char* 
                  static_cast<unsigned long long>(totals.ends[3].load()));
 }
 
+// The network of --network, or the built-in one; nullptr, told, when the file is refused.
+std::shared_ptr<const korvalen::engine::full::Network> chosenNetwork(const std::string& file) {
+    if (file.empty()) return korvalen::engine::full::builtInNetwork();
+    std::string problem;
+    std::shared_ptr<const korvalen::engine::full::Network> network =
+        korvalen::engine::full::loadNetworkFile(file, problem);
+    if (!network) std::fprintf(stderr, "the network %s %s\n", file.c_str(), problem.c_str());
+    return network;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    korvalen::engine::full::builtInNetwork();
     const std::optional<Options> options = parseOptions(argc, argv);
     if (!options) {
         usage();
@@ -225,7 +247,11 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    Generator generator(*options, std::move(openings));
+    const std::shared_ptr<const korvalen::engine::full::Network> network =
+        chosenNetwork(options->network);
+    if (!network) return 1;
+    std::fprintf(stderr, "network %s\n", network->name.c_str());
+    Generator generator(*options, std::move(openings), network);
     if (!generator.isOpen()) {
         std::fprintf(stderr, "cannot write %s\n", options->out.c_str());
         return 1;

@@ -85,8 +85,11 @@ std::uint8_t flagsOf(const Position& position, CompactMove move, int score, bool
 
 }  // namespace
 
-SelfPlay::SelfPlay(const SelfPlaySettings& settings, std::size_t tableMegabytes)
-    : settings_(settings), search_(tableMegabytes), position_(std::make_unique<Position>()) {}
+SelfPlay::SelfPlay(const SelfPlaySettings& settings, std::size_t tableMegabytes,
+                   std::shared_ptr<const engine::full::Network> network)
+    : settings_(settings),
+      search_(std::move(network), tableMegabytes),
+      position_(std::make_unique<Position>()) {}
 
 GameRecord SelfPlay::play(const std::string& startFen, int randomPlies, std::mt19937_64& random) {
     GameRecord game;

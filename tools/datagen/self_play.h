@@ -40,7 +40,9 @@ struct GameRecord {
 
 class SelfPlay {
 public:
-    SelfPlay(const SelfPlaySettings& settings, std::size_t tableMegabytes);
+    // Searching with the network (nullptr: the hand-written evaluation).
+    SelfPlay(const SelfPlaySettings& settings, std::size_t tableMegabytes,
+             std::shared_ptr<const engine::full::Network> network);
 
     // Plays one game from `startFen` with the random plies that `random` draws. An empty
     // record when the opening ended the game or was too one-sided.

@@ -6,7 +6,7 @@
 
 #include "app/protocol/protocol_position.h"
 #include "engine/book/opening_book.h"
-#include "engine/full/nnue/network.h"
+#include "engine/full/nnue/built_in_network.h"
 #include "engine/full/search/search.h"
 #include "engine/full/search/search_parameters.h"
 #include "logic/board.h"
@@ -119,7 +119,9 @@ EngineSession::EngineSession(InputReader& input, std::ostream& out, const Search
       out_(out),
       caps_(caps),
       engine_(std::make_unique<korvalen::play::CPUPlayer>(logic::WHITE, caps.maxDepth, true)),
-      position_(std::make_unique<ProtocolPosition>()) {
+      position_(std::make_unique<ProtocolPosition>()),
+      network_(engine::full::builtInNetwork()),
+      networkFile_(BUILT_IN_NETWORK) {
     engine_->setLog(log_);
     engine_->setBoard(&position_->board());
     engine_->setBook(&book_);
@@ -286,7 +288,7 @@ std::vector<EngineOption> EngineSession::declareOptions() {
         // The full search's evaluation: the network, or the hand-written terms.
         {"Evaluation",
          OptionType::Combo,
-         engine::full::NETWORK_BY_DEFAULT ? NETWORK_CHOICE : HAND_WRITTEN_CHOICE,
+         NETWORK_CHOICE,
          0,
          0,
          {NETWORK_CHOICE, HAND_WRITTEN_CHOICE},
@@ -442,24 +444,29 @@ void EngineSession::applyStrength() {
 }
 
 void EngineSession::loadNetwork(const std::string& file) {
-    if (file.empty() || file == BUILT_IN_NETWORK) {
-        network_ = &engine::full::embeddedNetwork();
-    } else {
-        std::string problem;
-        std::unique_ptr<engine::full::Network> loaded =
-            engine::full::loadNetworkFile(file, problem);
-        network_ = loaded ? engine::full::keepNetwork(std::move(loaded)) : nullptr;
-        if (!network_ && notice_)
-            notice_("the network " + file + " " + problem +
-                    "; the hand-written evaluation is used instead");
+    const bool builtIn = file.empty() || file == BUILT_IN_NETWORK;
+    std::string problem;
+    std::shared_ptr<const engine::full::Network> loaded =
+        builtIn ? engine::full::builtInNetwork() : engine::full::loadNetworkFile(file, problem);
+    if (!loaded) {
+        if (notice_)
+            notice_("the network " + file + " " + problem + "; the engine keeps its " +
+                    networkText());
+        return;
     }
+    network_ = std::move(loaded);
+    networkFile_ = builtIn ? BUILT_IN_NETWORK : file;
+    if (notice_) notice_(networkText());
     applyEvaluation();
 }
 
+std::string EngineSession::networkText() const {
+    return "network " + network_->name + " (" + networkFile_ + ")";
+}
+
 void EngineSession::applyEvaluation() {
-    engine::full::setActiveNetwork(useNetwork_ ? network_ : nullptr);
-    // The table's static scores were the other evaluation's.
-    engine_->clearTable();
+    // Clears the table, whose static scores were the other evaluation's.
+    engine_->setNetwork(useNetwork_ ? network_ : nullptr);
 }
 
 void EngineSession::loadBook(bool tell) {

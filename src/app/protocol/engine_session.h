@@ -103,6 +103,10 @@ public:
     // What the engine learnt is forgotten and the book is read again; the position stays.
     void forgetGame();
 
+    // Which network the engine has, for the user: "network NAME (FILE)", where NAME is the
+    // start of the SHA-256 of its file and FILE is "built-in" for the program's own.
+    std::string networkText() const;
+
     // The chances of the report's score in the position searched, when the UCI_ShowWDL option
     // asks for them.
     std::optional<engine::full::WinDrawLoss> chancesOf(const engine::SearchReport& report);
@@ -144,8 +148,9 @@ private:
     void beginSearch(SearchInput::Rule rule);
     // The engine's strength as UCI_LimitStrength and UCI_Elo set it.
     void applyStrength();
-    // The network the EvalFile option names: the built-in one, or one read from a file; a file
-    // that cannot be used is told to the user, and the hand-written evaluation takes over.
+    // The network the EvalFile option names: the built-in one, or one read from a file. Its
+    // name is told to the user; a file that cannot be used is told with the reason, and the
+    // network before it stays.
     void loadNetwork(const std::string& file);
     // The evaluation as the Evaluation and EvalFile options choose it.
     void applyEvaluation();
@@ -173,9 +178,10 @@ private:
     std::function<void(const engine::SearchReport&)> reporter_;
     // The principal variation of the last exact report of the current search.
     std::vector<std::string> lastPv_;
-    bool useNetwork_ = engine::full::NETWORK_BY_DEFAULT;
-    // The network EvalFile names; nullptr when its file could not be used.
-    const engine::full::Network* network_ = &engine::full::embeddedNetwork();
+    bool useNetwork_ = true;  // the Evaluation option
+    // The network of the EvalFile option, and the file it was read from ("built-in").
+    std::shared_ptr<const engine::full::Network> network_;
+    std::string networkFile_;
     bool limitStrength_ = false;
     int elo_ = engine::MAX_ELO;
     std::int64_t moveOverheadMillis_ = DEFAULT_MOVE_OVERHEAD_MILLIS;

@@ -72,6 +72,8 @@ void identify(EngineSession& session) {
     session.say(std::string("id author ") + ENGINE_AUTHOR);
     for (const EngineOption& option : session.options())
         session.say(optionLine(option));
+    // Which network plays, before uciok so that a front end reads it with the rest.
+    session.say("info string " + session.networkText());
     session.say("uciok");
 }
 

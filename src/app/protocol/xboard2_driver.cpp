@@ -174,6 +174,8 @@ int XBoard2Driver::run() {
     session_.say(VARIANTS_FEATURE);
     for (const std::string& line : optionFeatures(session_.options()))
         session_.say(line);
+    // Which network plays, as a comment, which front ends show in their logs without a dialog.
+    session_.say("# " + session_.networkText());
     session_.say(FEATURES);
     std::string line;
     while (session_.nextLine(line)) {

@@ -5,6 +5,7 @@
 // move is executed and taken back on it.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -48,10 +49,11 @@ public:
         reporter_ = std::move(reporter);
     }
     void setStopPoll(std::function<bool()> poll) override { stopPoll_ = std::move(poll); }
-    // The classic search has one thread, one line and an exact evaluation.
+    // The classic search has one thread, one line and its own exact evaluation.
     void setThreads(int /*count*/) override {}
     void setLines(int /*count*/) override {}
     void setEvalNoise(int /*centipawns*/, std::uint64_t /*seed*/) override {}
+    void setNetwork(std::shared_ptr<const full::Network> /*network*/) override {}
 
     // As many buckets as fit in the memory, up to the table's largest.
     void resizeTable(std::size_t megabytes) override;

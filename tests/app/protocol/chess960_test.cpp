@@ -149,7 +149,7 @@ TEST(Chess960Uci, IllegalCastlingIsRefusedAndThePositionKept) {
 TEST(Chess960Uci, ShredderFieldsNeedTheOption) {
     ProgramSession program(KORVALEN_QUICK_BINARY);
     program.send("uci\nposition fen rk5r/pppppppp/8/8/8/8/PPPPPPPP/RK5R w HAha - 0 1\n");
-    std::optional<std::string> line = program.waitForLine("info string", ANSWER);
+    std::optional<std::string> line = program.waitForLine("info string bad FEN", ANSWER);
     EXPECT_EQ(line.value_or(""),
               "info string bad FEN \"rk5r/pppppppp/8/8/8/8/PPPPPPPP/RK5R w HAha - 0 1\" "
               "(invalid FEN: unknown castling right 'H'); position unchanged");

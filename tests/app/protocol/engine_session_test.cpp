@@ -9,11 +9,14 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "app/input_reader.h"
 #include "app/protocol/uci_driver.h"
+#include "engine/full/nnue/built_in_network.h"
 #include "logic/board.h"
 #include "logic/move.h"
+#include "support/network_files.h"
 
 namespace korvalen::app {
 namespace {
@@ -97,6 +100,40 @@ TEST_F(QuietSession, TheCapsHoldEverySearchWhateverItAsksFor) {
     SearchCaps fewNodes;
     fewNodes.maxNodes = 3000;
     EXPECT_LT(deepestIteration(deeper, fewNodes), 10);
+}
+
+// What a search of the initial position to depth 5 found: its score and its nodes.
+std::pair<int, std::uint64_t> searchedBy(EngineSession& session) {
+    korvalen::engine::SearchLimits limits;
+    limits.maxDepth = 5;
+    korvalen::engine::SearchReport last;
+    session.setReporter([&](const korvalen::engine::SearchReport& report) { last = report; });
+    std::unique_ptr<logic::Move> best =
+        session.think(limits, [](const std::string&) { return SearchInput::Verdict::Defer; });
+    EXPECT_NE(best, nullptr);
+    return {last.centipawns, last.nodes};
+}
+
+// Each session owns its network: one that loads a file changes nothing for another.
+TEST_F(QuietSession, TwoSessionsInOneProcessEvaluateWithTheirOwnNetworks) {
+    InputReader inputs[3] = {InputReader(pipe_[0]), InputReader(pipe_[0]), InputReader(pipe_[0])};
+    std::ostringstream out;
+    EngineSession alone(inputs[0], out, {});
+    ASSERT_TRUE(alone.setOption("OwnBook", "false"));
+    const std::pair<int, std::uint64_t> builtIn = searchedBy(alone);
+
+    EngineSession loading(inputs[1], out, {});
+    EngineSession other(inputs[2], out, {});
+    for (EngineSession* session : {&loading, &other})
+        ASSERT_TRUE(session->setOption("OwnBook", "false"));
+    ASSERT_TRUE(loading.setOption("EvalFile", korvalen::test::FIXTURE_NETWORK));
+    EXPECT_EQ(loading.networkText(), "network " + korvalen::test::FIXTURE_NETWORK_NAME + " (" +
+                                         korvalen::test::FIXTURE_NETWORK + ")");
+    EXPECT_EQ(other.networkText(),
+              "network " + korvalen::engine::full::builtInNetwork()->name + " (built-in)");
+    const std::pair<int, std::uint64_t> fixture = searchedBy(loading);
+    EXPECT_EQ(searchedBy(other), builtIn);
+    EXPECT_NE(fixture, builtIn);
 }
 
 }  // namespace

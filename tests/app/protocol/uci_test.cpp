@@ -14,9 +14,11 @@
 #include <utility>
 #include <vector>
 
+#include "engine/full/nnue/built_in_network.h"
 #include "logic/board.h"
 #include "logic/move.h"
 #include "support/console_text.h"
+#include "support/network_files.h"
 #include "support/polyglot_writer.h"
 #include "support/program.h"
 #include "support/temp_folder.h"
@@ -178,7 +180,7 @@ TEST(Uci, EntryAnswersAsToUciAndEndsWithStatusZero) {
     auto prompt = std::find(lines.begin(), lines.end(), PROMPT_LINE);
     ASSERT_NE(prompt, lines.end()) << result.out;
     std::vector<std::string> answer(prompt + 1, lines.end());
-    ASSERT_EQ(answer.size(), 23u) << result.out;
+    ASSERT_EQ(answer.size(), 24u) << result.out;
     EXPECT_EQ(answer[0], "id name KorVALEN 0.2b");
     EXPECT_EQ(answer[1], "id author the KorVALEN developers");
     EXPECT_EQ(answer[2], "option name OwnBook type check default true");
@@ -203,7 +205,10 @@ TEST(Uci, EntryAnswersAsToUciAndEndsWithStatusZero) {
     EXPECT_EQ(answer[19], "option name SyzygyProbeDepth type spin default 1 min 1 max 100");
     EXPECT_EQ(answer[20], "option name Syzygy50MoveRule type check default true");
     EXPECT_EQ(answer[21], "option name SyzygyProbeLimit type spin default 7 min 0 max 7");
-    EXPECT_EQ(answer[22], "uciok");
+    // Which network plays: the start of the SHA-256 of its file.
+    EXPECT_EQ(answer[22],
+              "info string network " + engine::full::builtInNetwork()->name + " (built-in)");
+    EXPECT_EQ(answer[23], "uciok");
 }
 
 TEST(Uci, EndOfInputEndsTheSessionWithStatusZero) {
@@ -321,49 +326,86 @@ TEST(Uci, APolyglotBookAnswersByItsWeights) {
     }
 }
 
-// A network file that cannot be used is told once; the hand-written evaluation plays on. A good
-// file, and the built-in network, load without a word.
-TEST(Uci, ANetworkFileThatCannotBeUsedIsToldOnceAndTheEngineSearches) {
+// The lines of a search without what changes from run to run: the time and the rate.
+std::vector<std::string> withoutTimes(const std::vector<std::string>& lines) {
+    std::vector<std::string> kept;
+    for (const std::string& line : lines) {
+        std::vector<std::string> words = wordsOf(line);
+        std::string text;
+        for (std::size_t i = 0; i < words.size(); ++i) {
+            if ((words[i] == "time" || words[i] == "nps") && i + 1 < words.size()) {
+                ++i;
+                continue;
+            }
+            text += (text.empty() ? "" : " ") + words[i];
+        }
+        kept.push_back(text);
+    }
+    return kept;
+}
+
+// The search of the position after e2e4 to depth 3, as the front end reads it.
+std::vector<std::string> searchAfterE4(UciSession& uci) {
+    uci.send("position startpos moves e2e4");
+    uci.send("go depth 3");
+    return withoutTimes(uci.untilBestMove());
+}
+
+// A network file that loads is told by its name; one that cannot be used is told with the
+// reason, and the engine plays on with the network it had, as if the file had never been named.
+TEST(Uci, ANetworkFileIsToldByItsNameOrRefusedWithTheReason) {
     test::TempFolder folder;
     ASSERT_FALSE(folder.path().empty());
-    const std::string network =
-        KORVALEN_SOURCE_DIR "/tests/engine/full/nnue/fixtures/network-32.nnue";
+    const std::string network = test::FIXTURE_NETWORK;
     const std::string bytes = test::fileContent(network);
     ASSERT_FALSE(bytes.empty());
-    const std::string damaged = folder / "damaged.nnue";
-    std::ofstream(damaged, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+    const std::string cut = folder / "cut.nnue";
+    std::ofstream(cut, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+    const std::string overflowing = folder / "overflowing.nnue";
+    std::ofstream(overflowing, std::ios::binary) << test::withNeuronWeights(bytes, 3, 768, 1100);
+    const std::string kept =
+        "; the engine keeps its network " + test::FIXTURE_NETWORK_NAME + " (" + network + ")";
     const struct {
         std::string file;
-        std::string notice;  // empty: none
-    } cases[] = {
-        {"/no/such/network.nnue",
-         "info string the network /no/such/network.nnue cannot be read; the hand-written "
-         "evaluation is used instead"},
-        {damaged, "info string the network " + damaged + " has " +
-                      std::to_string(bytes.size() / 2) + " bytes instead of " +
-                      std::to_string(bytes.size()) +
-                      "; the hand-written evaluation is used instead"},
-        {network, ""},
-        {"built-in", ""},
+        std::string notice;
+    } refused[] = {
+        {"/no/such/network.nnue", "the network /no/such/network.nnue cannot be read"},
+        {folder.path(), "the network " + folder.path() + " is a folder"},
+        {"/dev/zero", "the network /dev/zero is not a regular file"},
+        {cut, "the network " + cut + " has " + std::to_string(bytes.size() / 2) +
+                  " bytes instead of " + std::to_string(bytes.size())},
+        {overflowing, "the network " + overflowing +
+                          " has input weights that can sum beyond 16 bits (hidden neuron 3)"},
     };
-    for (const auto& c : cases) {
-        UciSession uci;
-        ASSERT_TRUE(uci.entered());
-        uci.send("setoption name OwnBook value false");
-        uci.send("setoption name Evaluation value network");
+
+    UciSession alone;
+    ASSERT_TRUE(alone.entered());
+    alone.send("setoption name OwnBook value false");
+    alone.send("setoption name EvalFile value " + network);
+    EXPECT_EQ(alone.waitFor("info string"),
+              "info string network " + test::FIXTURE_NETWORK_NAME + " (" + network + ")");
+    const std::vector<std::string> withFixture = searchAfterE4(alone);
+    ASSERT_EQ(withFixture.size(), 4u);  // depths 1 to 3, then the move
+
+    UciSession uci;
+    ASSERT_TRUE(uci.entered());
+    uci.send("setoption name OwnBook value false");
+    uci.send("setoption name EvalFile value " + network);
+    for (const auto& c : refused)
         uci.send("setoption name EvalFile value " + c.file);
-        uci.send("isready");
-        if (!c.notice.empty()) {
-            EXPECT_EQ(uci.program().readLine(ANSWER), c.notice);
-        }
-        EXPECT_EQ(uci.program().readLine(ANSWER), "readyok") << c.file;
-        uci.send("position startpos moves e2e4");
-        uci.send("go depth 3");
-        std::vector<std::string> answer = uci.untilBestMove();
-        ASSERT_EQ(answer.size(), 4u) << c.file;  // depths 1 to 3, then the move
-        for (std::size_t i = 0; i + 1 < answer.size(); ++i)
-            EXPECT_TRUE(parseInfoLine(answer[i])) << answer[i];
-    }
+    uci.send("isready");
+    EXPECT_EQ(uci.program().readLine(ANSWER),
+              "info string network " + test::FIXTURE_NETWORK_NAME + " (" + network + ")");
+    for (const auto& c : refused)
+        EXPECT_EQ(uci.program().readLine(ANSWER), "info string " + c.notice + kept);
+    EXPECT_EQ(uci.program().readLine(ANSWER), "readyok");
+    EXPECT_EQ(searchAfterE4(uci), withFixture);
+    // The built-in network is told as such, and plays otherwise.
+    uci.send("setoption name EvalFile value built-in");
+    EXPECT_EQ(uci.waitFor("info string"),
+              "info string network " + engine::full::builtInNetwork()->name + " (built-in)");
+    EXPECT_NE(searchAfterE4(uci), withFixture);
+    EXPECT_EQ(uci.program().errors(), "");
 }
 
 TEST(Uci, ADamagedPolyglotBookIsToldOnceAndTheEngineSearches) {
@@ -1132,7 +1174,10 @@ TEST(Uci, StopQuitAndEndOfInputEndEvenTheFirstIteration) {
         // No iteration had ended: the move is the best root move so far.
         const std::vector<std::string>& lines = uci.program().lines();
         EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                                [](const std::string& line) { return line.starts_with("info "); }),
+                                [](const std::string& line) {
+                                    return line.starts_with("info ") &&
+                                           !line.starts_with("info string network ");
+                                }),
                   0)
             << ending;
     }

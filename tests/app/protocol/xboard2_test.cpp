@@ -13,10 +13,12 @@
 #include <thread>
 #include <vector>
 
+#include "engine/full/nnue/built_in_network.h"
 #include "engine/strength.h"
 #include "logic/board.h"
 #include "logic/move.h"
 #include "support/console_text.h"
+#include "support/network_files.h"
 #include "support/polyglot_writer.h"
 #include "support/program.h"
 #include "support/temp_folder.h"
@@ -42,6 +44,9 @@ const std::string OPTION_FEATURES =
     "feature option=\"Move Overhead -spin 10 0 5000\"\n"
     "feature option=\"Evaluation -combo *network /// hand-written\"\n"
     "feature option=\"EvalFile -file built-in\"";
+// Which network plays, as a comment before done=1.
+const std::string NETWORK_COMMENT =
+    "# network " + korvalen::engine::full::builtInNetwork()->name + " (built-in)";
 const std::string FEATURES_2 =
     "feature ping=1 setboard=1 playother=1 usermove=1 time=1 draw=0 sigint=0 sigterm=0 reuse=1 "
     "analyze=1 colors=0 san=0 memory=1 smp=1 egt=\"syzygy\" done=1";
@@ -168,7 +173,8 @@ TEST(XBoard2, ProtoverIsAnsweredWithTheFeaturesAndDone) {
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.err, "");
     std::string opening = test::expectedBanner(r.out) + test::modePrompt + "\n";
-    EXPECT_EQ(r.out, opening + FEATURES_1 + "\n" + OPTION_FEATURES + "\n" + FEATURES_2 + "\n");
+    EXPECT_EQ(r.out, opening + FEATURES_1 + "\n" + OPTION_FEATURES + "\n" + NETWORK_COMMENT + "\n" +
+                         FEATURES_2 + "\n");
 }
 
 TEST(XBoard2, ProtoverSwitchesWhereverItStandsOnALine) {
@@ -180,7 +186,7 @@ TEST(XBoard2, ProtoverSwitchesWhereverItStandsOnALine) {
     EXPECT_EQ(r.exitCode, 0);
     std::string opening = test::expectedBanner(r.out) + test::modePrompt + "\n";
     EXPECT_EQ(r.out, opening + FEATURES_1 + "\nError (unknown command): zzz\n" + OPTION_FEATURES +
-                         "\n" + FEATURES_2 + "\npong 7\n");
+                         "\n" + NETWORK_COMMENT + "\n" + FEATURES_2 + "\npong 7\n");
 }
 
 TEST(XBoard2, EndOfInputEndsTheSession) {
@@ -809,13 +815,18 @@ TEST(XBoard2, ADamagedBookIsToldToTheUserOnce) {
     EXPECT_TRUE(xboard.engineMoves(referee));
 }
 
-TEST(XBoard2, ANetworkFileThatCannotBeUsedIsToldOnce) {
+TEST(XBoard2, ANetworkFileIsToldByItsNameOrRefusedWithTheReason) {
     XBoardSession xboard;
     ASSERT_TRUE(xboard.entered());
-    xboard.sendAll({"option Evaluation=network", "option EvalFile=/no/such/network.nnue", "new"});
+    const std::string loaded =
+        "network " + test::FIXTURE_NETWORK_NAME + " (" + test::FIXTURE_NETWORK + ")";
+    xboard.sendAll({"option EvalFile=" + test::FIXTURE_NETWORK,
+                    "option EvalFile=/no/such/network.nnue", "new"});
     EXPECT_EQ(xboard.untilPong(),
-              std::vector<std::string>{"telluser the network /no/such/network.nnue cannot be "
-                                       "read; the hand-written evaluation is used instead"});
+              (std::vector<std::string>{"telluser " + loaded,
+                                        "telluser the network /no/such/network.nnue cannot be "
+                                        "read; the engine keeps its " +
+                                            loaded}));
     xboard.send("usermove e2e4");
     Referee referee;
     ASSERT_TRUE(referee.play("e2e4"));

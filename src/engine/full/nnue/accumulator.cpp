@@ -31,14 +31,16 @@ struct RowChanges {
     return *reinterpret_cast<const Int16Lanes*>(from);
 }
 
+// Rows taken away first: then every sum on the way is the bias and rows of pieces that stand
+// together in the parent or in the child, and the network's reader holds such sums in 16 bits.
 [[gnu::always_inline]] inline void applyRows(const std::int16_t* parent, std::int16_t* child,
                                              const RowChanges& rows) {
     for (int chunk = 0; chunk < HIDDEN; chunk += LANES) {
         Int16Lanes lanes = lanesAt(parent + chunk);
-        for (int i = 0; i < rows.addedCount; ++i)
-            lanes += lanesAt(rows.added[i] + chunk);
         for (int i = 0; i < rows.removedCount; ++i)
             lanes -= lanesAt(rows.removed[i] + chunk);
+        for (int i = 0; i < rows.addedCount; ++i)
+            lanes += lanesAt(rows.added[i] + chunk);
         *reinterpret_cast<Int16Lanes*>(child + chunk) = lanes;
     }
 }

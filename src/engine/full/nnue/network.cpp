@@ -1,40 +1,36 @@
 #include "engine/full/nnue/network.h"
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <functional>
+#include <limits>
+#include <optional>
 #include <vector>
 
-namespace korvalen::engine::full {
+#include "engine/full/nnue/sha256.h"
 
-// The network file, copied into the program by the assembler: a network cannot go missing.
-asm(".section .rodata\n"
-    ".balign 64\n"
-    ".globl korvalenEmbeddedNetwork\n"
-    "korvalenEmbeddedNetwork:\n"
-    ".incbin \"" KORVALEN_EMBEDDED_NETWORK
-    "\"\n"
-    ".globl korvalenEmbeddedNetworkEnd\n"
-    "korvalenEmbeddedNetworkEnd:\n"
-    ".previous\n");
-extern "C" const unsigned char korvalenEmbeddedNetwork[];
-extern "C" const unsigned char korvalenEmbeddedNetworkEnd[];
+namespace korvalen::engine::full {
 
 namespace {
 
 constexpr char MAGIC[4] = {'K', 'V', 'N', 'N'};
 // Format 1 had a single output bucket and no field for their number.
 constexpr std::uint32_t FORMAT_VERSION = 2;
+// The magic, the version, the neurons and the buckets.
+constexpr std::size_t MOST_HEADER_BYTES = 16;
 
 // Reads little-endian numbers from the bytes of a file, in order.
 class ByteReader {
 public:
-    ByteReader(const unsigned char* bytes, std::size_t size) : bytes_(bytes), size_(size) {}
-    bool has(std::size_t count) const { return size_ - at_ >= count; }
+    explicit ByteReader(std::span<const unsigned char> bytes) : bytes_(bytes) {}
+    bool has(std::size_t count) const { return left() >= count; }
     std::uint32_t u32() { return static_cast<std::uint32_t>(take(4)); }
     std::int32_t i32() { return static_cast<std::int32_t>(u32()); }
     std::int16_t i16() { return static_cast<std::int16_t>(take(2)); }
-    std::size_t left() const { return size_ - at_; }
+    std::size_t at() const { return at_; }
+    std::size_t left() const { return bytes_.size() - at_; }
 
 private:
     std::uint64_t take(int count) {
@@ -44,18 +40,82 @@ private:
         at_ += count;
         return value;
     }
-    const unsigned char* bytes_;
-    std::size_t size_;
+    std::span<const unsigned char> bytes_;
     std::size_t at_ = 0;
 };
 
-std::size_t bodySize(std::size_t hidden, std::size_t buckets) {
-    return 2 * (NETWORK_INPUTS * hidden + hidden + buckets * 2 * hidden) + 4 * buckets;
+// What the header of a network file says.
+struct Header {
+    std::uint32_t hidden = 0;
+    std::uint32_t buckets = 1;
+    std::size_t bytes = 0;  // of the header itself
+
+    std::size_t fileBytes() const {
+        return bytes + 2 * (NETWORK_INPUTS * hidden + hidden + buckets * 2 * hidden) + 4 * buckets;
+    }
+};
+
+// The header at the start of the bytes, or nothing with `problem` saying what is wrong.
+std::optional<Header> readHeader(std::span<const unsigned char> bytes, std::string& problem) {
+    if (bytes.size() < 12 || std::memcmp(bytes.data(), MAGIC, 4) != 0) {
+        problem = "is not a network file";
+        return std::nullopt;
+    }
+    ByteReader reader(bytes.subspan(4));
+    const std::uint32_t version = reader.u32();
+    Header header;
+    header.hidden = reader.u32();
+    if (version != 1 && version != FORMAT_VERSION) {
+        problem = "has format " + std::to_string(version) + ", which is not known";
+        return std::nullopt;
+    }
+    if (header.hidden < 1 || header.hidden > HIDDEN) {
+        problem = "has " + std::to_string(header.hidden) + " hidden neurons, not 1 to " +
+                  std::to_string(HIDDEN);
+        return std::nullopt;
+    }
+    if (version == FORMAT_VERSION) {
+        if (!reader.has(4)) {
+            problem = "ends before its number of output buckets";
+            return std::nullopt;
+        }
+        header.buckets = reader.u32();
+    }
+    if (header.buckets != 1 && header.buckets != OUTPUT_BUCKETS) {
+        problem = "has " + std::to_string(header.buckets) + " output buckets, not 1 or " +
+                  std::to_string(OUTPUT_BUCKETS);
+        return std::nullopt;
+    }
+    header.bytes = 4 + reader.at();
+    return header;
+}
+
+std::string sizeProblem(std::uintmax_t size, const Header& header) {
+    return "has " + std::to_string(size) + " bytes instead of " +
+           std::to_string(header.fileBytes());
 }
 
 void readRow(ByteReader& reader, std::int16_t* row, std::uint32_t hidden) {
     for (std::uint32_t i = 0; i < hidden; ++i)
         row[i] = reader.i16();
+}
+
+// The body after the header; a file of one bucket gives it to every bucket.
+void readBody(ByteReader& reader, const Header& header, Network& network) {
+    for (int input = 0; input < NETWORK_INPUTS; ++input)
+        readRow(reader, network.inputWeights[input], header.hidden);
+    readRow(reader, network.inputBiases, header.hidden);
+    for (std::uint32_t bucket = 0; bucket < header.buckets; ++bucket) {
+        readRow(reader, network.outputWeights[bucket][0], header.hidden);
+        readRow(reader, network.outputWeights[bucket][1], header.hidden);
+    }
+    for (std::uint32_t bucket = 0; bucket < header.buckets; ++bucket)
+        network.outputBiases[bucket] = reader.i32();
+    for (int bucket = 1; header.buckets == 1 && bucket < OUTPUT_BUCKETS; ++bucket) {
+        std::memcpy(network.outputWeights[bucket], network.outputWeights[0],
+                    sizeof network.outputWeights[0]);
+        network.outputBiases[bucket] = network.outputBiases[0];
+    }
 }
 
 // The inference multiplies a clipped value by an output weight in 16 bits.
@@ -70,106 +130,105 @@ bool outputWeightsFit(const Network& network) {
     return true;
 }
 
-const Network* active = NETWORK_BY_DEFAULT ? &embeddedNetwork() : nullptr;
-std::unique_ptr<Network> kept;
+// The sum of the `count` values first by `order`, those on its side of zero only.
+template <typename Order>
+int mostOneWay(std::vector<int> values, int count, Order order) {
+    std::partial_sort(values.begin(), values.begin() + count, values.end(), order);
+    int sum = 0;
+    for (int i = 0; i < count; ++i)
+        sum += order(values[i], 0) ? values[i] : 0;
+    return sum;
+}
+
+// The first neuron whose accumulated value can leave 16 bits in some position, or -1. A
+// neuron's value is its bias and the rows of at most MOST_ACTIVE_INPUTS different inputs; the
+// accumulators take rows away before they add others, so that on the way too it is such a sum.
+int overflowingNeuron(const Network& network) {
+    std::vector<int> column(NETWORK_INPUTS);
+    for (int neuron = 0; neuron < HIDDEN; ++neuron) {
+        for (int input = 0; input < NETWORK_INPUTS; ++input)
+            column[input] = network.inputWeights[input][neuron];
+        const int bias = network.inputBiases[neuron];
+        const int highest = bias + mostOneWay(column, MOST_ACTIVE_INPUTS, std::greater<int>());
+        const int lowest = bias + mostOneWay(column, MOST_ACTIVE_INPUTS, std::less<int>());
+        if (highest > std::numeric_limits<std::int16_t>::max() ||
+            lowest < std::numeric_limits<std::int16_t>::min())
+            return neuron;
+    }
+    return -1;
+}
+
+std::string nameOf(std::span<const unsigned char> bytes) {
+    return hexDigits(sha256(bytes)).substr(0, NAME_DIGITS);
+}
 
 }  // namespace
 
-std::unique_ptr<Network> readNetwork(const unsigned char* bytes, std::size_t size,
-                                     std::string& problem) {
-    if (size < 12 || std::memcmp(bytes, MAGIC, 4) != 0) {
-        problem = "is not a network file";
-        return nullptr;
-    }
-    ByteReader reader(bytes + 4, size - 4);
-    const std::uint32_t version = reader.u32();
-    const std::uint32_t hidden = reader.u32();
-    if (version != 1 && version != FORMAT_VERSION) {
-        problem = "has format " + std::to_string(version) + ", which is not known";
-        return nullptr;
-    }
-    if (hidden < 1 || hidden > HIDDEN) {
-        problem =
-            "has " + std::to_string(hidden) + " hidden neurons, not 1 to " + std::to_string(HIDDEN);
-        return nullptr;
-    }
-    std::uint32_t buckets = 1;
-    if (version == FORMAT_VERSION) {
-        if (!reader.has(4)) {
-            problem = "ends before its number of output buckets";
-            return nullptr;
-        }
-        buckets = reader.u32();
-    }
-    const std::size_t header = size - reader.left();
-    if (buckets != 1 && buckets != OUTPUT_BUCKETS) {
-        problem = "has " + std::to_string(buckets) + " output buckets, not 1 or " +
-                  std::to_string(OUTPUT_BUCKETS);
-        return nullptr;
-    }
-    if (reader.left() != bodySize(hidden, buckets)) {
-        problem = "has " + std::to_string(reader.left() + header) + " bytes instead of " +
-                  std::to_string(bodySize(hidden, buckets) + header);
+std::unique_ptr<Network> readNetwork(std::span<const unsigned char> bytes, std::string& problem) {
+    const std::optional<Header> header = readHeader(bytes, problem);
+    if (!header) return nullptr;
+    if (bytes.size() != header->fileBytes()) {
+        problem = sizeProblem(bytes.size(), *header);
         return nullptr;
     }
     // Value-initialised: the neurons a smaller file leaves out stay zero.
     auto network = std::make_unique<Network>();
-    for (int input = 0; input < NETWORK_INPUTS; ++input)
-        readRow(reader, network->inputWeights[input], hidden);
-    readRow(reader, network->inputBiases, hidden);
-    for (std::uint32_t bucket = 0; bucket < buckets; ++bucket) {
-        readRow(reader, network->outputWeights[bucket][0], hidden);
-        readRow(reader, network->outputWeights[bucket][1], hidden);
-    }
-    for (std::uint32_t bucket = 0; bucket < buckets; ++bucket)
-        network->outputBiases[bucket] = reader.i32();
-    for (int bucket = 1; buckets == 1 && bucket < OUTPUT_BUCKETS; ++bucket) {
-        std::memcpy(network->outputWeights[bucket], network->outputWeights[0],
-                    sizeof network->outputWeights[0]);
-        network->outputBiases[bucket] = network->outputBiases[0];
-    }
+    ByteReader reader(bytes.subspan(header->bytes));
+    readBody(reader, *header, *network);
     if (!outputWeightsFit(*network)) {
         problem = "has an output weight beyond " + std::to_string(MAX_OUTPUT_WEIGHT);
         return nullptr;
     }
+    if (const int neuron = overflowingNeuron(*network); neuron >= 0) {
+        problem = "has input weights that can sum beyond 16 bits (hidden neuron " +
+                  std::to_string(neuron) + ")";
+        return nullptr;
+    }
+    network->name = nameOf(bytes);
     return network;
 }
 
 std::unique_ptr<Network> loadNetworkFile(const std::string& path, std::string& problem) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::file_status status = fs::status(path, error);
+    if (fs::is_directory(status)) {
+        problem = "is a folder";
+        return nullptr;
+    }
+    if (fs::exists(status) && !fs::is_regular_file(status)) {
+        problem = "is not a regular file";
+        return nullptr;
+    }
+    const std::uintmax_t size = fs::file_size(path, error);
     std::ifstream file(path, std::ios::binary);
-    if (!file) {
+    if (error || !file) {
         problem = "cannot be read";
         return nullptr;
     }
-    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)),
-                                           std::istreambuf_iterator<char>());
-    return readNetwork(bytes.data(), bytes.size(), problem);
-}
-
-const Network& embeddedNetwork() {
-    static const std::unique_ptr<Network> network = [] {
-        std::string problem;
-        const auto size =
-            static_cast<std::size_t>(korvalenEmbeddedNetworkEnd - korvalenEmbeddedNetwork);
-        std::unique_ptr<Network> read = readNetwork(korvalenEmbeddedNetwork, size, problem);
-        // The build embeds a file that the trainer wrote; a broken one is a broken build.
-        if (!read) read = std::make_unique<Network>();
-        return read;
-    }();
-    return *network;
-}
-
-const Network* activeNetwork() {
-    return active;
-}
-
-void setActiveNetwork(const Network* network) {
-    active = network;
-}
-
-const Network* keepNetwork(std::unique_ptr<Network> network) {
-    kept = std::move(network);
-    return kept.get();
+    std::vector<unsigned char> bytes(std::min<std::uintmax_t>(size, MOST_HEADER_BYTES));
+    const auto readInto = [&file](unsigned char* into, std::size_t count) {
+        file.read(reinterpret_cast<char*>(into), static_cast<std::streamsize>(count));
+        return static_cast<std::size_t>(file.gcount()) == count;
+    };
+    if (!readInto(bytes.data(), bytes.size())) {
+        problem = "cannot be read";
+        return nullptr;
+    }
+    const std::optional<Header> header = readHeader(bytes, problem);
+    if (!header) return nullptr;
+    if (size != header->fileBytes()) {
+        problem = sizeProblem(size, *header);
+        return nullptr;
+    }
+    const std::size_t start = bytes.size();
+    bytes.resize(header->fileBytes());
+    // A file that shrinks meanwhile ends early.
+    if (!readInto(bytes.data() + start, bytes.size() - start)) {
+        problem = "cannot be read";
+        return nullptr;
+    }
+    return readNetwork(bytes, problem);
 }
 
 }  // namespace korvalen::engine::full

@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "engine/full/board/bitboard.h"
@@ -34,14 +35,19 @@ inline constexpr int MAX_OUTPUT_WEIGHT = 128;
 // The output times this is centipawns.
 inline constexpr int OUTPUT_SCALE = 400;
 inline constexpr int OUTPUT_BUCKETS = 8;
-// Whether the full search evaluates with the embedded network unless told otherwise.
-inline constexpr bool NETWORK_BY_DEFAULT = true;
+// The most pieces a position holds (the rules refuse a side of more than 16), so the most rows
+// an accumulator sums: every sum of that many rows and a bias must fit 16 bits.
+inline constexpr int MOST_ACTIVE_INPUTS = 32;
+// The hexadecimal digits of a network's name.
+inline constexpr int NAME_DIGITS = 12;
 
 struct Network {
     alignas(64) std::int16_t inputWeights[NETWORK_INPUTS][HIDDEN];
     alignas(64) std::int16_t inputBiases[HIDDEN];
     alignas(64) std::int16_t outputWeights[OUTPUT_BUCKETS][2][HIDDEN];
     std::int32_t outputBiases[OUTPUT_BUCKETS];
+    // The first NAME_DIGITS hexadecimal digits of its file's SHA-256, as `sha256sum` prints them.
+    std::string name;
 };
 
 // The output bucket of a position with `pieces` pieces on the board, kings included: four more
@@ -58,18 +64,12 @@ inline constexpr int inputIndex(Side view, Piece piece, int square) {
     return (colour * PIECE_TYPES + typeOf(piece)) * 64 + seen;
 }
 
-// The network in the bytes of a network file, or nullptr with `problem` saying what is wrong.
-std::unique_ptr<Network> readNetwork(const unsigned char* bytes, std::size_t size,
-                                     std::string& problem);
+// The network in the bytes of a network file, named by them, or nullptr with `problem` saying
+// what is wrong: it is refused unless every number the header promises is there and no more,
+// and unless no position can carry its sums beyond what the inference computes in.
+std::unique_ptr<Network> readNetwork(std::span<const unsigned char> bytes, std::string& problem);
+// The network in a file: a regular file whose header is read first, and the rest only when the
+// file's size is the header's, so that a folder, a device or a huge file is refused unread.
 std::unique_ptr<Network> loadNetworkFile(const std::string& path, std::string& problem);
-// The network built into the program.
-const Network& embeddedNetwork();
-
-// The network the full search evaluates with; nullptr: the hand-written evaluation. Changed
-// between searches only.
-const Network* activeNetwork();
-void setActiveNetwork(const Network* network);
-// Keeps a network read from a file, in place of the one kept before, and returns it.
-const Network* keepNetwork(std::unique_ptr<Network> network);
 
 }  // namespace korvalen::engine::full

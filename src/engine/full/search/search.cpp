@@ -25,8 +25,11 @@ int modelKind(PieceType type) {
 
 }  // namespace
 
-Search::Search(std::size_t tableMegabytes)
-    : table_(tableMegabytes), shared_(table_), root_(std::make_unique<Position>()) {
+Search::Search(std::shared_ptr<const Network> network, std::size_t tableMegabytes)
+    : network_(std::move(network)),
+      table_(tableMegabytes),
+      shared_(table_),
+      root_(std::make_unique<Position>()) {
     shared_.reporter = [this](const SearchReport& report) {
         if (report.line == 1) {
             lastShown_ = report;
@@ -71,7 +74,7 @@ logic::Move* Search::run(logic::Board& board, const SearchLimits& limits,
     shared_.claimedNodes.store(0);
     lastReport_ = SearchReport{};
     lastShown_ = SearchReport{};
-    shared_.network = activeNetwork();
+    shared_.network = network_.get();
     root_->setFromBoard(board);
     prepareTablebases();
     for (const std::unique_ptr<SearchWorker>& worker : workers_)

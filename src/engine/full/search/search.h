@@ -24,7 +24,9 @@ public:
     static constexpr int MAX_THREADS = 256;
     static constexpr int MAX_LINES = SearchWorker::MAX_LINES;
 
-    explicit Search(std::size_t tableMegabytes = HashTable::DEFAULT_MEGABYTES);
+    // Evaluating with the network, or by hand when it is nullptr.
+    explicit Search(std::shared_ptr<const Network> network,
+                    std::size_t tableMegabytes = HashTable::DEFAULT_MEGABYTES);
     ~Search() override;
 
     // Searches the side to move of the board and returns a new heap copy of the board's legal
@@ -69,6 +71,9 @@ public:
         shared_.evalNoise = centipawns;
         shared_.noiseSeed = seed;
     }
+    void setNetwork(std::shared_ptr<const Network> network) override {
+        network_ = std::move(network);
+    }
     // Empties the table with the search's threads, and the move histories.
     void clearTable() override;
     // The endgame tables the search probes, and how: at a root in the tables it searches only
@@ -89,6 +94,7 @@ private:
     void prepareTablebases();
     void reportPlayedMove(const SearchWorker& chosen);
 
+    std::shared_ptr<const Network> network_;
     HashTable table_;
     SearchShared shared_;
     std::unique_ptr<Position> root_;

@@ -1,29 +1,34 @@
 // The evaluation network: its quantised inference against the trainer's float output on a small
-// fixture network, colour symmetry, and the files it refuses.
+// fixture network, colour symmetry, its name, and the files it refuses.
 #include "engine/full/nnue/network.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "engine/full/nnue/accumulator.h"
+#include "engine/full/nnue/built_in_network.h"
 #include "support/engine_positions.h"
+#include "support/network_files.h"
 #include "support/program.h"
+#include "support/temp_folder.h"
 
 namespace {
 
 namespace full = korvalen::engine::full;
 using korvalen::test::BothPositions;
 
-const std::string FIXTURES = KORVALEN_SOURCE_DIR "/tests/engine/full/nnue/fixtures/";
-// A network of 32 neurons that tools/train trained for a few steps on a sample of datagen games,
-// and its float and quantised scores of a few positions, written by the trainer; and one of the
-// first format, of one output bucket, which files of earlier versions have.
-const std::string FIXTURE_NETWORK = FIXTURES + "network-32.nnue";
+using korvalen::test::FIXTURE_NETWORK;
+using korvalen::test::withNeuronWeights;
+
+// The fixture network's float and quantised scores of a few positions, written by the trainer;
+// and a network of the first format, of one output bucket, which files of earlier versions have.
+const std::string FIXTURES = korvalen::test::NETWORK_FIXTURES;
 const struct {
     std::string network;
     std::string scores;
@@ -31,6 +36,10 @@ const struct {
     {FIXTURE_NETWORK, FIXTURES + "network-32-scores.txt"},
     {FIXTURES + "network-32-format1.nnue", FIXTURES + "network-32-format1-scores.txt"},
 };
+
+std::span<const unsigned char> bytesOf(const std::string& text) {
+    return {reinterpret_cast<const unsigned char*>(text.data()), text.size()};
+}
 
 int evaluateFen(const full::Network& network, const std::string& fen) {
     BothPositions both(fen);
@@ -102,7 +111,7 @@ TEST(Network, MirroredPositionsScoreTheSameForTheMover) {
             korvalen::test::epdPositions(KORVALEN_SHARED_DIR + std::string(file));
         fens.insert(fens.end(), more.begin(), more.end());
     }
-    const full::Network* const networks[] = {fixture.get(), &full::embeddedNetwork()};
+    const full::Network* const networks[] = {fixture.get(), full::builtInNetwork().get()};
     for (const full::Network* network : networks) {
         for (const std::string& fen : fens) {
             const std::string mirrored = korvalen::test::mirroredFen(fen);
@@ -113,7 +122,7 @@ TEST(Network, MirroredPositionsScoreTheSameForTheMover) {
 }
 
 TEST(Network, TheBuiltInNetworkScoresMaterial) {
-    const full::Network& network = full::embeddedNetwork();
+    const full::Network& network = *full::builtInNetwork();
     EXPECT_GT(evaluateFen(network, "rnb1kbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"),
               300);
     EXPECT_LT(evaluateFen(network, "rnb1kbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1"),
@@ -148,13 +157,90 @@ TEST(Network, FilesThatAreNoNetworkAreRefusedWithTheReason) {
     };
     for (const auto& c : cases) {
         std::string problem;
-        const auto* data = reinterpret_cast<const unsigned char*>(c.bytes.data());
-        EXPECT_FALSE(full::readNetwork(data, c.bytes.size(), problem)) << c.problem;
+        EXPECT_FALSE(full::readNetwork(bytesOf(c.bytes), problem)) << c.problem;
         EXPECT_EQ(problem, c.problem);
     }
-    std::string problem;
-    EXPECT_FALSE(full::loadNetworkFile("/no/such/network", problem));
-    EXPECT_EQ(problem, "cannot be read");
+}
+
+// The sums of a hidden neuron are of its bias and at most 32 rows, one a piece: a file whose
+// weights could carry a sum past 16 bits in some position is refused, and one right at the
+// limit is not.
+TEST(Network, InputWeightsThatCouldOverflowTheAccumulatorAreRefused) {
+    const std::string bytes = korvalen::test::fileContent(FIXTURE_NETWORK);
+    ASSERT_FALSE(bytes.empty());
+    const std::string overflow = "has input weights that can sum beyond 16 bits (hidden neuron 5)";
+    const struct {
+        int rows;
+        int weight;
+        std::string problem;  // empty: read
+    } cases[] = {
+        {768, 1100, overflow},                   // any 30 pieces overflow
+        {32, 1023, ""},                          // 32736 at most
+        {32, 1024, overflow},                    // 32768
+        {33, 1000, ""},                          // no position holds 33 pieces
+        {40, 1024, overflow},  {32, -1024, ""},  // -32768, the lowest int16
+        {32, -1025, overflow},
+    };
+    for (const auto& c : cases) {
+        std::string problem;
+        const std::unique_ptr<full::Network> network =
+            full::readNetwork(bytesOf(withNeuronWeights(bytes, 5, c.rows, c.weight)), problem);
+        EXPECT_EQ(network == nullptr, !c.problem.empty()) << c.rows << " x " << c.weight;
+        EXPECT_EQ(problem, c.problem) << c.rows << " x " << c.weight;
+    }
+}
+
+// A file is trusted no further than its header: a folder, a device or a file of another size
+// is refused before its body is read, so that neither /dev/zero nor a file of gigabytes is
+// taken into memory.
+TEST(Network, FilesAreRefusedByWhatTheyAreAndTheSizeTheirHeaderGives) {
+    const korvalen::test::TempFolder folder;
+    ASSERT_FALSE(folder.path().empty());
+    const std::string bytes = korvalen::test::fileContent(FIXTURE_NETWORK);
+    const auto written = [&folder](const std::string& name, const std::string& content) {
+        const std::string path = folder / name;
+        std::ofstream(path, std::ios::binary) << content;
+        return path;
+    };
+    const std::string cut = written("cut.nnue", bytes.substr(0, bytes.size() - 100));
+    const std::string huge = written("huge.nnue", bytes);
+    // Sparse: four gigabytes that take no room on the disk.
+    std::filesystem::resize_file(huge, std::uintmax_t{1} << 32);
+    const std::string overflowing =
+        written("overflowing.nnue", withNeuronWeights(bytes, 5, 768, 1100));
+    const struct {
+        std::string path;
+        std::string problem;
+    } cases[] = {
+        {"/no/such/network", "cannot be read"},
+        {folder.path(), "is a folder"},
+        {"/dev/zero", "is not a regular file"},
+        {written("empty.nnue", ""), "is not a network file"},
+        {written("header.nnue", bytes.substr(0, 14)), "ends before its number of output buckets"},
+        {cut, "has 50188 bytes instead of 50288"},
+        {huge, "has 4294967296 bytes instead of 50288"},
+        {overflowing, "has input weights that can sum beyond 16 bits (hidden neuron 5)"},
+    };
+    for (const auto& c : cases) {
+        std::string problem;
+        EXPECT_FALSE(full::loadNetworkFile(c.path, problem)) << c.path;
+        EXPECT_EQ(problem, c.problem) << c.path;
+    }
+}
+
+// Named as `sha256sum` names the file, so that a user can tell which one plays.
+TEST(Network, ANetworkIsNamedByTheStartOfItsFilesSha256) {
+    EXPECT_EQ(fixtureNetwork()->name, korvalen::test::FIXTURE_NETWORK_NAME);
+    EXPECT_EQ(fixtureNetwork(FIXTURES + "network-32-format1.nnue")->name, "5bf3c7398c27");
+}
+
+TEST(Network, TheBuiltInNetworkIsDataNetworkNnueByteForByte) {
+    const std::string path = KORVALEN_SOURCE_DIR "/data/network.nnue";
+    const std::span<const unsigned char> builtIn = full::builtInNetworkFile();
+    EXPECT_EQ(std::string(builtIn.begin(), builtIn.end()), korvalen::test::fileContent(path));
+    const std::unique_ptr<full::Network> file = fixtureNetwork(path);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(full::builtInNetwork()->name, file->name);
 }
 
 }  // namespace

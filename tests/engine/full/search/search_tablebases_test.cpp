@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/full/score.h"
+#include "engine/full/nnue/built_in_network.h"
 #include "engine/full/search/search.h"
 #include "logic/board.h"
 #include "logic/move.h"
@@ -58,7 +59,7 @@ Searched searchFen(const std::string& fen, int depth, const SearchSetup& setup) 
     std::string error;
     std::unique_ptr<logic::Board> board(logic::Board::fromFen(fen, nullptr, nullptr, &error));
     EXPECT_TRUE(board) << fen << ": " << error;
-    full::Search search(4);
+    full::Search search(full::builtInNetwork(), 4);
     search.setThreads(setup.threads);
     search.setLines(setup.lines);
     search.setTablebases(setup.tablebases);

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "engine/classic/search.h"
-#include "engine/full/nnue/network.h"
+#include "engine/full/nnue/built_in_network.h"
 #include "engine/full/score.h"
 #include "logic/board.h"
 #include "logic/move.h"
@@ -41,6 +41,8 @@ struct Searched {
 struct Setup {
     int threads = 1;
     int lines = 1;
+    // nullptr: the hand-written evaluation.
+    std::shared_ptr<const engine::full::Network> network = engine::full::builtInNetwork();
 };
 
 Searched searchFen(const std::string& fen, korvalen::engine::SearchLimits limits,
@@ -48,7 +50,7 @@ Searched searchFen(const std::string& fen, korvalen::engine::SearchLimits limits
     std::string error;
     std::unique_ptr<logic::Board> board(logic::Board::fromFen(fen, nullptr, nullptr, &error));
     EXPECT_TRUE(board) << fen << ": " << error;
-    engine::full::Search search(4);
+    engine::full::Search search(setup.network, 4);
     search.setThreads(setup.threads);
     search.setLines(setup.lines);
     Searched searched;
@@ -86,23 +88,9 @@ const MateCase MATE_CASES[] = {
     {"8/8/8/8/8/4K3/3p1p2/4k2R b - - 0 1", "f2f1q", 0},
 };
 
-// Searches with the hand-written evaluation while it lives, then with the one before again.
-class HandWrittenEvaluation {
-public:
-    HandWrittenEvaluation() : before_(engine::full::activeNetwork()) {
-        engine::full::setActiveNetwork(nullptr);
-    }
-    ~HandWrittenEvaluation() { engine::full::setActiveNetwork(before_); }
-    HandWrittenEvaluation(const HandWrittenEvaluation&) = delete;
-    HandWrittenEvaluation& operator=(const HandWrittenEvaluation&) = delete;
-
-private:
-    const engine::full::Network* before_;
-};
-
-void expectMatesAtTheirDistance(const char* evaluation) {
+void expectMatesAtTheirDistance(const char* evaluation, const Setup& setup) {
     for (const MateCase& test : MATE_CASES) {
-        const Searched searched = searchFen(test.fen, toDepth(8));
+        const Searched searched = searchFen(test.fen, toDepth(8), nullptr, setup);
         ASSERT_FALSE(searched.reports.empty()) << evaluation << ", " << test.fen;
         if (test.moves == 0) continue;
         EXPECT_EQ(searched.move, test.move) << evaluation << ", " << test.fen;
@@ -117,11 +105,8 @@ TEST_F(FullSearchTest, MatesAreFoundAtTheirDistance) {
     // The rook sacrifice leaves black in zugzwang with a lone bishop, where a null move
     // would tell the search that black stands well: the network, which likes black's
     // chances there, then missed the mate at every depth.
-    expectMatesAtTheirDistance("network");
-    {
-        const HandWrittenEvaluation handWritten;
-        expectMatesAtTheirDistance("hand-written");
-    }
+    expectMatesAtTheirDistance("network", {});
+    expectMatesAtTheirDistance("hand-written", {.network = nullptr});
     // The side that is mated knows it.
     const Searched mated = searchFen("7k/8/6QK/8/8/8/8/8 b - - 0 1", toDepth(6));
     EXPECT_EQ(mated.move, "none");
@@ -189,7 +174,7 @@ TEST_F(FullSearchTest, ReturnsOnlyLegalMovesUnderTinyLimits) {
     std::unique_ptr<logic::Board> board(logic::Board::fromFen(
         "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", nullptr, nullptr,
         &error));
-    engine::full::Search search(1);
+    engine::full::Search search(engine::full::builtInNetwork(), 1);
     for (int ply = 0; ply < 120; ++ply) {
         korvalen::engine::SearchLimits limits = toDepth(1 + ply % 4);
         limits.maxNodes = 500;
@@ -215,7 +200,7 @@ TEST_F(FullSearchTest, EveryPvIsALineOfLegalMoves) {
         std::string error;
         std::unique_ptr<logic::Board> board(logic::Board::fromFen(fen, nullptr, nullptr, &error));
         ASSERT_TRUE(board) << error;
-        engine::full::Search search(1);
+        engine::full::Search search(engine::full::builtInNetwork(), 1);
         std::vector<korvalen::engine::SearchReport> reports;
         search.setReporter(
             [&](const korvalen::engine::SearchReport& report) { reports.push_back(report); });
@@ -419,7 +404,7 @@ TEST_F(FullSearchTest, TheStopPollEndsEveryThread) {
     std::unique_ptr<logic::Board> board(logic::Board::fromFen(
         "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10", nullptr,
         nullptr, &error));
-    engine::full::Search search(4);
+    engine::full::Search search(engine::full::builtInNetwork(), 4);
     search.setThreads(4);
     korvalen::engine::SearchLimits limits = toDepth(64);
     limits.infinite = true;
@@ -445,7 +430,7 @@ TEST_F(FullSearchTest, ThreadsServeSearchAfterSearchWhateverTheirNumber) {
     const char* fen = "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10";
     std::string error;
     std::unique_ptr<logic::Board> board(logic::Board::fromFen(fen, nullptr, nullptr, &error));
-    engine::full::Search search(4);
+    engine::full::Search search(engine::full::builtInNetwork(), 4);
     korvalen::engine::SearchLimits limits = toDepth(64);
     limits.maxNodes = 30'000;
     for (int threads : {4, 2, 8, 8, 1, 3}) {
