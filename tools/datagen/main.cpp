@@ -5,9 +5,11 @@
 //
 //   korvalen-datagen --out FILE [--games N | --positions N] [--nodes N] [--threads N]
 //                    [--seed N] [--openings FILE.epd] [--random-plies N] [--hash MB] [--append]
-//                    [--network FILE.nnue]
+//                    [--network FILE.nnue] [--syzygy PATH]
 //
-// The games are searched with the built-in network, or with the network of --network.
+// The games are searched with the built-in network, or with the network of --network. With
+// --syzygy the Syzygy tables of PATH adjudicate every position they know after a capture or a
+// pawn move.
 // Without --openings the games start from the initial position with a few random plies;
 // with it each game starts from a random line of the file and fewer random plies. The same
 // seed gives the same openings. Progress and the final throughput go to standard error.
@@ -53,7 +55,7 @@ void usage() {
     std::fprintf(stderr,
                  "usage: korvalen-datagen --out FILE [--games N | --positions N] [--nodes N]\n"
                  "       [--threads N] [--seed N] [--openings FILE.epd] [--random-plies N]\n"
-                 "       [--hash MB] [--append] [--network FILE.nnue]\n");
+                 "       [--hash MB] [--append] [--network FILE.nnue] [--syzygy PATH]\n");
 }
 
 std::optional<Options> parseOptions(int argc, char** argv) {
@@ -76,6 +78,8 @@ std::optional<Options> parseOptions(int argc, char** argv) {
             options.openings = value;
         } else if (name == "--network") {
             options.network = value;
+        } else if (name == "--syzygy") {
+            options.play.tables = std::make_shared<const korvalen::engine::full::Tablebases>(value);
         } else if (name == "--games") {
             read = number(1, 1'000'000'000);
             options.games = static_cast<std::uint64_t>(read.value_or(0));
@@ -251,6 +255,7 @@ int main(int argc, char** argv) {
         chosenNetwork(options->network);
     if (!network) return 1;
     std::fprintf(stderr, "network %s\n", network->name.c_str());
+    if (options->play.tables) std::fprintf(stderr, "%s\n", options->play.tables->summary().c_str());
     Generator generator(*options, std::move(openings), network);
     if (!generator.isOpen()) {
         std::fprintf(stderr, "cannot write %s\n", options->out.c_str());

@@ -1,9 +1,11 @@
 #include "self_play.h"
 
 #include <cstdlib>
+#include <optional>
 
 #include "engine/full/board/move_generator.h"
 #include "engine/full/score.h"
+#include "engine/full/tablebase/probe.h"
 #include "logic/board.h"
 #include "logic/move.h"
 
@@ -83,6 +85,20 @@ std::uint8_t flagsOf(const Position& position, CompactMove move, int score, bool
     return flags;
 }
 
+// The result from white's view that the tables give the board's position, where they know it:
+// their values hold when a capture or pawn move has just been made.
+std::optional<int> tableResult(const SelfPlaySettings& settings, const logic::Board& board,
+                               Position& position) {
+    if (!settings.tables || board.halfmoveClock() != 0) return std::nullopt;
+    position.setFromBoard(board);
+    const std::optional<engine::full::WdlProbe> probed =
+        engine::full::probeWdl(*settings.tables, position);
+    if (!probed) return std::nullopt;
+    // Under the fifty-move rule a cursed win is a draw.
+    const int result = probed->wdl > 1 ? 1 : probed->wdl < -1 ? -1 : 0;
+    return position.sideToMove() == engine::full::WHITE_SIDE ? result : -result;
+}
+
 }  // namespace
 
 SelfPlay::SelfPlay(const SelfPlaySettings& settings, std::size_t tableMegabytes,
@@ -129,6 +145,11 @@ GameRecord SelfPlay::play(const std::string& startFen, int randomPlies, std::mt1
 
         const int whiteScore = position.sideToMove() == engine::full::WHITE_SIDE ? score : -score;
         int whiteResult = 0;
+        if (const std::optional<int> known = tableResult(settings_, *board, *position_)) {
+            game.whiteResult = *known;
+            game.end = *known == 0 ? GameEnd::DRAW_ADJUDICATED : GameEnd::WIN_ADJUDICATED;
+            break;
+        }
         if (adjudicator.decides(whiteScore, ply, whiteResult)) {
             game.whiteResult = whiteResult;
             game.end = whiteResult == 0 ? GameEnd::DRAW_ADJUDICATED : GameEnd::WIN_ADJUDICATED;

@@ -3,7 +3,8 @@
 // legal plies from the initial position or from a given one), then a search of a fixed node
 // budget for every move, each searched position kept with the score, the move and, once the
 // game has ended, its result. Games are adjudicated to save time: a score past a bound for
-// some plies in a row wins, a score near zero for many plies late in the game draws.
+// some plies in a row wins, a score near zero for many plies late in the game draws, and with
+// endgame tables a position they know right after a capture or pawn move has their result.
 #include <cstdint>
 #include <memory>
 #include <random>
@@ -12,6 +13,7 @@
 
 #include "engine/full/board/position.h"
 #include "engine/full/search/search.h"
+#include "engine/full/tablebase/tablebases.h"
 #include "engine/full/training/training_data.h"
 
 namespace korvalen::datagen {
@@ -27,6 +29,8 @@ struct SelfPlaySettings {
     int drawPlies = 16;
     int drawFromPly = 80;
     int maxPlies = 600;
+    // Tables that adjudicate; none: only the scores do.
+    std::shared_ptr<const engine::full::Tablebases> tables;
 };
 
 // How a game ended, for the summary.
