@@ -93,7 +93,9 @@ void Tablebases::addFolder(const std::string& folder) {
 const TableFile* Tablebases::fileOf(const Table& table, TableKind kind) const {
     const int at = static_cast<int>(kind);
     if (const TableFile* file = table.opened[at].load(std::memory_order_acquire)) return file;
-    if (table.tried[at].load(std::memory_order_acquire)) return nullptr;
+    // Opened by another thread since the first look, or refused.
+    if (table.tried[at].load(std::memory_order_acquire))
+        return table.opened[at].load(std::memory_order_acquire);
     std::lock_guard<std::mutex> lock(table.opening);
     if (!table.tried[at].load(std::memory_order_relaxed)) {
         if (!table.paths[at].empty()) {
