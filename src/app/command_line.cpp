@@ -30,8 +30,9 @@ void printHelp(std::ostream& out) {
         << "  --help         print this help\n";
 }
 
-int usageError(std::ostream& err) {
-    err << USAGE_LINE << '\n';
+// The argument refused, named as command-line tools name it, then the usage.
+int usageError(std::ostream& err, const std::string& refused) {
+    err << "korvalen: " << refused << '\n' << USAGE_LINE << '\n';
     return USAGE_STATUS;
 }
 
@@ -77,8 +78,13 @@ int runCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
         const std::optional<std::int64_t> depth =
             logic::readNumber(arguments[1], {1, MOST_BENCH_DEPTH});
         if (depth) return bench(static_cast<int>(*depth), out);
+        return usageError(err, "bench DEPTH is a number from 1 to " +
+                                   std::to_string(MOST_BENCH_DEPTH) + ", not '" + arguments[1] +
+                                   "'");
     }
-    return usageError(err);
+    if (first == "--help" || first == "--version" || first == "bench")
+        return usageError(err, "unexpected argument '" + arguments[first == "bench" ? 2 : 1] + "'");
+    return usageError(err, "unknown argument '" + first + "'");
 }
 
 }  // namespace korvalen::app

@@ -1,6 +1,8 @@
 #include "app/game.h"
 
 #include <algorithm>
+#include <sstream>
+#include <utility>
 
 #include "logic/human_player.h"
 #include "logic/log.h"
@@ -70,6 +72,48 @@ void Game::reinit(std::int8_t mode) {
     mode_ = mode;
     destroyBoard();
     init();
+}
+
+void Game::setEngineSide(Color engine) {
+    const std::int8_t mode = logic::isWhite(engine) ? ENGINE_VS_HUMAN : HUMAN_VS_ENGINE;
+    const bool unchanged = mode == mode_;
+    mode_ = mode;
+    if (!initialised_ || unchanged) return;
+    // The players that leave go only once the board is bound to those that take over.
+    std::unique_ptr<logic::Player> leaving[2];
+    auto takeOver = [&](std::unique_ptr<logic::Player>& side, Color color, bool human) {
+        if (side->isHuman() == human) return;
+        std::unique_ptr<logic::Player> next = makePlayer(color, human);
+        next->takeClockOf(*side);
+        leaving[logic::isWhite(color) ? 0 : 1] = std::exchange(side, std::move(next));
+    };
+    takeOver(white_, logic::WHITE, whiteIsHuman(mode));
+    takeOver(black_, logic::BLACK, blackIsHuman(mode));
+    board_->attachPlayers(white_.get(), black_.get());
+}
+
+bool Game::setSideToMove(Color side) {
+    if (!initialised_) return false;
+    if (board_->sideToMove == side) return true;
+    // FEN: placement, side, castling, en passant, half-move clock, move number.
+    std::istringstream fields(board_->toFen());
+    std::string placement, onMove, castling, enPassant, halfmoves, moveNumber;
+    fields >> placement >> onMove >> castling >> enPassant >> halfmoves >> moveNumber;
+    const std::string fen = placement + (logic::isWhite(side) ? " w " : " b ") + castling + " - " +
+                            halfmoves + ' ' + moveNumber;
+    logic::Player& wasOnMove = *player(board_->sideToMove);
+    std::string error;
+    std::unique_ptr<logic::Board> turned(
+        logic::Board::fromFen(fen, white_.get(), black_.get(), &error));
+    if (!turned) return false;
+    turned->setLog(log_);
+    board_ = std::move(turned);
+    // The turn passes as after a move: the clock goes with it.
+    if (wasOnMove.clockRunning()) {
+        wasOnMove.holdClock();
+        player(side)->startClock();
+    }
+    return true;
 }
 
 void Game::startClock() {

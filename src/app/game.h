@@ -42,6 +42,13 @@ public:
     void init();
     // Throws the current game away and starts a new one in `mode`; the clock stays stopped.
     void reinit(std::int8_t mode);
+    // The engine takes over the side `engine` and the person the other, on the board as it
+    // stands: each side keeps its clock.
+    void setEngineSide(logic::Color engine);
+    // Gives the move to `side`, in the position as it stands but without an en-passant
+    // capture, which only the other side could have made; the history starts anew from there.
+    // False, with nothing changed, when the side not to move would then be in check.
+    bool setSideToMove(logic::Color side);
     void startClock();
     // Asked by the engine's players where their search looks at the clock; true stops the
     // search, which then plays the best move found so far. Kept for the players of every init.

@@ -57,6 +57,9 @@ public:
     }
     Piece* pieceOn(Square s) const { return squares_[s]; }
     Player* player(Color c) const { return isWhite(c) ? whitePlayer_ : blackPlayer_; }
+    // Binds the board to these players (when both are given), as construction does; a game
+    // whose sides change hands in the middle of it binds the new ones.
+    void attachPlayers(Player* white, Player* black);
     King* king(Color c) const { return isWhite(c) ? whiteKing_ : blackKing_; }
     const PieceList& pieces(Color c) const { return isWhite(c) ? whitePieces_ : blackPieces_; }
     Move* lastMove() const { return history_.empty() ? nullptr : history_.back(); }
@@ -155,7 +158,6 @@ public:
 
 private:
     Board();
-    void attachPlayers(Player* white, Player* black);
     // The castling field's letter of a right held.
     char castlingLetter(int index) const;
     // Starts the record of positions from the position now on the board.

@@ -1,5 +1,7 @@
 #include "logic/human_player.h"
 
+#include <optional>
+
 #include "logic/board.h"
 #include "logic/log.h"
 #include "logic/move.h"
@@ -30,6 +32,14 @@ Move* HumanPlayer::parseMove(const std::string& text) {
         log().info("la mossa specificata non e' valida");
         return nullptr;
     }
+    // The scan above reads the squares of longer texts too (e2e4zzz, e2e4e4, b7a8k); a person
+    // who typed one of them meant something else than the move it begins with.
+    const std::optional<MoveText> named = readMoveText(text);
+    if (!named) {
+        delete typed;
+        log().info("la mossa specificata non e' valida");
+        return nullptr;
+    }
 
     Board* playing = board();
     Piece* piece = playing ? playing->pieceOn(typed->from()) : nullptr;
@@ -38,14 +48,15 @@ Move* HumanPlayer::parseMove(const std::string& text) {
         return nullptr;
     }
 
-    // Only the squares are compared: a promotion is one generated move whatever the letter,
-    // and castling is the king's move.
+    // The squares are compared: a promotion is one generated move whatever its letter, and
+    // castling is the king's move.
     MoveList generated;
     piece->generateMoves(*playing, generated);
     Move* found = nullptr;
     for (Move* candidate : generated) {
         if (candidate->from() == typed->from() && candidate->to() == typed->to()) {
-            found = candidate->clone();
+            // A promotion letter names no move that does not promote (g1f3q).
+            if (named->promotion == 0 || candidate->isPromotion()) found = candidate->clone();
             break;
         }
     }

@@ -16,7 +16,8 @@ public:
     bool isHuman() const override { return true; }
     bool play(std::string text) override;
 
-    // The move of the rules that the text names, as a new heap copy, or nullptr.
+    // The move of the rules that the text names, as a new heap copy, or nullptr. The text is a
+    // move text of four characters, or five with a promotion letter on a promotion.
     Move* parseMove(const std::string& text);
     // The kind flag the promotion letter of a five-character text asks for: 2, 4, 8 or -1.
     static int promotionKind(const std::string& text);

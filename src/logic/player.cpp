@@ -38,4 +38,14 @@ void Player::retractMove() {
     --movesMade_;
 }
 
+void Player::takeClockOf(const Player& other) {
+    remainingTime_ = other.remainingTime_;
+    controlTime_ = other.controlTime_;
+    clockStart_ = other.clockStart_;
+    clockRunning_ = other.clockRunning_;
+    movesPerControl_ = other.movesPerControl_;
+    movesMade_ = other.movesMade_;
+    controlsAdded_ = other.controlsAdded_;
+}
+
 }  // namespace korvalen::logic

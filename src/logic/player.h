@@ -41,6 +41,9 @@ public:
     // A move of this side was taken back: it no longer counts, and the time its control earned
     // goes with it. The time it took stays used.
     void retractMove();
+    // This side's clock as the other player left it, running or not: another player takes
+    // over a side in the middle of a game.
+    void takeClockOf(const Player& other);
     bool clockRunning() const { return clockRunning_; }
     int remainingTime() const { return remainingTime_; }
     void setRemainingTime(int seconds) { remainingTime_ = seconds; }

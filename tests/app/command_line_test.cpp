@@ -30,23 +30,29 @@ TEST(CommandLine, HelpAndVersionAnswerOnStandardOutput) {
     EXPECT_EQ(version.err, "");
 }
 
-TEST(CommandLine, AWrongArgumentGetsTheUsageLineOnStandardError) {
-    const std::vector<std::vector<std::string>> wrong = {
-        {"-h"},
-        {"--helpme"},
-        {"help"},
-        {"--help", "--version"},
-        {"bench", "deep"},
-        {"bench", "0"},
-        {"bench", "5", "6"},
-        {"xboard"},
-        {""},
+// A line naming the argument refused, then the usage line, as command-line tools answer.
+TEST(CommandLine, AWrongArgumentIsNamedBeforeTheUsageLine) {
+    const struct {
+        std::vector<std::string> arguments;
+        std::string named;
+    } wrong[] = {
+        {{"--bogus"}, "unknown argument '--bogus'"},
+        {{"-h"}, "unknown argument '-h'"},
+        {{"--helpme"}, "unknown argument '--helpme'"},
+        {{"help"}, "unknown argument 'help'"},
+        {{"--help", "--version"}, "unexpected argument '--version'"},
+        {{"--version", "x"}, "unexpected argument 'x'"},
+        {{"bench", "deep"}, "bench DEPTH is a number from 1 to 64, not 'deep'"},
+        {{"bench", "0"}, "bench DEPTH is a number from 1 to 64, not '0'"},
+        {{"bench", "5", "6"}, "unexpected argument '6'"},
+        {{"xboard"}, "unknown argument 'xboard'"},
+        {{""}, "unknown argument ''"},
     };
-    for (const std::vector<std::string>& arguments : wrong) {
+    for (const auto& [arguments, named] : wrong) {
         test::ProgramResult r = test::runProgram(KORVALEN_BINARY, "uci\nquit\n", arguments);
         EXPECT_EQ(r.exitCode, 2) << arguments.front();
         EXPECT_EQ(r.out, "") << arguments.front();
-        EXPECT_EQ(r.err, USAGE_LINE) << arguments.front();
+        EXPECT_EQ(r.err, "korvalen: " + named + "\n" + USAGE_LINE) << arguments.front();
     }
 }
 

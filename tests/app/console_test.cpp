@@ -195,28 +195,50 @@ TEST(ConsoleTest, MateOfBlackEndsWithWhiteWins) {
     EXPECT_EQ(r.exitCode, 0);
 }
 
+// Each refused text gets the line "Invalid move." and the board again, whatever is wrong with
+// it: no such move, or a text that is no move (more than four squares' letters and digits with a
+// promotion letter, or a letter that names no piece a pawn becomes).
 TEST(ConsoleTest, RefusedMovesAreAnsweredAndTheBoardIsShownAgain) {
     struct Refusal {
         std::string text;
-        std::string info;  // what the player says on the error stream
+        std::string info;                 // what the player says on the error stream
+        std::vector<std::string> before;  // moves played first, each accepted
     };
+    const std::string noSuchMove = "[info] Mossa non valida\n";
+    const std::string notAMove = "[info] la mossa specificata non e' valida\n" + noSuchMove;
+    // White's pawn on b7, next to black's rook on a8; white to move.
+    const std::vector<std::string> pawnOnB7{"a2a4", "b7b5", "a4b5", "a7a6",
+                                            "b5a6", "c8b7", "a6b7", "b8c6"};
     const std::vector<Refusal> refusals{
-        {"e2e5", "[info] Mossa non valida\n"},  // not a move of the pawn
-        {"e7e5", "[info] Mossa non valida\n"},  // the other side's pawn
-        {"e3e4", "[info] Mossa non valida\n"},  // empty origin
-        {"e1c1", "[info] Mossa non valida\n"},  // castling through pieces
-        {"hello", "[info] la mossa specificata non e' valida\n[info] Mossa non valida\n"},
-        {"O-O", "[info] la mossa specificata non e' valida\n[info] Mossa non valida\n"},
+        {"e2e5", noSuchMove, {}},   // not a move of the pawn
+        {"e7e5", noSuchMove, {}},   // the other side's pawn
+        {"e3e4", noSuchMove, {}},   // empty origin
+        {"e1c1", noSuchMove, {}},   // castling through pieces
+        {"g1f3q", noSuchMove, {}},  // a promotion letter on a move that promotes nothing
+        {"hello", notAMove, {}},
+        {"O-O", notAMove, {}},
+        {"e2e4zzz", notAMove, {}},
+        {"e2e4e4", notAMove, {}},
+        {"e2e4" + std::string(1000, 'x'), notAMove, {}},
+        {"b7a8k", notAMove, pawnOnB7},  // no pawn becomes a king
+        {"b7a8x", notAMove, pawnOnB7},
+        {"b7a8qq", notAMove, pawnOnB7},
     };
     for (const Refusal& refusal : refusals) {
-        ProgramResult r = run("hh\n" + refusal.text + "\ne2e4\n");
+        const std::string label = refusal.text.substr(0, 12);
+        ProgramResult r = run("hh\n" + script(refusal.before) + refusal.text + "\ne2e4\n");
         Grid grid;
-        std::string expected = gameStart(r.out, "Human Vs Human") + grid.picture() + movePrompt +
-                               "\nInvalid move.\n" + grid.picture() + movePrompt + "\n";
+        std::string expected = gameStart(r.out, "Human Vs Human");
+        for (const std::string& move : refusal.before) {
+            expected += grid.picture() + movePrompt + "\n";
+            grid.move(move);
+        }
+        expected +=
+            grid.picture() + movePrompt + "\nInvalid move.\n" + grid.picture() + movePrompt + "\n";
         expected += grid.move("e2e4").picture() + movePrompt + "\n";
-        EXPECT_EQ(r.out, expected) << refusal.text;
-        EXPECT_EQ(r.err, refusal.info) << refusal.text;
-        EXPECT_EQ(r.exitCode, 0) << refusal.text;
+        EXPECT_EQ(r.out, expected) << label;
+        EXPECT_EQ(r.err, refusal.info) << label;
+        EXPECT_EQ(r.exitCode, 0) << label;
     }
 }
 

@@ -126,15 +126,6 @@ TEST_F(HumanPlay, AcceptsAMoveAndPushesIt) {
     EXPECT_EQ(at("f3"), 'N');
 }
 
-TEST_F(HumanPlay, ExtraCharactersAfterTheMoveAreIgnored) {
-    setUp(nullptr);
-    EXPECT_TRUE(play("e2e4xyz").accepted);
-    EXPECT_EQ(at("e4"), 'P');
-    EXPECT_TRUE(play("e7e5n").accepted);  // a letter that promotes nothing
-    EXPECT_EQ(at("e5"), 'p');
-    EXPECT_EQ(black_.promotionChoice(), QUEEN);
-}
-
 struct RefusalCase {
     const char* placements;  // nullptr: the initial position
     Color toMove;
@@ -170,13 +161,28 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusalCase{nullptr, WHITE, "e1g1", refused},
                     RefusalCase{nullptr, BLACK, "e2e4", refused},  // white's pawn
                     RefusalCase{nullptr, BLACK, "d7d4", refused},
-                    RefusalCase{"Ke1 ke8 Pe5 pd5", WHITE, "e5d6", refused}));  // no double step
+                    RefusalCase{"Ke1 ke8 Pe5 pd5", WHITE, "e5d6", refused},  // no double step
+                    // A promotion letter on a move that promotes nothing.
+                    RefusalCase{nullptr, WHITE, "g1f3q", refused},
+                    RefusalCase{nullptr, BLACK, "e7e5n", refused}));
+
+// The squares of a longer text begin a move, but the text is none.
+const std::string movePlusThousandLetters = "e2e4" + std::string(1000, 'x');
 
 INSTANTIATE_TEST_SUITE_P(NotAMove, HumanRefusal,
                          testing::Values(RefusalCase{nullptr, WHITE, "O-O", notAMove},
                                          RefusalCase{nullptr, WHITE, "hello", notAMove},
                                          RefusalCase{nullptr, WHITE, "e2", notAMove},
-                                         RefusalCase{nullptr, WHITE, "", notAMove}));
+                                         RefusalCase{nullptr, WHITE, "", notAMove},
+                                         RefusalCase{nullptr, WHITE, "e2e4xyz", notAMove},
+                                         RefusalCase{nullptr, WHITE, "e2e4e4", notAMove},
+                                         RefusalCase{nullptr, WHITE,
+                                                     movePlusThousandLetters.c_str(), notAMove},
+                                         // No piece, or no piece a pawn becomes.
+                                         RefusalCase{"Ke1 kd5 Pb7 ra8", WHITE, "b7b8x", notAMove},
+                                         RefusalCase{"Ke1 kd5 Pb7 ra8", WHITE, "b7b8nn", notAMove},
+                                         RefusalCase{"Ke1 kd5 Pb7 ra8", WHITE, "b7a8k", notAMove},
+                                         RefusalCase{"Ke1 kd5 Pb7 ra8", WHITE, "b7a8p", notAMove}));
 
 INSTANTIATE_TEST_SUITE_P(
     OwnKingAttacked, HumanRefusal,
@@ -269,7 +275,7 @@ INSTANTIATE_TEST_SUITE_P(Letters, HumanPromotion,
                          testing::Values(PromotionCase{"b7b8n", 'N'}, PromotionCase{"b7b8N", 'N'},
                                          PromotionCase{"b7b8r", 'R'}, PromotionCase{"b7b8b", 'B'},
                                          PromotionCase{"b7b8", 'Q'}, PromotionCase{"b7b8q", 'Q'},
-                                         PromotionCase{"b7b8x", 'Q'}, PromotionCase{"b7b8nn", 'Q'},
+                                         PromotionCase{"b7b8Q", 'Q'}, PromotionCase{"b7a8B", 'B'},
                                          PromotionCase{"b7a8r", 'R'},  // with a capture
                                          PromotionCase{"g2g1n", 'n'}, PromotionCase{"g2h1b", 'b'},
                                          PromotionCase{"g2g1", 'q'}));

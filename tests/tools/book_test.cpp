@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -181,9 +182,9 @@ TEST_F(BookToolTest, DumpListsEveryRecord) {
 }
 
 TEST_F(BookToolTest, DumpShowsDamagedRecordsAndReportsTrailingBytes) {
+    // Square codes begin the file, so it is one of ours; its move leaves the board.
     BookRecord odd;
     odd.codes[0] = 13;
-    odd.codes[1] = 42;
     odd.codes[63] = 1;
     odd.from = 0;
     odd.to = 70;
@@ -194,8 +195,80 @@ TEST_F(BookToolTest, DumpShowsDamagedRecordsAndReportsTrailingBytes) {
         .write("xyz", 3);
     const auto result = runProgram(KORVALEN_BOOK_BINARY, "", {"dump", path.string()});
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.out, "7k/8/8/8/8/8/8/K?6 w a1(70)\n");
+    EXPECT_EQ(result.out, "7k/8/8/8/8/8/8/K7 w a1(70)\n");
     EXPECT_NE(result.err.find("3 bytes left over"), std::string::npos) << result.err;
+}
+
+// A Polyglot book is listed as Polyglot entries, in the file's order, as the engine would read
+// it: the key, the move as the file writes it (castling as the king taking its rook) and the
+// weight.
+TEST_F(BookToolTest, DumpListsAPolyglotBookAsPolyglotEntries) {
+    PolyglotWriter book;
+    book.add({}, "e2e4", 100);
+    book.add({}, "d2d4", 25);
+    book.addKey(0x0123456789abcdefULL, "e1h1", 7);
+    book.addKey(0x0000000000000001ULL, "a7a8q", 1);
+    const fs::path path = dir_ / "book.bin";
+    book.write(path);
+    auto result = runProgram(KORVALEN_BOOK_BINARY, "", {"dump", path.string()});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out,
+              "0000000000000001 a7a8q weight 1\n"
+              "0123456789abcdef e1h1 weight 7\n"
+              "463b96181691fc9c e2e4 weight 100\n"
+              "463b96181691fc9c d2d4 weight 25\n");
+    EXPECT_EQ(result.err, "");
+
+    book.write(path, "12345");
+    result = runProgram(KORVALEN_BOOK_BINARY, "", {"dump", path.string()});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(korvalen::test::outputLines(result.out).size(), 4u) << result.out;
+    EXPECT_NE(result.err.find("ends inside a Polyglot entry: 5 bytes left over"), std::string::npos)
+        << result.err;
+}
+
+// What is no book file, or larger than any, is refused before a line is listed.
+TEST_F(BookToolTest, DumpReadsNoMoreThanABookHolds) {
+    // Square codes of empty squares: one of ours, but one record more than any book holds. The
+    // file is sparse and takes no room.
+    const fs::path huge = dir_ / "huge";
+    std::ofstream(huge, std::ios::binary).close();
+    fs::resize_file(huge, (OpeningBook::MOST_RECORDS + 1) * BookRecord::SIZE);
+    const struct {
+        std::string path;
+        std::string told;
+    } cases[] = {
+        {"/dev/zero", "/dev/zero is not a regular file"},
+        {dir_.string(), dir_.string() + " is not a regular file"},
+        {huge.string(), "is larger than any book: more than 4000000 records"},
+    };
+    for (const auto& c : cases) {
+        const auto result =
+            runProgram(KORVALEN_BOOK_BINARY, "", {"dump", c.path}, std::chrono::seconds(20));
+        EXPECT_FALSE(result.timedOut) << c.path;
+        EXPECT_EQ(result.exitCode, 1) << c.path;
+        EXPECT_EQ(result.out, "") << c.path;
+        EXPECT_NE(result.err.find(c.told), std::string::npos) << c.path << ": " << result.err;
+    }
+}
+
+// A Polyglot book that gives no move for the initial position, or no entry at all, makes no
+// book: an empty one would load as none, and the engine would search without a word.
+TEST_F(BookToolTest, ImportWritesNoEmptyBook) {
+    const fs::path empty = dir_ / "empty.bin";
+    std::ofstream(empty, std::ios::binary).close();
+    PolyglotWriter elsewhere;
+    elsewhere.add({"e2e4"}, "e7e5", 10);  // never reached: no move leads there
+    const fs::path unreached = dir_ / "unreached.bin";
+    elsewhere.write(unreached);
+    for (const fs::path& source : {empty, unreached}) {
+        const fs::path out = dir_ / "out";
+        const auto result =
+            runProgram(KORVALEN_BOOK_BINARY, "", {"import", source.string(), out.string()});
+        EXPECT_EQ(result.exitCode, 1) << source;
+        EXPECT_NE(result.err.find("no book written"), std::string::npos) << result.err;
+        EXPECT_FALSE(fs::exists(out)) << source;
+    }
 }
 
 TEST_F(BookToolTest, ImportFollowsStrongMovesMapsCastlingAndStopsAtTheDepth) {

@@ -19,6 +19,7 @@
 // default the program's own default, the built-in network).
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -124,9 +125,15 @@ int main(int argc, char** argv) {
     }
     if (first == "--clear") {
         std::vector<std::size_t> sizes;
-        for (int i = 2; i < argc; ++i)
-            sizes.push_back(static_cast<std::size_t>(
-                korvalen::logic::readNumber(argv[i], {1, 1 << 25}).value_or(1)));
+        for (int i = 2; i < argc; ++i) {
+            const std::optional<std::int64_t> megabytes =
+                korvalen::logic::readNumber(argv[i], {1, 1 << 25});
+            if (!megabytes) {
+                std::fprintf(stderr, "%s", USAGE);
+                return 2;
+            }
+            sizes.push_back(static_cast<std::size_t>(*megabytes));
+        }
         if (sizes.empty()) sizes = {1024, 4096, 8192};
         return korvalen::bench::benchTableClear(sizes, 1);
     }

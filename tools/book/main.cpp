@@ -85,7 +85,18 @@ int runImport(const std::vector<std::string>& args) {
         std::cerr << "korvalen-book: " << error << '\n';
         return 1;
     }
+    if (polyglot.size() == 0) {
+        std::cerr << "korvalen-book: " << args[0] << " holds no entry; no book written\n";
+        return 1;
+    }
     const ImportReport report = korvalen::engine::book::importPolyglot(polyglot, settings);
+    // An empty book would load as none: the engine would search without a word.
+    if (report.records.empty()) {
+        printReport(report, settings);
+        std::cerr << "korvalen-book: " << args[0]
+                  << " has no move for the initial position or after it; no book written\n";
+        return 1;
+    }
     if (!writeRecords(args[1], report.records)) {
         std::cerr << "korvalen-book: cannot write " << args[1] << '\n';
         return 1;

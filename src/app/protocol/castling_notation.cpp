@@ -26,7 +26,8 @@ bool namesCastling(const logic::RookMove& castling, const std::string& text,
         if (const std::optional<bool> wing = castlesWing(text))
             return *wing == castling.longCastle();
     }
-    const std::optional<logic::MoveText> squares = logic::readSquares(text);
+    // A move text as every other move is read: nothing may follow the squares.
+    const std::optional<logic::MoveText> squares = logic::readMoveText(text);
     if (!squares || squares->promotion != 0 || squares->from != castling.from()) return false;
     return squares->to == castling.rookFrom() ||
            (notation == CastlingNotation::Castles && squares->to == castling.to());

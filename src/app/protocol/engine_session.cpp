@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <limits>
 #include <optional>
 
+#include "app/protocol/input_notice.h"
 #include "app/protocol/protocol_position.h"
 #include "engine/book/opening_book.h"
 #include "engine/full/nnue/built_in_network.h"
@@ -53,6 +55,13 @@ bool sameName(std::string_view a, std::string_view b) {
     });
 }
 
+// The number a spin's text asks for, before it is held within the option's range.
+std::optional<std::int64_t> readSpin(std::string_view text) {
+    return logic::readDecimal(
+        text, 1,
+        {std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max()});
+}
+
 // The value that the text gives the option, or nothing when it does not fit the option.
 std::optional<OptionValue> readValue(const EngineOption& option, std::string_view text) {
     OptionValue value;
@@ -67,10 +76,9 @@ std::optional<OptionValue> readValue(const EngineOption& option, std::string_vie
             break;
         case OptionType::Spin: {
             // Held within the range, as front ends expect of a spin; a fraction is dropped.
-            std::optional<std::int64_t> number =
-                logic::readDecimal(text, 1, {option.min, option.max});
+            std::optional<std::int64_t> number = readSpin(text);
             if (!number) return std::nullopt;
-            value.spin = *number;
+            value.spin = std::clamp(*number, option.min, option.max);
             break;
         }
         case OptionType::Combo: {
@@ -97,8 +105,7 @@ std::string valuesTaken(const EngineOption& option) {
         case OptionType::Check:
             return "true or false";
         case OptionType::Spin:
-            return "a number from " + std::to_string(option.min) + " to " +
-                   std::to_string(option.max);
+            return numberRange(option.min, option.max);
         case OptionType::Combo: {
             std::string text;
             for (std::size_t i = 0; i < option.choices.size(); ++i) {
@@ -359,16 +366,17 @@ bool EngineSession::setOption(std::string_view name, std::string_view value, std
     auto option = std::find_if(options_.begin(), options_.end(),
                                [&](const EngineOption& o) { return sameName(o.name, name); });
     if (option == options_.end()) {
-        if (refusal) *refusal = "no option named " + std::string(name);
+        if (refusal) *refusal = "no option named " + printable(name);
         return false;
     }
     std::optional<OptionValue> read = readValue(*option, value);
     if (!read) {
-        if (refusal)
-            *refusal = "refused " + option->name + " value \"" + std::string(value) +
-                       "\": " + valuesTaken(*option);
+        if (refusal) *refusal = refusedValue(option->name, value, valuesTaken(*option));
         return false;
     }
+    // A number outside the range is taken at its nearer end: the user learns which.
+    if (option->type == OptionType::Spin && readSpin(value) != read->spin && notice_)
+        notice_(heldValue(option->name, value, read->spin, valuesTaken(*option)));
     option->apply(*read);
     return true;
 }

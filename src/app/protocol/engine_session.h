@@ -74,7 +74,8 @@ public:
 
     const std::vector<EngineOption>& options() const { return options_; }
     // Sets the option of that name (in any case) from the text of a value: "true" or "false"
-    // (or 1 and 0) for a check, a number for a spin (held within its range), one of the
+    // (or 1 and 0) for a check, a number for a spin (held within its range, and then told as
+    // a notice: "Hash value 0 held at 1: a number from 1 to 33554432"), one of the
     // choices for a combo. False, with nothing changed, when there is no such option or the
     // value does not fit it; then `refusal` says why in a sentence for the user ("no option
     // named X", "refused Hash value "lots": a number from 1 to 33554432").

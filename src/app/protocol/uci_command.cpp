@@ -5,6 +5,7 @@
 #include <limits>
 #include <optional>
 
+#include "app/protocol/input_notice.h"
 #include "app/protocol/time_manager.h"
 #include "app/protocol/words.h"
 #include "logic/number_text.h"
@@ -69,26 +70,44 @@ std::optional<std::int64_t> goNumber(const std::string& word, std::int64_t min, 
     return logic::readDecimal(word, 1, {min, max});
 }
 
-// Reads the number after a go parameter into the request; false when the word is no parameter.
-bool readGoParameter(const std::string& word, const std::string& valueText, Go& go) {
-    constexpr std::int64_t MOST_INT = std::numeric_limits<int>::max();
-    auto value = [&](std::int64_t min, std::int64_t max) { return goNumber(valueText, min, max); };
-    std::optional<std::int64_t> number;
+// The go parameters that take a number, with the numbers they take.
+struct NumberParameter {
+    const char* word;
+    std::int64_t min;
+    std::int64_t max;
+};
+
+constexpr NumberParameter NUMBER_PARAMETERS[] = {
+    {"wtime", 0, MOST_CLOCK_MILLIS},
+    {"btime", 0, MOST_CLOCK_MILLIS},
+    {"winc", 0, MOST_CLOCK_MILLIS},
+    {"binc", 0, MOST_CLOCK_MILLIS},
+    {"movestogo", 0, 1000},
+    {"movetime", 0, MOST_CLOCK_MILLIS},
+    {"depth", 1, std::numeric_limits<int>::max()},
+    {"nodes", 1, std::numeric_limits<std::int64_t>::max()},
+};
+
+const NumberParameter* numberParameter(const std::string& word) {
+    for (const NumberParameter& parameter : NUMBER_PARAMETERS)
+        if (word == parameter.word) return &parameter;
+    return nullptr;
+}
+
+void store(Go& go, const std::string& word, std::int64_t value) {
     if (word == "wtime" || word == "btime") {
-        if ((number = value(0, MOST_CLOCK_MILLIS))) go.millis[word == "wtime" ? 0 : 1] = *number;
+        go.millis[word == "wtime" ? 0 : 1] = value;
     } else if (word == "winc" || word == "binc") {
-        if ((number = value(0, MOST_CLOCK_MILLIS))) go.increment[word == "winc" ? 0 : 1] = *number;
+        go.increment[word == "winc" ? 0 : 1] = value;
     } else if (word == "movestogo") {
-        if ((number = value(0, 1000))) go.movesToGo = static_cast<int>(*number);
+        go.movesToGo = static_cast<int>(value);
     } else if (word == "movetime") {
-        if ((number = value(0, MOST_CLOCK_MILLIS))) go.moveTime = *number;
+        go.moveTime = value;
     } else if (word == "depth") {
-        if ((number = value(1, MOST_INT))) go.depth = static_cast<int>(*number);
-    } else if (word == "nodes") {
-        if ((number = value(1, std::numeric_limits<std::int64_t>::max())))
-            go.nodes = static_cast<std::uint64_t>(*number);
+        go.depth = static_cast<int>(value);
+    } else {
+        go.nodes = static_cast<std::uint64_t>(value);
     }
-    return number.has_value();
 }
 
 const char* const GO_WORDS[] = {"wtime",    "btime", "winc",       "binc", "movestogo",
@@ -99,29 +118,63 @@ bool isGoWord(const std::string& word) {
     return std::find(std::begin(GO_WORDS), std::end(GO_WORDS), word) != std::end(GO_WORDS);
 }
 
+// The word after words[i], when there is one that is no parameter itself.
+const std::string* valueAfter(const Words& words, std::size_t i) {
+    return i + 1 < words.size() && !isGoWord(words[i + 1]) ? &words[i + 1] : nullptr;
+}
+
+// Reads the number of the parameter at words[i] into the request, held within its range; a
+// number missing, unreadable or held is told in the request's notes. The index of the last word
+// used.
+std::size_t readNumberParameter(const Words& words, std::size_t i, const NumberParameter& parameter,
+                                Go& go) {
+    const std::string range = numberRange(parameter.min, parameter.max);
+    const std::string* text = valueAfter(words, i);
+    if (text == nullptr) {
+        go.notes.push_back(std::string(parameter.word) + " needs " + range);
+        return i;
+    }
+    const std::optional<std::int64_t> asked = goNumber(
+        *text, std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max());
+    if (!asked) {
+        go.notes.push_back(refusedValue(parameter.word, *text, range));
+        return i + 1;
+    }
+    const std::int64_t value = std::clamp(*asked, parameter.min, parameter.max);
+    if (value != *asked) go.notes.push_back(heldValue(parameter.word, *text, value, range));
+    store(go, parameter.word, value);
+    return i + 1;
+}
+
 Go parseGo(const Words& words) {
     Go go;
     for (std::size_t i = 1; i < words.size(); ++i) {
-        if (words[i] == "searchmoves") {
+        const std::string& word = words[i];
+        if (word == "searchmoves") {
             // The moves run to the next parameter; the search passes over those not legal.
             while (i + 1 < words.size() && !isGoWord(words[i + 1]))
                 go.searchMoves.push_back(words[++i]);
-            continue;
-        }
-        if (words[i] == "infinite" || words[i] == "ponder") {
-            (words[i] == "infinite" ? go.infinite : go.ponder) = true;
-            continue;
-        }
-        if (words[i] == "perft") {
+        } else if (word == "infinite" || word == "ponder") {
+            (word == "infinite" ? go.infinite : go.ponder) = true;
+        } else if (word == "perft") {
             // A depth below 1 counts the position itself, as perft 0 does.
             std::optional<std::int64_t> depth;
-            if (i + 1 < words.size()) depth = goNumber(words[i + 1], 0, MOST_PERFT_DEPTH);
+            if (const std::string* text = valueAfter(words, i)) {
+                depth = goNumber(*text, 0, MOST_PERFT_DEPTH);
+                if (!depth)
+                    go.notes.push_back(refusedValue(word, *text, numberRange(0, MOST_PERFT_DEPTH)));
+                ++i;
+            }
             go.perftDepth = depth ? static_cast<int>(*depth) : -1;
-            if (depth) ++i;
-            continue;
+        } else if (word == "mate") {
+            // The search knows no mate limit: it searches as if the parameter were not there.
+            if (valueAfter(words, i) != nullptr) ++i;
+            go.notes.push_back("go mate is not supported: searching without it");
+        } else if (const NumberParameter* parameter = numberParameter(word)) {
+            i = readNumberParameter(words, i, *parameter, go);
+        } else {
+            go.notes.push_back("unknown go parameter \"" + printable(word) + "\"");
         }
-        // A parameter without its number, and a word that is none, are passed over.
-        if (i + 1 < words.size() && readGoParameter(words[i], words[i + 1], go)) ++i;
     }
     return go;
 }

@@ -41,6 +41,10 @@ struct Go {
     // go perft N: count the tree instead of searching, N held within 0..MOST_PERFT_DEPTH, or -1
     // when no number follows; nothing without perft.
     std::optional<int> perftDepth;
+    // Sentences for the user on what could not be taken as written: a number missing,
+    // unreadable or held within its range, a parameter not supported or not known. The search
+    // runs with the rest, as if those were not there.
+    std::vector<std::string> notes;
 };
 struct PonderHit {};
 struct Stop {};

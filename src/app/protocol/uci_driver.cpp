@@ -6,6 +6,7 @@
 
 #include "app/game.h"
 #include "app/protocol/engine_session.h"
+#include "app/protocol/input_notice.h"
 #include "app/protocol/overloaded.h"
 #include "app/protocol/protocol_position.h"
 #include "app/protocol/thinking_output.h"
@@ -87,8 +88,8 @@ void setPosition(EngineSession& session, const uci::Position& request) {
             std::string error;
             position = session.positionFromFen(request.fen, &error);
             if (!position) {
-                session.say("info string bad FEN \"" + request.fen + "\" (" + error +
-                            "); position unchanged");
+                session.say("info string bad FEN \"" + printable(request.fen) + "\" (" +
+                            printable(error) + "); position unchanged");
                 return;
             }
             break;
@@ -99,7 +100,7 @@ void setPosition(EngineSession& session, const uci::Position& request) {
     }
     for (std::size_t i = 0; i < request.moves.size(); ++i) {
         if (!position->play(request.moves[i])) {
-            session.say("info string illegal move " + request.moves[i] + " (move " +
+            session.say("info string illegal move " + printable(request.moves[i]) + " (move " +
                         std::to_string(i + 1) + " of the list); position unchanged");
             return;
         }
@@ -129,7 +130,7 @@ SearchInput::Verdict ponderHit(EngineSession& session, GoState& state) {
 
 // Answered at once, while the engine thinks too: it changes nothing.
 void tellUnknown(EngineSession& session, const uci::Unknown& unknown) {
-    session.say("info string unknown command: " + unknown.line);
+    session.say("info string unknown command: " + printable(unknown.line));
 }
 
 SearchInput::Verdict sortDuringSearch(EngineSession& session, GoState& state,
@@ -169,6 +170,8 @@ void go(EngineSession& session, const uci::Go& go) {
     logic::Board& board = session.board();
     GoState state;
     auto sort = [&](const std::string& line) { return sortDuringSearch(session, state, line); };
+    for (const std::string& note : go.notes)
+        session.say("info string " + note);
     if (go.perftDepth) {
         if (*go.perftDepth < 0) {
             session.say("info string go perft needs a depth");

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/protocol/engine_session.h"
+#include "app/protocol/input_notice.h"
 #include "app/protocol/overloaded.h"
 #include "app/protocol/protocol_position.h"
 #include "app/protocol/thinking_output.h"
@@ -229,17 +230,23 @@ bool XBoard2Driver::carryOut(const xboard::Command& command) {
             // Between two runs of the analysis: the next one answers.
             [this](const Hint&) { hintWanted_ = analysing_; },
             [this](const Ponder& ponder) { ponder_ = ponder.on; },
-            // An unknown option, or a value that does not fit it, is passed over.
-            [this](const SetOption& option) { session_.setOption(option.name, option.value); },
+            // An unknown option, or a value that does not fit it, changes nothing and is told.
+            [this](const SetOption& option) {
+                std::string refusal;
+                if (!session_.setOption(option.name, option.value, &refusal))
+                    session_.say("telluser " + refusal);
+            },
             // Fischer random chess: the front end then sets the position up by setboard.
             [this](const Variant& variant) {
                 session_.setCastlingNotation(variant.chess960 ? CastlingNotation::Castles
                                                               : CastlingNotation::KingMove);
             },
             [this](const Unknown& unknown) {
-                session_.say("Error (unknown command): " + unknown.command);
+                session_.say("Error (unknown command): " + printable(unknown.command));
             },
-            [this](const BadArguments& bad) { session_.say("Error (bad arguments): " + bad.line); },
+            [this](const BadArguments& bad) {
+                session_.say("Error (bad arguments): " + printable(bad.line));
+            },
             // "?" moves now only while thinking; the rest has nothing to do.
             [](const auto&) {},
         },
@@ -259,7 +266,7 @@ void XBoard2Driver::newGame() {
 
 void XBoard2Driver::userMove(const std::string& move) {
     if (!session_.play(move)) {
-        session_.say("Illegal move: " + move);
+        session_.say("Illegal move: " + printable(move));
         return;
     }
     // In analysis the front end keeps the game; the engine neither claims a result nor moves.

@@ -1,5 +1,6 @@
 #include "app/protocol/xboard_driver.h"
 
+#include "app/protocol/input_notice.h"
 #include "app/protocol/xboard2_driver.h"
 #include "logic/board.h"
 #include "logic/log.h"
@@ -74,11 +75,12 @@ int XBoardDriver::runVersion2() {
 }
 
 void XBoardDriver::handleMove() {
+    giveTheMove();
     // A move is the front end's only while it is to move and the game goes on; handing it to the
     // engine's side would make the engine move without saying so.
     bool accepted = game_->isHumanTurn() && !game_->isGameOver() && game_->gameCommand(token_);
     if (!accepted) {
-        writeLine("Illegal move: " + token_);
+        writeLine("Illegal move: " + printable(token_));
         return;
     }
     reportResult();
@@ -94,13 +96,13 @@ void XBoardDriver::handleCommand() {
         case 'r':  // random, result, remove, ...
             return;
         case 'b':
-            if (token_ == "black" && game_) game_->reinit(Game::ENGINE_VS_HUMAN);
+            if (token_ == "black") setColours(logic::BLACK);
             return;
         case 'f':
-            writeLine((token_ == "force" ? unimplemented : unknown) + token_);
+            writeLine((token_ == "force" ? unimplemented : unknown) + printable(token_));
             return;
         case 'g':
-            if (token_ == "go") engineMove();
+            if (token_ == "go") go();
             return;
         case 'n':
             if (token_ == "new") newGame();
@@ -112,18 +114,39 @@ void XBoardDriver::handleCommand() {
             }
             return;
         case 'v':
-            writeLine(unimplemented + token_);
+            writeLine(unimplemented + printable(token_));
             return;
         case 'w':
-            if (token_ == "white" && game_) game_->reinit(Game::HUMAN_VS_ENGINE);
+            if (token_ == "white") setColours(logic::WHITE);
             return;
         default:
-            writeLine(unknown + token_);
+            writeLine(unknown + printable(token_));
             return;
     }
 }
 
+void XBoardDriver::setColours(logic::Color onMove) {
+    if (!game_) return;
+    game_->setEngineSide(logic::opposite(onMove));
+    sideOnMove_ = onMove;
+}
+
+void XBoardDriver::giveTheMove() {
+    // Front ends send white and black in pairs around a clock update; only the last counts,
+    // and the position changes only when it gives the move to the other side.
+    if (game_ && sideOnMove_) game_->setSideToMove(*sideOnMove_);
+    sideOnMove_.reset();
+}
+
+void XBoardDriver::go() {
+    if (!game_) return;
+    giveTheMove();
+    game_->setEngineSide(game_->board()->sideToMove);
+    engineMove();
+}
+
 void XBoardDriver::newGame() {
+    sideOnMove_.reset();
     game_ = std::make_unique<Game>(Game::HUMAN_VS_ENGINE, caps_.maxDepth);
     game_->setLog(logic::SILENT);
     game_->init();

@@ -4,12 +4,14 @@
 // of commands told apart by their first character. "protover" with a version number hands the
 // session over to the driver of version 2.
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 
 #include "app/game.h"
 #include "app/input_reader.h"
 #include "app/search_caps.h"
+#include "logic/types.h"
 
 namespace korvalen::logic {
 class Board;
@@ -39,6 +41,13 @@ private:
     void handleMove();
     void handleCommand();
     void newGame();
+    // white and black: the engine plays the other side, and `onMove` is to move from the next
+    // move or go on.
+    void setColours(logic::Color onMove);
+    // Gives the move to the side that white or black named last, if any.
+    void giveTheMove();
+    // The engine plays the side on move, and moves.
+    void go();
     // The engine's move when it is to move and the game goes on.
     void engineMove();
     void reportResult();
@@ -49,6 +58,7 @@ private:
     SearchCaps caps_;
     std::unique_ptr<Game> game_;
     std::string token_;
+    std::optional<logic::Color> sideOnMove_;
     bool running_ = false;
     bool failed_ = false;
 };

@@ -19,14 +19,6 @@ std::uint64_t bigEndian(const unsigned char* bytes, int count) {
     return value;
 }
 
-PolyglotEntry decodeEntry(const unsigned char* bytes) {
-    PolyglotEntry entry;
-    entry.key = bigEndian(bytes, 8);
-    entry.move = static_cast<std::uint16_t>(bigEndian(bytes + 8, 2));
-    entry.weight = static_cast<std::uint16_t>(bigEndian(bytes + 10, 2));
-    return entry;
-}
-
 // The king's destination when a Polyglot move from `from` to `to` is castling, else `to`.
 int castlingDestination(int from, int to, const logic::Board& board) {
     const logic::Piece* mover = board.pieceOn(static_cast<logic::Square>(from));
@@ -38,7 +30,23 @@ int castlingDestination(int from, int to, const logic::Board& board) {
     return to;
 }
 
+// Polyglot numbers the promotion pieces from 1: knight, bishop, rook, queen; 0 is none.
+int promotionKind(std::uint16_t move) {
+    static constexpr std::array<int, 5> promotionKinds = {0, logic::KNIGHT, logic::BISHOP,
+                                                          logic::ROOK, logic::QUEEN};
+    const int promotion = (move >> 12) & 7;
+    return promotion < 5 ? promotionKinds[promotion] : 0;
+}
+
 }  // namespace
+
+PolyglotEntry decodePolyglotEntry(const unsigned char* bytes) {
+    PolyglotEntry entry;
+    entry.key = bigEndian(bytes, 8);
+    entry.move = static_cast<std::uint16_t>(bigEndian(bytes + 8, 2));
+    entry.weight = static_cast<std::uint16_t>(bigEndian(bytes + 10, 2));
+    return entry;
+}
 
 bool PolyglotBook::read(const std::string& path, std::string& error) {
     entries_.clear();
@@ -51,7 +59,7 @@ bool PolyglotBook::read(const std::string& path, std::string& error) {
     std::size_t read = 0;
     while (entries_.size() <= MOST_ENTRIES &&
            (read = std::fread(bytes.data(), 1, bytes.size(), file)) == bytes.size())
-        entries_.push_back(decodeEntry(bytes.data()));
+        entries_.push_back(decodePolyglotEntry(bytes.data()));
     const bool failed = std::ferror(file) != 0;
     std::fclose(file);
     if (failed || read != 0 || entries_.size() > MOST_ENTRIES) {
@@ -84,13 +92,13 @@ std::span<const PolyglotEntry> PolyglotBook::entriesFor(std::uint64_t key) const
 PolyglotMove decodePolyglotMove(std::uint16_t move, const logic::Board& board) {
     const int to = move & 63;
     const int from = (move >> 6) & 63;
-    const int promotion = (move >> 12) & 7;
-    // Polyglot numbers the promotion pieces from 1: knight, bishop, rook, queen.
-    static constexpr std::array<int, 5> promotionKinds = {0, logic::KNIGHT, logic::BISHOP,
-                                                          logic::ROOK, logic::QUEEN};
     return {static_cast<logic::Square>(from),
-            static_cast<logic::Square>(castlingDestination(from, to, board)),
-            promotion < 5 ? promotionKinds[promotion] : 0};
+            static_cast<logic::Square>(castlingDestination(from, to, board)), promotionKind(move)};
+}
+
+std::string polyglotFileMoveText(std::uint16_t move) {
+    return logic::writeMoveText(static_cast<logic::Square>((move >> 6) & 63),
+                                static_cast<logic::Square>(move & 63), promotionKind(move));
 }
 
 std::string polyglotMoveText(std::uint16_t move, const logic::Board& board) {

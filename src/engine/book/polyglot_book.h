@@ -21,6 +21,9 @@ struct PolyglotEntry {
     std::uint16_t weight = 0;
 };
 
+// The entry that the 16 bytes of a book file hold (PolyglotBook::ENTRY_SIZE).
+PolyglotEntry decodePolyglotEntry(const unsigned char* bytes);
+
 class PolyglotBook {
 public:
     static constexpr std::size_t ENTRY_SIZE = 16;
@@ -53,5 +56,8 @@ struct PolyglotMove {
 PolyglotMove decodePolyglotMove(std::uint16_t move, const logic::Board& board);
 // The coordinate text of the decoded move (e2e4, e7e8q, e1g1).
 std::string polyglotMoveText(std::uint16_t move, const logic::Board& board);
+// The move as the file writes it, without a position to read it in: castling as the king
+// taking its rook (e1h1).
+std::string polyglotFileMoveText(std::uint16_t move);
 
 }  // namespace korvalen::engine::book

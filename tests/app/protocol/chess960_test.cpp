@@ -130,6 +130,9 @@ const Refusal UCI_REFUSALS[] = {
     {"the rook shielded its king", "3k4/8/8/8/8/8/8/rRK4R w HB - 0 1", "c1b1"},
     {"no right on that wing", "rk5r/pppppppp/8/8/8/8/1PPPPPPP/RK5R w H - 0 1", "b1a1"},
     {"in check", "rk5r/pppppppp/8/8/8/n7/1PPPPPPP/RK5R w HAha - 0 1", "b1h1"},
+    // b1h1 alone castles here; more is no move text.
+    {"letters after the squares", "rk5r/pppppppp/8/8/8/8/PPPPPPPP/RK5R w HAha - 0 1", "b1h1zz"},
+    {"a promotion letter", "rk5r/pppppppp/8/8/8/8/PPPPPPPP/RK5R w HAha - 0 1", "b1h1q"},
 };
 
 TEST(Chess960Uci, IllegalCastlingIsRefusedAndThePositionKept) {

@@ -631,6 +631,8 @@ std::vector<std::string> searchedWith(const std::vector<std::string>& options) {
     uci.send(std::string("position fen ") + MIDDLEGAME);
     uci.send("go depth 5");
     std::vector<std::string> lines = uci.untilBestMove();
+    // What the options told is not the search's.
+    std::erase_if(lines, [](const std::string& line) { return line.starts_with("info string"); });
     for (std::string& line : lines) {
         const std::size_t nps = line.find(" nps ");
         const std::size_t pv = line.find(" pv ");
@@ -1297,7 +1299,7 @@ TEST(Uci, ClearHashEmptiesTheTableOfTheSearchInUse) {
 
 // Each mistake gets one line that says what was wrong, and the next command is answered.
 TEST(Uci, EveryMistakeIsToldInOneLine) {
-    const std::pair<const char*, const char*> cases[] = {
+    const std::pair<std::string, const char*> cases[] = {
         {"lots of nonsense", "info string unknown command: lots of nonsense"},
         {"setoption name Hash value lots",
          "info string refused Hash value \"lots\": a number from 1 to 33554432"},
@@ -1313,6 +1315,23 @@ TEST(Uci, EveryMistakeIsToldInOneLine) {
         {"setoption value 1", "info string setoption needs name NAME [value VALUE]"},
         {"setoption name BookFile value /no/such/book",
          "info string the book /no/such/book cannot be opened; the engine searches instead"},
+        // Values outside the range are held at its nearer end, and told.
+        {"setoption name Hash value 0",
+         "info string Hash value 0 held at 1: a number from 1 to 33554432"},
+        {"setoption name Threads value 300",
+         "info string Threads value 300 held at 256: a number from 1 to 256"},
+        {"setoption name MultiPV value 0",
+         "info string MultiPV value 0 held at 1: a number from 1 to 256"},
+        {"setoption name MultiPV value 99999",
+         "info string MultiPV value 99999 held at 256: a number from 1 to 256"},
+        {"setoption name Move Overhead value -5",
+         "info string Move Overhead value -5 held at 0: a number from 0 to 5000"},
+        // Control bytes are not written back as they came.
+        {std::string("frob\0\x01\x1b[2J", 10),
+         "info string unknown command: frob\\x00\\x01\\x1b[2J"},
+        {"setoption name \x07"
+         "Bell value 1",
+         "info string no option named \\x07Bell"},
     };
     UciSession uci;
     ASSERT_TRUE(uci.entered());
@@ -1322,14 +1341,59 @@ TEST(Uci, EveryMistakeIsToldInOneLine) {
         EXPECT_EQ(uci.program().readLine(ANSWER), answer) << line;
         EXPECT_EQ(uci.program().readLine(ANSWER), "readyok") << line;
     }
-    // Values held within the range, and blank lines, are no mistakes.
-    for (const char* quiet :
-         {"setoption name Hash value 0", "setoption name MultiPV value 99999", "", "   "}) {
+    // Values within the range, a fraction dropped, and blank lines are no mistakes.
+    for (const char* quiet : {"setoption name Hash value 1", "setoption name MultiPV value 256",
+                              "setoption name Move Overhead value 20.5", "", "   "}) {
         uci.send(quiet);
         uci.send("isready");
         EXPECT_EQ(uci.program().readLine(ANSWER), "readyok") << '"' << quiet << '"';
     }
     EXPECT_EQ(uci.program().errors(), "");
+}
+
+// A go whose numbers cannot all be read, or that asks what the engine does not do, tells each
+// such word in a line and searches with the rest, as Stockfish does: without a limit it
+// could read, until stop.
+TEST(Uci, AGoThatCannotBeReadIsToldAndSearchesWithWhatItCouldRead) {
+    const std::string depthRange = "a number from 1 to 2147483647";
+    const std::string clockRange = "a number from 0 to 1000000000000";
+    const struct {
+        const char* go;
+        std::vector<std::string> told;
+        bool untilStop;
+    } cases[] = {
+        {"go depth abc", {"refused depth value \"abc\": " + depthRange}, true},
+        {"go mate 3", {"go mate is not supported: searching without it"}, true},
+        {"go wtime abc btime abc",
+         {"refused wtime value \"abc\": " + clockRange,
+          "refused btime value \"abc\": " + clockRange},
+         true},
+        {"go movetime 1e3", {"refused movetime value \"1e3\": " + clockRange}, true},
+        {"go depth", {"depth needs " + depthRange}, true},
+        {"go depth movetime 50", {"depth needs " + depthRange}, false},
+        {"go depth 2 movetime abc", {"refused movetime value \"abc\": " + clockRange}, false},
+        {"go depth 0", {"depth value 0 held at 1: " + depthRange}, false},
+        {"go nodes 500 faster", {"unknown go parameter \"faster\""}, false},
+        {"go mate 2 depth 3", {"go mate is not supported: searching without it"}, false},
+    };
+    for (const auto& c : cases) {
+        UciSession uci;
+        ASSERT_TRUE(uci.entered());
+        uci.send("setoption name OwnBook value false");
+        uci.send(std::string("position fen ") + MIDDLEGAME);
+        uci.send(c.go);
+        for (const std::string& told : c.told)
+            EXPECT_EQ(uci.program().readLine(ANSWER), "info string " + told) << c.go;
+        if (c.untilStop) {
+            EXPECT_TRUE(uci.stillWithoutAnswer()) << c.go;
+            uci.send("stop");
+        }
+        const std::vector<std::string> lines = uci.untilBestMove();
+        ASSERT_FALSE(lines.empty()) << c.go;
+        EXPECT_TRUE(isLegalMove(MIDDLEGAME, bestMoveOf(lines.back()))) << c.go << lines.back();
+        for (const std::string& line : lines)
+            EXPECT_FALSE(line.starts_with("info string")) << c.go << ": " << line;
+    }
 }
 
 // While the engine thinks an unknown command is told at once; d waits for the move, since the
@@ -1403,6 +1467,12 @@ TEST(Uci, HashAboveTheMachineIsHeldAtHalfItsMemoryAndTold) {
         uci.send(std::string("setoption name Hash value ") + asked);
         uci.send("isready");
         std::optional<std::string> told = uci.program().readLine(ANSWER);
+        // Beyond the option's range the value is held at its end first.
+        if (told && told->starts_with("info string Hash value " + std::string(asked))) {
+            EXPECT_EQ(*told, "info string Hash value " + std::string(asked) +
+                                 " held at 33554432: a number from 1 to 33554432");
+            told = uci.program().readLine(ANSWER);
+        }
         ASSERT_TRUE(told && told->starts_with("info string Hash: ") && told->ends_with(" MB"))
             << told.value_or("<nothing>");
         // Half of the memory, or half of that as often as the system refused.

@@ -515,8 +515,7 @@ TEST(XBoard2, EveryEndOfAThinkEndsEvenTheFirstIteration) {
     for (const char* end : {"?", "quit", ""}) {
         XBoardSession xboard(KORVALEN_BINARY);
         ASSERT_TRUE(xboard.entered());
-        // The classic search where the program has more than one; an unknown option is
-        // passed over.
+        // The classic search where the program has more than one.
         xboard.sendAll({"option Search=classic", "new", "level 40 60 0", "time 360000", "force",
                         "setboard " + queens});
         EXPECT_EQ(xboard.untilPong(), std::vector<std::string>{});
@@ -646,8 +645,11 @@ TEST(XBoard2, MemoryBeyondTheMachineIsHeldAndTold) {
     ASSERT_TRUE(xboard.entered());
     xboard.sendAll({"memory 9223372036854775807"});
     const std::vector<std::string> told = xboard.untilPong();
-    ASSERT_EQ(told.size(), 1u);
-    EXPECT_TRUE(told[0].starts_with("telluser Hash: ") && told[0].ends_with(" MB")) << told[0];
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_EQ(told[0],
+              "telluser Hash value 9223372036854775807 held at 33554432: a number from 1 to "
+              "33554432");
+    EXPECT_TRUE(told[1].starts_with("telluser Hash: ") && told[1].ends_with(" MB")) << told[1];
     xboard.sendAll({"memory 32", "new", "memory 16"});
     EXPECT_EQ(xboard.untilPong(), std::vector<std::string>{});
 }
@@ -706,6 +708,34 @@ TEST(XBoard2, EgtpathNamesTheSyzygyTablesAndTheEngineUsesThem) {
     xboard.send("egtpath syzygy /no/such/folder");
     EXPECT_EQ(xboard.untilPong(),
               std::vector<std::string>{"telluser Found 0 tablebases (0 with DTZ)"});
+}
+
+// An option the engine does not have, and a value an option refuses or holds within its
+// range, are told to the user; input is written back with its control bytes escaped.
+TEST(XBoard2, EveryRefusedOrHeldValueIsTold) {
+    const std::string eloRange = "a number from " + std::to_string(engine::MIN_ELO) + " to " +
+                                 std::to_string(engine::MAX_ELO);
+    XBoardSession xboard;
+    ASSERT_TRUE(xboard.entered());
+    xboard.sendAll({"option Nonsense=1", "option UCI_Elo=5000", "option UCI_Elo=abc",
+                    "option Move Overhead=-5", "option UCI_LimitStrength=maybe", "cores 300",
+                    "frob\x01\x1b[2J", "usermove e2e4\x7f"});
+    EXPECT_EQ(xboard.untilPong(),
+              (std::vector<std::string>{
+                  "telluser no option named Nonsense",
+                  "telluser UCI_Elo value 5000 held at " + std::to_string(engine::MAX_ELO) + ": " +
+                      eloRange,
+                  "telluser refused UCI_Elo value \"abc\": " + eloRange,
+                  "telluser Move Overhead value -5 held at 0: a number from 0 to 5000",
+                  "telluser refused UCI_LimitStrength value \"maybe\": true or false",
+                  "telluser Threads value 300 held at 256: a number from 1 to 256",
+                  "Error (unknown command): frob\\x01\\x1b[2J",
+                  "Illegal move: e2e4\\x7f",
+              }));
+    // Values within the range say nothing.
+    xboard.sendAll(
+        {"option UCI_Elo=" + std::to_string(engine::MIN_ELO), "cores 2", "option Move Overhead=0"});
+    EXPECT_EQ(xboard.untilPong(), std::vector<std::string>{});
 }
 
 TEST(XBoard2, TheBookFileOptionNamesTheBook) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +22,10 @@ using korvalen::test::modePrompt;
 using korvalen::test::ProgramResult;
 using korvalen::test::runProgram;
 namespace logic = korvalen::logic;
+
+const std::string START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+// The initial position with black to move, as "black" makes it.
+const std::string BLACK_START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1";
 
 const std::string featureLine = "feature myname=\"KorVALEN 0.2b\" sigint=0 sigterm=0 analyze=0\n";
 
@@ -44,20 +49,21 @@ std::string replies(const ProgramResult& r) {
 // they lead to, and can choose a move for the front end with an engine of its own.
 class Referee {
 public:
-    Referee() {
-        brain_.setBoard(&board_);
+    explicit Referee(const std::string& fen = START_FEN)
+        : board_(logic::Board::fromFen(fen, &white_, &black_, nullptr)) {
+        brain_.setBoard(board_.get());
         brain_.setUseBook(false);
     }
 
     // Plays the move on the referee's board; false when it is not legal there.
-    bool play(const std::string& text) { return board_.player(board_.sideToMove)->play(text); }
-    bool over() { return board_.isGameOver(); }
-    int winner() { return board_.winner(); }
-    logic::Color toMove() const { return board_.sideToMove; }
+    bool play(const std::string& text) { return board_->player(board_->sideToMove)->play(text); }
+    bool over() { return board_->isGameOver(); }
+    int winner() { return board_->winner(); }
+    logic::Color toMove() const { return board_->sideToMove; }
 
     std::vector<std::string> legalMoves() {
         logic::MoveList moves;
-        board_.generateLegalMoves(moves, true);
+        board_->generateLegalMoves(moves, true);
         std::vector<std::string> texts;
         for (logic::Move* move : moves) {
             texts.push_back(move->toProtocolString());
@@ -68,8 +74,8 @@ public:
 
     // Whether the move mates at once.
     bool mates(const std::string& text) {
-        logic::Color mover = board_.sideToMove;
-        return tryMove(text, [&] { return board_.isGameOver() && board_.winner() == mover; });
+        logic::Color mover = board_->sideToMove;
+        return tryMove(text, [&] { return board_->isGameOver() && board_->winner() == mover; });
     }
 
     // Whether the opponent could mate at once after the move.
@@ -95,18 +101,18 @@ private:
     // Plays the move, asks `question` about the position it leads to, and takes it back.
     template <typename Question>
     bool tryMove(const std::string& text, Question question) {
-        logic::Move* move = board_.findMoveByText(text);
+        logic::Move* move = board_->findMoveByText(text);
         if (move == nullptr) return false;
-        move->execute(board_);
+        move->execute(*board_);
         bool answer = question();
-        move->undo(board_);
+        move->undo(*board_);
         delete move;
         return answer;
     }
 
     logic::HumanPlayer white_{logic::WHITE};
     logic::HumanPlayer black_{logic::BLACK};
-    logic::Board board_{&white_, &black_};
+    std::unique_ptr<logic::Board> board_;
     korvalen::play::CPUPlayer brain_{logic::WHITE, 6, true};
 };
 
@@ -188,6 +194,9 @@ TEST(XBoardDriverTest, CommandTableBeforeAGame) {
         {"#", unknown + "#\n"},
         {"zzz", unknown + "zzz\n"},
         {"O-O", unknown + "O-O\n"},
+        // Control bytes are written back escaped.
+        {"z\x01\x7f", unknown + "z\\x01\\x7f\n"},
+        {std::string("e\0", 2), unknown + "e\\x00\n"},
     };
     std::string input;
     std::string expected;
@@ -275,37 +284,55 @@ TEST(XBoardDriverTest, RefusedTokensLeaveThePositionAndItsHistory) {
     EXPECT_EQ(refused, refusals);
 }
 
-TEST(XBoardDriverTest, BlackThenGoLetsTheEnginePlayWhite) {
-    // While the engine is to move, a move from the front end is refused.
-    ProgramResult r = runDriver("new\nblack\ne2e4\ngo\nquit\n");
-    std::string reply = replies(r);
-    const std::string refusal = "Illegal move: e2e4\n";
-    ASSERT_EQ(reply.substr(0, refusal.size()), refusal) << reply;
-    std::string line = reply.substr(refusal.size());
-    ASSERT_EQ(line.back(), '\n');
-    line.pop_back();
-    Referee referee;
-    EXPECT_TRUE(referee.play(movedText(line))) << reply;
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.exitCode, 0);
-}
-
-TEST(XBoardDriverTest, NewAndWhiteStartAFreshGame) {
-    // Each e2e4 is legal only in a new game from the initial position.
-    ProgramResult r = runDriver("new e2e4 new e2e4 white e2e4 quit\n");
-    std::vector<std::string> moveLines;
-    std::string reply = replies(r);
-    for (std::size_t start = 0, end; (end = reply.find('\n', start)) != std::string::npos;
-         start = end + 1)
-        moveLines.push_back(reply.substr(start, end - start));
-    ASSERT_EQ(moveLines.size(), 3u) << reply;
-    for (const std::string& line : moveLines) {
-        Referee referee;
-        ASSERT_TRUE(referee.play("e2e4"));
-        EXPECT_TRUE(referee.play(movedText(line))) << line;
+// The first version's colour commands: white and black give that side the move and the engine
+// the other, go makes the engine play the side on move. Each case is the front end's tokens and
+// what the driver answers, in order: "*" an engine's move line, legal on the referee's board;
+// "!X" the line "Illegal move: X"; "new" a new game on the referee's side; any other a move of
+// the front end, answered by nothing of its own.
+TEST(XBoardDriverTest, WhiteBlackAndGoPlayAsTheFirstVersionSays) {
+    const struct {
+        std::string input;
+        std::string startFen;  // where the referee starts, and starts again at "new"
+        std::vector<std::string> answers;
+    } cases[] = {
+        // The engine plays the side on move: white, in the initial position.
+        {"new white go e7e5", START_FEN, {"*", "e7e5", "*"}},
+        {"new go", START_FEN, {"*"}},
+        // White is on move after the engine's reply: white keeps the position, go plays white.
+        {"new e2e4 white go", START_FEN, {"e2e4", "*", "*"}},
+        {"new e2e4 new e2e4 white d2d4", START_FEN, {"e2e4", "*", "new", "e2e4", "*", "d2d4", "*"}},
+        // Only the last of a pair counts, as front ends send them around a clock update.
+        {"new e2e4 black white go", START_FEN, {"e2e4", "*", "*"}},
+        // Black on move, the engine playing white: e2e4 is not black's move, e7e5 is.
+        {"new black e2e4 go", BLACK_START_FEN, {"!e2e4", "*"}},
+        {"new black e7e5", BLACK_START_FEN, {"e7e5", "*"}},
+    };
+    for (const auto& c : cases) {
+        ProgramResult r = runDriver(c.input + "\nquit\n");
+        const std::vector<std::string> lines = korvalen::test::outputLines(replies(r));
+        std::optional<Referee> referee(std::in_place, c.startFen);
+        std::size_t next = 0;
+        for (const std::string& answer : c.answers) {
+            if (answer == "new") {
+                referee.emplace(c.startFen);
+                continue;
+            }
+            if (answer != "*" && !answer.starts_with("!")) {
+                ASSERT_TRUE(referee->play(answer)) << c.input << ": " << answer;
+                continue;
+            }
+            ASSERT_LT(next, lines.size()) << c.input << ": " << replies(r);
+            const std::string& line = lines[next++];
+            if (answer == "*") {
+                EXPECT_TRUE(referee->play(movedText(line))) << c.input << ": " << line;
+            } else {
+                EXPECT_EQ(line, "Illegal move: " + answer.substr(1)) << c.input;
+            }
+        }
+        EXPECT_EQ(next, lines.size()) << c.input << ": " << replies(r);
+        EXPECT_EQ(r.err, "") << c.input;
+        EXPECT_EQ(r.exitCode, 0) << c.input;
     }
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.exitCode, 0);
 }
 
 // Plays a whole game against the program as White, the front end choosing its moves with `choose`,
