@@ -7,12 +7,11 @@
 
 #include <algorithm>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
-#include "engine/full/score.h"
 #include "engine/full/nnue/built_in_network.h"
+#include "engine/full/score.h"
 #include "engine/full/search/search.h"
 #include "logic/board.h"
 #include "logic/move.h"
