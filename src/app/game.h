@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/engine_clock.h"
 #include "engine/book/opening_book.h"
 #include "engine/full/tablebase/tablebase_settings.h"
 #include "engine/search_limits.h"
@@ -59,6 +60,10 @@ public:
     // The endgame tables the engine's players and the hint probe, now and in every later
     // init; none until they are set.
     void setEngineTablebases(const engine::full::TablebaseSettings& tablebases);
+    // How the engine's players take their time, now and in every later init: the players'
+    // clocks start again under it. The program's own clock until it is set.
+    void setEngineClock(const EngineClock& clock);
+    const EngineClock& engineClock() const { return engineClock_; }
     // Where the game, its board and its players write their diagnostic lines, now and in
     // every later init; on until it is set.
     void setLog(logic::Log log);
@@ -112,6 +117,7 @@ private:
     std::function<bool()> engineStopPoll_;
     engine::Strength engineStrength_;
     engine::full::TablebaseSettings engineTablebases_;
+    EngineClock engineClock_;
     logic::Log log_;
     engine::book::OpeningBook book_;
     std::unique_ptr<logic::Player> white_;

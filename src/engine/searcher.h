@@ -52,8 +52,10 @@ public:
     // evaluation. The table should be cleared when this changes.
     virtual void setNetwork(std::shared_ptr<const full::Network> network) = 0;
 
-    // Empties the table and gives it as much of this memory as the search's table can use.
-    virtual void resizeTable(std::size_t megabytes) = 0;
+    // Empties the table and gives it as much of this memory as the search's table can use;
+    // returns the megabytes it holds, fewer than asked beyond the table's largest or what the
+    // machine gave.
+    virtual std::size_t resizeTable(std::size_t megabytes) = 0;
     virtual void clearTable() = 0;
 
     // The nodes of the last search.

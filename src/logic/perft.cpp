@@ -1,6 +1,8 @@
 #include "logic/perft.h"
 
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "logic/board.h"
 #include "logic/legality.h"
@@ -12,6 +14,12 @@ namespace {
 
 // Leaves counted between two looks at the stop poll: a look costs far more than a leaf.
 constexpr std::uint64_t LEAVES_PER_LOOK = 4096;
+
+// The count below one root move.
+struct PerftDivision {
+    std::string move;  // coordinate text with the promotion letter (e7e8q, e1c1)
+    std::uint64_t nodes;
+};
 
 // One reused move list per ply, so that the walk allocates only the moves themselves.
 class PerftWalk {
@@ -109,13 +117,6 @@ bool divide(Board& board, int depth, const PerftStop& stop, Counted&& counted) {
 std::uint64_t perft(Board& board, int depth) {
     PerftWalk walk(board, depth);
     return walk.count(depth);
-}
-
-std::vector<PerftDivision> perftDivide(Board& board, int depth) {
-    std::vector<PerftDivision> divisions;
-    if (depth <= 0) return divisions;
-    divide(board, depth, {}, [&](PerftDivision division) { divisions.push_back(division); });
-    return divisions;
 }
 
 std::optional<std::uint64_t> printPerft(Board& board, int depth, bool divided, std::ostream& out,

@@ -6,8 +6,6 @@
 #include <functional>
 #include <optional>
 #include <ostream>
-#include <string>
-#include <vector>
 
 namespace korvalen::logic {
 
@@ -15,18 +13,11 @@ class Board;
 
 std::uint64_t perft(Board& board, int depth);
 
-struct PerftDivision {
-    std::string move;  // coordinate text with the promotion letter (e7e8q, e1c1)
-    std::uint64_t nodes;
-};
-
-// The count below each legal root move, in generation order (promotions q, r, b, n).
-std::vector<PerftDivision> perftDivide(Board& board, int depth);
-
 // Asked every few thousand leaves while counting; true ends the count.
 using PerftStop = std::function<bool()>;
 
-// Writes "MOVE: COUNT" for each root move when `divide` is set, then "Nodes searched: N";
+// Writes "MOVE: COUNT" for each root move when `divide` is set (in generation order, the move in
+// coordinates with its promotion letter: e7e8q, e1c1), then "Nodes searched: N";
 // returns N. When `stop` ends the count first, the root moves counted by then are written, no
 // total, and nothing is returned. The perft tool and the protocol drivers print through this.
 std::optional<std::uint64_t> printPerft(Board& board, int depth, bool divide, std::ostream& out,

@@ -22,8 +22,4 @@ bool Timer::expired() const {
     return !running_ || deadline_ - monotonicMillis() <= 0;
 }
 
-std::int64_t Timer::runningMillis() const {
-    return running_ ? monotonicMillis() - startTime_ : elapsedMillis_;
-}
-
 }  // namespace korvalen::logic

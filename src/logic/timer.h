@@ -14,8 +14,6 @@ public:
     bool expired() const;
     int elapsed() const { return static_cast<int>(elapsedMillis_ / 1000); }  // whole seconds
     std::int64_t elapsedMillis() const { return elapsedMillis_; }
-    // Milliseconds since the last start, while running.
-    std::int64_t runningMillis() const;
 
 private:
     std::int64_t startTime_ = 0;

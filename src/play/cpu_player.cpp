@@ -49,18 +49,26 @@ int CPUPlayer::budgetSeconds(int movesMade, int remainingTime) {
 }
 
 bool CPUPlayer::play(std::string /*text*/) {
+    SearchLimits limits;
+    limits.maxDepth = maxDepth_;
+    return playMove(limits, budgetSeconds(movesMade(), remainingTime()) * std::int64_t{1000}, true);
+}
+
+bool CPUPlayer::playWithin(const SearchLimits& limits) {
+    SearchLimits held = limits;
+    held.maxDepth = std::min(held.maxDepth, maxDepth_);
+    return playMove(held, held.hardMillis, false);
+}
+
+bool CPUPlayer::playMove(const SearchLimits& limits, std::int64_t timerMillis, bool timerLimits) {
     logic::Board* board = this->board();
     if (board == nullptr || board->sideToMove != color()) return false;
     try {
-        timer_.start(budgetSeconds(movesMade(), remainingTime()));
+        timer_.startMillis(timerMillis);
         if (board->inCheck(color())) log().info("I am in check, gotta do smth!");
 
         logic::Move* move = useBook_ ? bookMove(*board) : nullptr;
-        if (move == nullptr) {
-            SearchLimits limits;
-            limits.maxDepth = maxDepth_;
-            move = runSearch(*board, limits, &timer_);
-        }
+        if (move == nullptr) move = runSearch(*board, limits, timerLimits ? &timer_ : nullptr);
         if (move == nullptr) return false;
 
         move->execute(*board);
@@ -126,7 +134,8 @@ std::unique_ptr<engine::Searcher> CPUPlayer::makeSearcher() const {
     std::unique_ptr<engine::Searcher> made;
     if (kind_ == SearchKind::Full) {
         auto full = std::make_unique<engine::full::Search>(
-            network_, tableMegabytes_.value_or(engine::full::HashTable::DEFAULT_MEGABYTES));
+            network_,
+            tableMegabytes_.value_or(engine::full::TranspositionTable::DEFAULT_MEGABYTES));
         full->setTablebases(tablebases_);
         made = std::move(full);
     } else {
@@ -183,15 +192,8 @@ void CPUPlayer::setStopPoll(std::function<bool()> poll) {
 
 std::size_t CPUPlayer::resizeTable(std::size_t megabytes) {
     tableMegabytes_ = megabytes;
-    if (searcher_) {
-        searcher_->resizeTable(megabytes);
-    } else if (kind_ == SearchKind::Full) {
-        searcher();
-    }
-    if (kind_ != SearchKind::Full)
-        return std::min(megabytes, engine::full::HashTable::mostMegabytes());
-    // The search of the full kind is the full one (makeSearcher).
-    return static_cast<const engine::full::Search&>(*searcher_).table().megabytes();
+    // A search made now is made with the size: to be told it again costs it nothing.
+    return searcher().resizeTable(megabytes);
 }
 
 void CPUPlayer::clearTable() {

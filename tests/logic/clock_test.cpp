@@ -7,6 +7,7 @@
 #include "logic/clock.h"
 #include "logic/player.h"
 #include "logic/timer.h"
+#include "support/clock_time.h"
 
 namespace korvalen::test {
 namespace {
@@ -50,7 +51,6 @@ TEST_F(PlayerClock, NewPlayer) {
     PlainPlayer player(BLACK);
     EXPECT_EQ(player.color(), BLACK);
     EXPECT_EQ(player.remainingTime(), 300);
-    EXPECT_EQ(player.controlTime(), 300);
     EXPECT_EQ(player.movesPerControl(), 40);
     EXPECT_EQ(player.movesMade(), 0);
     EXPECT_FALSE(player.clockRunning());
@@ -112,7 +112,7 @@ TEST_F(PlayerClock, AddsTimeAfterEveryFortiethMove) {
 TEST_F(PlayerClock, AFlagThatFellGetsNoMoreTime) {
     PlainPlayer player(WHITE);
     playMoves(player, 39, 0);
-    player.setRemainingTime(5);
+    useClockTime(player, player.remainingTime() - 5, fakeSeconds);
     playMoves(player, 1, 5);  // the 40th move leaves exactly 0
     EXPECT_EQ(player.remainingTime(), 0);
     playMoves(player, 40, 0);
@@ -160,7 +160,6 @@ TEST_F(TimerTest, StopRecordsWholeSecondsAndExpires) {
     Timer timer;
     timer.start(10);
     fakeMillis += 2700;
-    EXPECT_EQ(timer.runningMillis(), 2700);
     timer.stop();
     EXPECT_EQ(timer.elapsed(), 2);
     EXPECT_EQ(timer.elapsedMillis(), 2700);
@@ -240,6 +239,32 @@ TEST(ClockSources, RealClocksAreRestored) {
     EXPECT_GT(wallSeconds(), 1'600'000'000);  // a real date, in seconds
     std::int64_t first = monotonicMillis();
     EXPECT_GE(monotonicMillis(), first);
+}
+
+TEST_F(PlayerClock, AControlSetByAPersonStartsTheClockAgainAndAddsItsIncrement) {
+    PlainPlayer player(WHITE);
+    playMoves(player, 5, 1);
+    player.startClock();
+    fakeSeconds += 7;
+    player.setTimeControl(10, 60, 2);
+    EXPECT_EQ(player.remainingTime(), 60);
+    EXPECT_EQ(player.movesMade(), 0);
+    player.holdClock();  // the seconds before the control was set are not its
+    EXPECT_EQ(player.remainingTime(), 60);
+    playMoves(player, 9, 3);  // each move 3 seconds charged, 2 added
+    EXPECT_EQ(player.remainingTime(), 51);
+    playMoves(player, 1, 3);  // the tenth: the control's time and the increment
+    EXPECT_EQ(player.remainingTime(), 110);
+    player.retractMove();
+    EXPECT_EQ(player.remainingTime(), 48);
+    EXPECT_EQ(player.movesMade(), 9);
+    // The whole game in 30 seconds: no control ever adds.
+    player.setTimeControl(0, 30, 0);
+    playMoves(player, 100, 0);
+    EXPECT_EQ(player.remainingTime(), 30);
+    player.retractMove();
+    EXPECT_EQ(player.movesMade(), 99);
+    EXPECT_EQ(player.remainingTime(), 30);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "logic/piece.h"
 #include "logic/polyglot_random.h"
 #include "support/chess960_positions.h"
+#include "support/perft_lines.h"
 
 namespace korvalen::logic {
 namespace {
@@ -118,7 +119,7 @@ TEST(Perft, DivideAddsUpAndNamesEachPromotionPiece) {
         Board::fromFen("n1n5/PPPk4/8/8/8/8/4Kppp/5N1N b - - 0 1", nullptr, nullptr, &error));
     ASSERT_TRUE(board) << error;
     EXPECT_EQ(perft(*board, 3), 9483u);
-    const auto divisions = perftDivide(*board, 2);
+    const auto divisions = test::dividedPerft(*board, 2);
     std::uint64_t total = 0;
     std::vector<std::string> moves;
     for (const auto& division : divisions) {

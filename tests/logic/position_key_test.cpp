@@ -130,13 +130,17 @@ TEST(TranspositionTableTest, EntriesAnswerOnlyTheirSideToMove) {
 }
 
 TEST(TranspositionTableTest, ANewTableAnswersNothing) {
-    KeyBoard position(initialFen);
     TranspositionTable table(97);
-    for (std::uint32_t index = 0; index < table.size(); ++index) {
-        EXPECT_EQ(table.keyAt(index), nullptr);
-        EXPECT_EQ(table.scoreAt(index), 0);
+    for (const char* fen : {initialFen, afterE4Fen}) {
+        KeyBoard position(fen);
+        for (int depth : {-5, 0, 3})
+            for (const korvalen::logic::Color side : {WHITE, BLACK})
+                EXPECT_EQ(
+                    table.probe(PositionKey(*position.board, static_cast<std::int8_t>(depth), 97),
+                                side),
+                    nullptr)
+                    << fen << " " << depth;
     }
-    EXPECT_EQ(table.probe(PositionKey(*position.board, -5, 97), WHITE), nullptr);
 }
 
 TEST(TranspositionTableTest, AnEntryAnswersItsDepthAndShallowerProbes) {
@@ -162,16 +166,19 @@ TEST(TranspositionTableTest, AStoreAlwaysReplacesTheBucket) {
     table.store(deep, WHITE, 5, Bound::Exact);
     table.store(shallow, BLACK, 6, Bound::Upper);
     EXPECT_EQ(table.probe(deep, WHITE), nullptr);
-    ASSERT_NE(table.probe(shallow, BLACK), nullptr);
-    EXPECT_EQ(table.scoreAt(0), 6);
-    ASSERT_NE(table.keyAt(0), nullptr);
-    EXPECT_TRUE(table.keyAt(0)->samePlacement(shallow));
+    const TableEntry* kept = table.probe(shallow, BLACK);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->score, 6);
+    EXPECT_TRUE(kept->key.samePlacement(shallow));
 
     // Also a shallower entry of the same placement replaces a deeper one.
     table.store(deep, WHITE, 5, Bound::Exact);
     table.store(PositionKey(*first.board, 2, 1), WHITE, 7, Bound::Exact);
     EXPECT_EQ(table.probe(deep, WHITE), nullptr);
-    EXPECT_EQ(table.entryAt(0).key.tag(), 2);
+    const TableEntry* shallower = table.probe(PositionKey(*first.board, 2, 1), WHITE);
+    ASSERT_NE(shallower, nullptr);
+    EXPECT_EQ(shallower->key.tag(), 2);
+    EXPECT_EQ(shallower->score, 7);
 }
 
 TEST(TranspositionTableTest, ClearAndResizeEmptyTheTable) {
@@ -179,11 +186,11 @@ TEST(TranspositionTableTest, ClearAndResizeEmptyTheTable) {
     TranspositionTable table(97);
     table.store(PositionKey(*position.board, 3, 97), WHITE, 1, Bound::Exact);
     table.clear();
-    EXPECT_EQ(table.keyAt(39), nullptr);
+    EXPECT_EQ(table.probe(PositionKey(*position.board, 3, 97), WHITE), nullptr);
     table.store(PositionKey(*position.board, 3, 97), WHITE, 1, Bound::Exact);
     table.resize(12317);
     EXPECT_EQ(table.size(), 12317u);
-    EXPECT_EQ(table.keyAt(39), nullptr);
+    EXPECT_EQ(table.probe(PositionKey(*position.board, 3, 12317), WHITE), nullptr);
     EXPECT_EQ(table.hashOf(position.board->codes()), 5269u);
     table.resize(0);
     EXPECT_EQ(table.size(), 1u);

@@ -23,6 +23,7 @@
 #include "logic/move.h"
 #include "logic/pieces.h"
 #include "logic/position_key.h"
+#include "support/clock_time.h"
 #include "support/engine_setup.h"
 
 namespace {
@@ -81,7 +82,7 @@ TEST(CPUPlayerBasicsTest, TheClassicTableIsSizedByTheConstructorOrInMegabytes) {
     CPUPlayer large(logic::WHITE, 3, true);
     large.setSearchKind(CLASSIC);
     EXPECT_EQ(classicBuckets(large), 12317u);
-    large.resizeTable(2);
+    EXPECT_EQ(large.resizeTable(2), 2u);
     EXPECT_EQ(classicBuckets(large), TWO_MEGABYTES);
 
     CPUPlayer askedBeforehand(logic::WHITE, 3, true);
@@ -99,6 +100,11 @@ TEST(CPUPlayerBasicsTest, TheClassicTableIsSizedByTheConstructorOrInMegabytes) {
 
     using korvalen::engine::classic::TranspositionTable;
     EXPECT_EQ(TranspositionTable::bucketsFor(1u << 20), TranspositionTable::MAX_SIZE);
+    // The most it holds, which it tells when more is asked: the megabytes of its largest.
+    EXPECT_EQ(TranspositionTable::bucketsFor(TranspositionTable::MOST_MEGABYTES),
+              TranspositionTable::MAX_SIZE);
+    EXPECT_LT(TranspositionTable::bucketsFor(TranspositionTable::MOST_MEGABYTES - 1),
+              TranspositionTable::MAX_SIZE);
 }
 
 TEST_F(CPUPlayerTest, AfterPlayTheMoveIsInTheHistoryAndTheClocksHaveChangedHands) {
@@ -145,7 +151,8 @@ TEST_F(CPUPlayerTest, InCheckTheFirstLineSaysSo) {
 // The clock gives no time at all: the first iteration still runs to its end.
 TEST_F(CPUPlayerTest, ABudgetOfZeroStillGivesALegalMove) {
     EngineGame game("4r1k1/8/8/8/8/3q4/4P3/4K2R w - - 0 1", 30);
-    game.white.setRemainingTime(0);
+    korvalen::test::useClockTime(game.white, game.white.remainingTime(),
+                                 korvalen::test::fakeSeconds);
     const std::vector<std::string> legal = legalMoveTexts(*game.board);
     int iterations = 0;
     game.white.setReporter([&](const korvalen::engine::SearchReport&) { ++iterations; });

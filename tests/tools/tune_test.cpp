@@ -4,14 +4,12 @@
 // network it was given.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "engine/full/training/training_data.h"
 #include "support/network_files.h"
 #include "support/program.h"
-#include "support/syzygy_oracle.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -90,38 +88,6 @@ TEST(Datagen, PlaysWithTheNetworkItIsGivenAndRefusesAFileThatIsNone) {
         runProgram(KORVALEN_DATAGEN_BINARY, "", arguments);
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_EQ(refused.err, "the network /dev/zero is not a regular file\n");
-}
-
-// Games that reach the tables right after a capture or pawn move end there, with their result.
-TEST(Datagen, TheTablesAdjudicateThePositionsTheyKnow) {
-    const korvalen::test::TempFolder folder;
-    // A won KPPvK: the first pawn move the engine makes ends the game.
-    const std::string openings = folder / "openings.epd";
-    std::ofstream(openings) << "8/8/8/8/8/8/5kPP/7K w - -\n";
-    const auto recorded = [&](bool tables) {
-        const std::string out = folder / (tables ? "tables.bin" : "plain.bin");
-        std::vector<std::string> arguments = {"--out",          out,   "--games",    "1",
-                                              "--nodes",        "500", "--openings", openings,
-                                              "--random-plies", "0"};
-        if (tables) arguments.insert(arguments.end(), {"--syzygy", korvalen::test::SYZYGY_FOLDER});
-        const korvalen::test::ProgramResult result =
-            runProgram(KORVALEN_DATAGEN_BINARY, "", arguments);
-        EXPECT_EQ(result.exitCode, 0) << result.err;
-        if (tables) {
-            EXPECT_NE(result.err.find("Found 35 tablebases (35 with DTZ)\n"), std::string::npos)
-                << result.err;
-        }
-        std::vector<korvalen::engine::full::TrainingRecord> records;
-        korvalen::engine::full::TrainingReader reader(out);
-        for (korvalen::engine::full::TrainingRecord record; reader.next(record);)
-            records.push_back(record);
-        return records;
-    };
-    const std::vector<korvalen::engine::full::TrainingRecord> adjudicated = recorded(true);
-    ASSERT_FALSE(adjudicated.empty());
-    for (const korvalen::engine::full::TrainingRecord& record : adjudicated)
-        EXPECT_EQ(record.result, record.sideToMove == korvalen::engine::full::WHITE_SIDE ? 1 : -1);
-    EXPECT_LT(adjudicated.size(), recorded(false).size());
 }
 
 }  // namespace

@@ -5,19 +5,19 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "engine/full/search/hash_table.h"
+#include "engine/full/search/transposition_table.h"
 
 namespace korvalen::bench {
 
 namespace {
 
-using engine::full::HashTable;
+using engine::full::TranspositionTable;
 
 constexpr std::size_t MEGABYTE = 1024 * 1024;
 constexpr std::size_t BUCKET_BYTES = 32;
 
 // Stores `count` entries at keys scattered over the table as a search's keys are.
-void fill(HashTable& table, std::size_t count) {
+void fill(TranspositionTable& table, std::size_t count) {
     std::uint64_t state = 0;
     for (std::size_t i = 0; i < count; ++i) {
         // splitmix64
@@ -25,11 +25,11 @@ void fill(HashTable& table, std::size_t count) {
         key = (key ^ (key >> 30)) * 0xbf58476d1ce4e5b9ULL;
         key = (key ^ (key >> 27)) * 0x94d049bb133111ebULL;
         table.store(key ^ (key >> 31), 0, engine::full::CompactMove{}, 0, 0, 1,
-                    engine::full::HashBound::EXACT);
+                    engine::full::Bound::EXACT);
     }
 }
 
-double timedClear(HashTable& table, int threads) {
+double timedClear(TranspositionTable& table, int threads) {
     const auto start = std::chrono::steady_clock::now();
     table.clear(threads);
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -39,7 +39,7 @@ double timedClear(HashTable& table, int threads) {
 
 int benchTableClear(const std::vector<std::size_t>& megabytes, int threads) {
     for (std::size_t size : megabytes) {
-        HashTable table(size);
+        TranspositionTable table(size);
         if (table.megabytes() != size) {
             std::printf("Hash %zu MB: the machine gives %zu MB\n", size, table.megabytes());
             continue;

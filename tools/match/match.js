@@ -1,9 +1,10 @@
 #!/usr/bin/env node
-// Plays a match between two UCI engines with chess.js as the referee: every move is checked
-// against the legal moves, the game's end is decided by the rules, and the runner keeps the
-// clocks itself. Openings come from an EPD file, each played twice with colours swapped; the
-// score comes with an Elo estimate, and a sequential test can end the match early. Games are
-// written as PGN.
+// Plays a match between two engines, each speaking UCI or XBoard (--proto1, --proto2), at
+// standard chess or Chess960 (--variant fischerandom), with the runner as the referee (chess.js
+// for the rules): every move is checked against the legal moves, the game's end is decided by
+// the rules, and the runner keeps the clocks itself. Openings come from an EPD file, each
+// played twice with colours swapped; the score comes with an Elo estimate, and a sequential
+// test can end the match early. Games are written as PGN.
 //
 //   node match.js --engine1 build/korvalen --engine2 /usr/games/stockfish \
 //       --option2 UCI_LimitStrength=true --option2 UCI_Elo=1500 --option2 Threads=1 \

@@ -31,23 +31,6 @@ const char* const BUILT_IN_NETWORK = "built-in";
 // What SyzygyPath holds when it names no folder.
 const char* const NO_TABLEBASES = "<empty>";
 
-// What a piece counts toward the material of the win/draw/loss model.
-int wdlMaterial(int kind) {
-    switch (kind) {
-        case logic::PAWN:
-            return 1;
-        case logic::KNIGHT:
-        case logic::BISHOP:
-            return 3;
-        case logic::ROOK:
-            return 5;
-        case logic::QUEEN:
-            return 9;
-        default:
-            return 0;
-    }
-}
-
 bool sameName(std::string_view a, std::string_view b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
         return std::tolower(static_cast<unsigned char>(x)) ==
@@ -180,13 +163,13 @@ std::vector<EngineOption> EngineSession::declareOptions() {
              useBook_ = value.check;
              engine_->setUseBook(useBook_);
          }},
-        // The full search's table; the classic one takes the size when its search is chosen,
-        // as many buckets as fit, up to its largest.
+        // The table of the search in use, taken at once; a search chosen later is made with the
+        // same size (the classic one with as many buckets as fit, up to its largest).
         {"Hash",
          OptionType::Spin,
-         std::to_string(engine::full::HashTable::DEFAULT_MEGABYTES),
+         std::to_string(engine::full::TranspositionTable::DEFAULT_MEGABYTES),
          1,
-         static_cast<std::int64_t>(engine::full::HashTable::MAX_MEGABYTES),
+         static_cast<std::int64_t>(engine::full::TranspositionTable::MAX_MEGABYTES),
          {},
          [this](const OptionValue& value) { resizeTable(value.spin); }},
         {"Threads",
@@ -203,8 +186,8 @@ std::vector<EngineOption> EngineSession::declareOptions() {
          engine::full::Search::MAX_LINES,
          {},
          [this](const OptionValue& value) { engine_->setLines(static_cast<int>(value.spin)); }},
-        // The default names the book that is looked for everywhere (book_location.h); a front
-        // end that sends every option with its default keeps that search.
+        // The default names the book that is looked for everywhere (engine/book/location.h); a
+        // front end that sends every option with its default keeps that search.
         {"BookFile",
          OptionType::File,
          engine::book::OpeningBook::defaultPath,
@@ -494,12 +477,8 @@ void EngineSession::loadBook(bool tell) {
 std::optional<engine::full::WinDrawLoss> EngineSession::chancesOf(
     const engine::SearchReport& report) {
     if (!showWdl_) return std::nullopt;
-    int material = 0;
-    for (int square = 0; square < 64; ++square) {
-        const logic::Piece* piece = board().pieceOn(static_cast<logic::Square>(square));
-        if (piece != nullptr) material += wdlMaterial(piece->kindFlag());
-    }
-    return engine::full::winDrawLoss(report.centipawns, report.mateInMoves, material);
+    return engine::full::winDrawLoss(report.centipawns, report.mateInMoves,
+                                     engine::full::wdlMaterial(board()));
 }
 
 void EngineSession::setReporter(std::function<void(const engine::SearchReport&)> reporter) {

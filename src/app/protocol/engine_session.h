@@ -87,7 +87,6 @@ public:
     void setPosition(std::unique_ptr<ProtocolPosition> position);
     // How castling is read and written, for the position now and those set up later: the
     // king's move, or with Fischer random chess (UCI_Chess960, XBoard's variant) another.
-    CastlingNotation castlingNotation() const { return notation_; }
     void setCastlingNotation(CastlingNotation notation);
     // The initial position, or the FEN's (nullptr, with `error` saying why, when it is none),
     // in the session's notation.

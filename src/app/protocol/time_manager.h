@@ -15,8 +15,9 @@ struct ClockState {
 
 // The two limits of one search, measured from its start; -1 means no limit.
 struct TimeBudget {
-    // The time planned for the move: the search starts no iteration that it cannot expect to
-    // finish within it (one begun after half of it would not).
+    // The time planned for the move: the full search begins iterations until it is used (scaled
+    // by how settled the search looks, engine/full/search/time_plan.h), the classic one none
+    // after half of it, which it could not expect to finish.
     std::int64_t softMillis = -1;
     // Never more: the running iteration is cut here.
     std::int64_t hardMillis = -1;

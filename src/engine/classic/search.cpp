@@ -70,8 +70,9 @@ Search::~Search() {
     delete best_;
 }
 
-void Search::resizeTable(std::size_t megabytes) {
+std::size_t Search::resizeTable(std::size_t megabytes) {
     table_.resize(TranspositionTable::bucketsFor(megabytes));
+    return std::min(megabytes, TranspositionTable::MOST_MEGABYTES);
 }
 
 int Search::mateInMoves(int score) {

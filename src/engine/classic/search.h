@@ -56,7 +56,7 @@ public:
     void setNetwork(std::shared_ptr<const full::Network> /*network*/) override {}
 
     // As many buckets as fit in the memory, up to the table's largest.
-    void resizeTable(std::size_t megabytes) override;
+    std::size_t resizeTable(std::size_t megabytes) override;
     void clearTable() override { table_.clear(); }
     TranspositionTable& table() { return table_; }
 

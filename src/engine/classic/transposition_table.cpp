@@ -59,9 +59,4 @@ void TranspositionTable::store(const PositionKey& key, logic::Color side, int sc
     entry.bound = bound;
 }
 
-const PositionKey* TranspositionTable::keyAt(std::uint32_t index) const {
-    const TableEntry& entry = entries_[index];
-    return entry.bound == Bound::None ? nullptr : &entry.key;
-}
-
 }  // namespace korvalen::engine::classic

@@ -54,6 +54,9 @@ public:
     // Beyond this the hash's unsigned 32-bit fold would wrap, and the table's fast hash would
     // no longer equal the key's.
     static constexpr std::uint32_t MAX_SIZE = 33'000'000;
+    // The memory of that many buckets, rounded up.
+    static constexpr std::size_t MOST_MEGABYTES =
+        (std::size_t{MAX_SIZE} * sizeof(TableEntry) + (1 << 20) - 1) >> 20;
 
     explicit TranspositionTable(std::uint32_t bucketCount);
     // As many buckets as fit in this memory, up to MAX_SIZE.
@@ -72,11 +75,6 @@ public:
     const TableEntry* probe(const PositionKey& probe, logic::Color side) const;
     // Replaces whatever the key's bucket holds.
     void store(const PositionKey& key, logic::Color side, int score, Bound bound);
-
-    // The key stored in a bucket, or nullptr while it is empty; the index is not checked.
-    const PositionKey* keyAt(std::uint32_t index) const;
-    int scoreAt(std::uint32_t index) const { return entries_[index].score; }
-    const TableEntry& entryAt(std::uint32_t index) const { return entries_[index]; }
 
     void clear();
     // Empties the table and gives it a new bucket count (at least 1, at most MAX_SIZE).

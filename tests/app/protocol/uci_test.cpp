@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "engine/full/nnue/built_in_network.h"
+#include "engine/full/search/search_parameters.h"
 #include "logic/board.h"
 #include "logic/move.h"
 #include "support/console_text.h"
@@ -22,6 +22,7 @@
 #include "support/polyglot_writer.h"
 #include "support/program.h"
 #include "support/temp_folder.h"
+#include "support/test_data.h"
 
 namespace korvalen {
 namespace {
@@ -211,6 +212,38 @@ TEST(Uci, EntryAnswersAsToUciAndEndsWithStatusZero) {
     EXPECT_EQ(answer[23], "uciok");
 }
 
+#ifdef KORVALEN_TUNING
+// A tuning build offers every search parameter as a spin option of its value and range, and a
+// value set changes what the search does.
+TEST(Uci, TheTuningBuildOffersEveryParameterAsASpinOption) {
+    const test::ProgramResult result = test::runProgram(KORVALEN_BINARY, "uci\nquit\n");
+    const std::vector<std::string> lines = linesOf(result.out);
+    for (const engine::full::SearchParameter& parameter : engine::full::tunableSearchParameters()) {
+        const std::string line = "option name " + std::string(parameter.name) +
+                                 " type spin default " + std::to_string(parameter.defaultValue) +
+                                 " min " + std::to_string(parameter.min) + " max " +
+                                 std::to_string(parameter.max);
+        EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
+    }
+    const auto nodesToDepth6 = [](const std::string& setting) {
+        UciSession uci;
+        uci.send("setoption name OwnBook value false");
+        if (!setting.empty()) uci.send("setoption name " + setting);
+        uci.send("position fen " + std::string(MIDDLEGAME));
+        uci.send("go depth 6");
+        const std::vector<std::string> answer = uci.untilBestMove();
+        const std::vector<std::string> words =
+            wordsOf(answer.size() > 1 ? answer[answer.size() - 2] : "");
+        const auto nodes = std::find(words.begin(), words.end(), "nodes");
+        return nodes != words.end() && nodes + 1 != words.end() ? *(nodes + 1) : "";
+    };
+    const std::string byDefault = nodesToDepth6("");
+    EXPECT_FALSE(byDefault.empty());
+    EXPECT_EQ(nodesToDepth6("LMR_DEPTH value 3"), byDefault);
+    EXPECT_NE(nodesToDepth6("LMR_DEPTH value 6"), byDefault);
+}
+#endif
+
 TEST(Uci, EndOfInputEndsTheSessionWithStatusZero) {
     test::ProgramResult result = test::runProgram(KORVALEN_BINARY, "uci\nisready");
     ASSERT_FALSE(result.timedOut);
@@ -297,15 +330,11 @@ TEST(Uci, BookFileNamesTheBookAndItsDefaultLooksEverywhere) {
     }
 }
 
-const char* const POLYGLOT_BOOK = KORVALEN_SHARED_DIR "/polyglot/gnuchess-book.bin";
-
 // A book move comes alone, without the lines of a search.
 TEST(Uci, APolyglotBookAnswersByItsWeights) {
-    if (!std::filesystem::exists(POLYGLOT_BOOK))
-        GTEST_SKIP() << "no Polyglot book at " << POLYGLOT_BOOK;
     UciSession uci;
     ASSERT_TRUE(uci.entered());
-    uci.send(std::string("setoption name BookFile value ") + POLYGLOT_BOOK);
+    uci.send("setoption name BookFile value " + test::POLYGLOT_SLICE);
     // The heaviest move of each position: e2e4 at the start, d7d5 after 1. a3, a position our
     // own book does not hold.
     const std::pair<const char*, const char*> answers[] = {

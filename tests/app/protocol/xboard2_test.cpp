@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -22,6 +21,7 @@
 #include "support/polyglot_writer.h"
 #include "support/program.h"
 #include "support/temp_folder.h"
+#include "support/test_data.h"
 
 namespace korvalen {
 namespace {
@@ -810,12 +810,10 @@ TEST(XBoard2, WhiteAndBlackSetTheSideOnMoveWithoutANewGame) {
 }
 
 TEST(XBoard2, APolyglotBookAnswersAndBookRandomIsAnOption) {
-    const char* const polyglot = KORVALEN_SHARED_DIR "/polyglot/gnuchess-book.bin";
-    if (!std::filesystem::exists(polyglot)) GTEST_SKIP() << "no Polyglot book at " << polyglot;
     XBoardSession xboard;
     ASSERT_TRUE(xboard.entered());
     // After 1. a3 the heaviest answer is d7d5; our own book does not hold the position.
-    xboard.sendAll({std::string("option BookFile=") + polyglot, "new", "post", "usermove a2a3"});
+    xboard.sendAll({"option BookFile=" + test::POLYGLOT_SLICE, "new", "post", "usermove a2a3"});
     EXPECT_EQ(xboard.next(), "move d7d5");
     // At random the answer is still a book move: it comes without thinking lines.
     xboard.sendAll({"option BookRandom=1", "new", "post", "usermove a2a3"});

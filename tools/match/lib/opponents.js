@@ -8,7 +8,7 @@ const tools = path.join(path.dirname(fileURLToPath(import.meta.url)), '..', '..'
 
 const PRESETS = {
     // Debian's Fairy-Max crashes on commands it does not know; its guard keeps them away.
-    fairymax: { command: path.join(tools, 'fairymax-guard.sh'), protocol: 'xboard' },
+    fairymax: { command: path.join(tools, 'xboard', 'fairymax-guard.sh'), protocol: 'xboard' },
     hoichess: { command: '/usr/games/hoichess', protocol: 'xboard' },
     sjeng: { command: '/usr/games/sjeng', protocol: 'xboard' },
     phalanx: { command: '/usr/games/phalanx', protocol: 'xboard' },

@@ -193,7 +193,7 @@ test('an illegal PV in a post line is counted like a UCI one', () => {
 });
 
 test("Fairy-Max's guard drops the commands it does not know, but not edit mode's", () => {
-    const guard = path.join(here, '..', '..', 'fairymax-guard.sh');
+    const guard = path.join(here, '..', '..', 'xboard', 'fairymax-guard.sh');
     const input = [
         'new',
         'computer',

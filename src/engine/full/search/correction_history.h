@@ -13,6 +13,8 @@ namespace korvalen::engine::full {
 
 class CorrectionHistory {
 public:
+    static constexpr int LIMIT = 96;  // centipawns, at most, either way
+
     void clear() { std::memset(entries_, 0, sizeof(entries_)); }
 
     // The correction in centipawns for the side to move and the pawns of both sides.
@@ -30,7 +32,6 @@ public:
 private:
     static constexpr int SLOTS = 16384;
     static constexpr int GRAIN = 256;  // the entries' unit: this part of a centipawn
-    static constexpr int LIMIT = 96;   // centipawns, at most, either way
     static constexpr int WEIGHT_SCALE = 256;
     static constexpr int MAX_WEIGHT = 16;
 

@@ -34,7 +34,8 @@ MovePicker::MovePicker(const Position& position, CompactMove tableMove, const Mo
     : position_(position),
       history_(history),
       tableMove_(tableMove),
-      killers_{history.killer(ply, 0), history.killer(ply, 1), counter} {
+      killers_{history.killer(ply, 0), history.killer(ply, 1)},
+      counter_(counter) {
     stage_ = Stage::TABLE_MOVE;
     if (continuations != nullptr) {
         for (int i = 0; i < MoveHistory::CONTINUATION_PLIES; ++i)
@@ -101,7 +102,12 @@ void MovePicker::scoreEvasions() {
 }
 
 bool MovePicker::isSpecial(CompactMove move) const {
-    return move == tableMove_ || move == killers_[0] || move == killers_[1] || move == killers_[2];
+    return move == tableMove_ || move == killers_[0] || move == killers_[1] || move == counter_;
+}
+
+bool MovePicker::givesOut(CompactMove move, bool repeated) const {
+    return !skipQuiets_ && move && !repeated && !isNoisy(position_, move) &&
+           position_.isLegal(move);
 }
 
 CompactMove MovePicker::next() {
@@ -134,19 +140,25 @@ CompactMove MovePicker::next() {
                 break;
 
             case Stage::KILLERS:
-                while (killerIndex_ < 3) {
+                while (killerIndex_ < 2) {
                     const int slot = killerIndex_++;
                     CompactMove& killer = killers_[slot];
-                    const bool repeated = killer == tableMove_ ||
-                                          (slot >= 1 && killer == killers_[0]) ||
-                                          (slot == 2 && killer == killers_[1]);
-                    if (!skipQuiets_ && killer && !repeated && !isNoisy(position_, killer) &&
-                        position_.isLegal(killer))
-                        return killer;
+                    const bool repeated =
+                        killer == tableMove_ || (slot == 1 && killer == killers_[0]);
+                    if (givesOut(killer, repeated)) return killer;
                     killer = CompactMove();
                 }
-                stage_ = Stage::QUIETS_INIT;
+                stage_ = Stage::COUNTER;
                 break;
+
+            case Stage::COUNTER: {
+                stage_ = Stage::QUIETS_INIT;
+                const bool repeated =
+                    counter_ == tableMove_ || counter_ == killers_[0] || counter_ == killers_[1];
+                if (givesOut(counter_, repeated)) return counter_;
+                counter_ = CompactMove();
+                break;
+            }
 
             case Stage::QUIETS_INIT:
                 moves_.clear();

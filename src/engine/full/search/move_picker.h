@@ -32,6 +32,7 @@ private:
         CAPTURES_INIT,
         GOOD_CAPTURES,
         KILLERS,
+        COUNTER,
         QUIETS_INIT,
         QUIETS,
         BAD_CAPTURES,
@@ -47,15 +48,18 @@ private:
     // The best-scored move from `current_` on, swapped to the front.
     ScoredMove& pickBest();
     bool isSpecial(CompactMove move) const;
+    // Whether a killer or the counter move, not given out before, is given out now.
+    bool givesOut(CompactMove move, bool repeated) const;
 
     const Position& position_;
     const MoveHistory& history_;
     const MoveHistory::Continuation* continuations_[MoveHistory::CONTINUATION_PLIES] = {};
     CompactMove tableMove_;
-    // The two killers and the counter move; a slot is cleared unless its move was given out,
-    // so that the quiet stage skips exactly the moves already played.
-    CompactMove killers_[3];
+    // The two killers and the counter move, each cleared unless it was given out, so that the
+    // quiet stage skips exactly the moves already played.
+    CompactMove killers_[2];
     int killerIndex_ = 0;
+    CompactMove counter_;
     Stage stage_;
     bool skipQuiets_ = false;
     bool quiescence_ = false;

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "engine/full/board/position.h"
-#include "engine/full/search/hash_table.h"
 #include "engine/full/search/helper_threads.h"
 #include "engine/full/search/search_worker.h"
+#include "engine/full/search/transposition_table.h"
 #include "engine/full/tablebase/tablebase_settings.h"
 #include "engine/searcher.h"
 
@@ -26,7 +26,7 @@ public:
 
     // Evaluating with the network, or by hand when it is nullptr.
     explicit Search(std::shared_ptr<const Network> network,
-                    std::size_t tableMegabytes = HashTable::DEFAULT_MEGABYTES);
+                    std::size_t tableMegabytes = TranspositionTable::DEFAULT_MEGABYTES);
     ~Search() override;
 
     // Searches the side to move of the board and returns a new heap copy of the board's legal
@@ -63,7 +63,10 @@ public:
     const SearchReport& lastReport() const { return lastReport_; }
     // Where the main thread's search stands.
     const RootProgress& progress() const override;
-    void resizeTable(std::size_t megabytes) override { table_.resize(megabytes); }
+    std::size_t resizeTable(std::size_t megabytes) override {
+        table_.resize(megabytes);
+        return table_.megabytes();
+    }
     // A weakened engine's evaluation: off by up to `centipawns` either way, by a hash of the
     // position and the seed, so that a position keeps its error through the search and the
     // table. 0 evaluates exactly. The table should be cleared when this changes.
@@ -81,8 +84,8 @@ public:
     // captures and pawn moves. Without tables it searches as it always did.
     void setTablebases(TablebaseSettings settings) { shared_.tablebases = std::move(settings); }
     const TablebaseSettings& tablebases() const { return shared_.tablebases; }
-    HashTable& table() { return table_; }
-    const HashTable& table() const { return table_; }
+    TranspositionTable& table() { return table_; }
+    const TranspositionTable& table() const { return table_; }
 
 private:
     // The worker whose move is played: the main one, unless a helper finished a deeper
@@ -95,7 +98,7 @@ private:
     void reportPlayedMove(const SearchWorker& chosen);
 
     std::shared_ptr<const Network> network_;
-    HashTable table_;
+    TranspositionTable table_;
     SearchShared shared_;
     std::unique_ptr<Position> root_;
     std::vector<std::unique_ptr<SearchWorker>> workers_;

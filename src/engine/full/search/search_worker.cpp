@@ -28,31 +28,17 @@ constexpr int SKIP_SIZE[SKIP_PATTERNS] = {1, 1, 2, 2, 2, 2, 3, 3, 3, 3,
 constexpr int SKIP_PHASE[SKIP_PATTERNS] = {0, 1, 0, 1, 2, 3, 0, 1, 2, 3,
                                            4, 5, 0, 1, 2, 3, 4, 5, 6, 7};
 
-constexpr int ASPIRATION_DEPTH = 4;
 // From this much thinking on, the root's aspiration failures are reported too.
 constexpr std::int64_t BOUND_REPORT_MILLIS = 1000;
-
-constexpr int REVERSE_FUTILITY_DEPTH = 8;
-constexpr int NULL_MOVE_DEPTH = 3;
-constexpr int FUTILITY_DEPTH = 8;
-constexpr int LATE_MOVE_DEPTH = 8;
-// Singular extensions: from this depth, when the table's move beats every other by
-// SINGULAR_MARGIN_PER_DEPTH a ply.
-constexpr int SINGULAR_DEPTH = 8;
-constexpr int EXCHANGE_PRUNING_DEPTH = 6;
-// Quiet moves whose histories are worse than HISTORY_PRUNING_PER_DEPTH a ply are not searched at
-// these depths; a quiet move is reduced a ply less for each LMR_HISTORY_DIVISOR of its histories.
-constexpr int HISTORY_PRUNING_DEPTH = 4;
-// Plies of the quiescence search after which only recaptures are searched.
-constexpr int QUIESCENCE_RECAPTURE_DEPTH = 5;
-// A node settled by the tables is stored as if searched this much deeper.
+// A node settled by the endgame tables is stored as if searched this much deeper.
 constexpr int TABLE_PROBE_DEPTH_BONUS = 6;
 // The network's scores stay clear of the mate scores.
 constexpr int MAX_NETWORK_SCORE = MATE_BOUND / 2;
 
 // Quiet moves searched at a shallow node before the rest are pruned.
 int lateMoveLimit(int depth, bool improving) {
-    return improving ? 3 + depth * depth : (3 + depth * depth) / 2;
+    const int limit = LATE_MOVE_BASE + depth * depth;
+    return improving ? limit : limit / 2;
 }
 
 // A side left with pawns and one minor piece at most is often in zugzwang, where passing would
@@ -67,9 +53,9 @@ bool isQuiet(const Position& position, CompactMove move) {
     return !position.isCapture(move) && !(move.isPromotion() && move.promotion() == QUEEN);
 }
 
-bool answers(const HashHit& hit, int alpha, int beta) {
-    return hit.bound == HashBound::EXACT || (hit.bound == HashBound::LOWER && hit.score >= beta) ||
-           (hit.bound == HashBound::UPPER && hit.score <= alpha);
+bool answers(const TableHit& hit, int alpha, int beta) {
+    return hit.bound == Bound::EXACT || (hit.bound == Bound::LOWER && hit.score >= beta) ||
+           (hit.bound == Bound::UPPER && hit.score <= alpha);
 }
 
 // Late move reductions by depth and move number, the same for every worker.
@@ -120,9 +106,9 @@ void keepListedMoves(const Position& position, MoveList& legal,
 }
 
 // What a node's best score says of its true score, given the window it was searched with.
-HashBound boundOf(int best, int alpha, int beta) {
-    if (best >= beta) return HashBound::LOWER;
-    return best > alpha ? HashBound::EXACT : HashBound::UPPER;
+Bound boundOf(int best, int alpha, int beta) {
+    if (best >= beta) return Bound::LOWER;
+    return best > alpha ? Bound::EXACT : Bound::UPPER;
 }
 
 }  // namespace
@@ -176,7 +162,7 @@ int SearchWorker::prepare(const Position& root) {
     if (rootCount_ == 0) return 0;
 
     // First ordering: the table's move, then captures by victim, then the rest.
-    HashHit hit{};
+    TableHit hit{};
     const CompactMove tableMove =
         shared_.table.probe(position.key(), 0, hit) && legal.contains(hit.move) ? hit.move
                                                                                 : CompactMove();
@@ -249,11 +235,8 @@ void SearchWorker::iterate() {
             for (int line = 0; line < lineCount_; ++line)
                 scores[line] = rootMoves_[line].score;
         }
-        for (int line = 0; line < lineCount_; ++line) {
-            lastPvs_[line].clear();
-            for (CompactMove move : rootMoves_[line].pv)
-                lastPvs_[line].push_back(position_->moveText(move));
-        }
+        for (int line = 0; line < lineCount_; ++line)
+            lastPvs_[line] = lineTexts(rootMoves_[line].pv);
         completedDepth_ = depth;
         completedScore_ = scores[0];
         if (!isMain()) continue;
@@ -296,7 +279,7 @@ int SearchWorker::searchLine(int depth, int line, int previousScore) {
         } else {
             break;
         }
-        delta += delta / 2;
+        delta += delta / ASPIRATION_WIDENING_DIVISOR;
     }
     return found;
 }
@@ -349,7 +332,7 @@ int SearchWorker::search(int alpha, int beta, int depth, int ply, bool cutNode) 
     // A search of the node without one of its moves is not the node's search: the table
     // neither answers it nor keeps it.
     const CompactMove excluded = state(ply).excluded;
-    HashHit hit{};
+    TableHit hit{};
     const bool tableHit = !excluded && shared_.table.probe(position.key(), ply, hit);
     const CompactMove tableMove = tableHit ? hit.move : CompactMove();
     if (!pvNode && tableHit && hit.depth >= depth && answers(hit, alpha, beta)) return hit.score;
@@ -372,9 +355,9 @@ int SearchWorker::search(int alpha, int beta, int depth, int ply, bool cutNode) 
         staticEval = corrected(rawEval);
         eval = staticEval;
         // The table's score bounds the true score better than the static one.
-        if (tableHit && hit.bound != HashBound::NONE &&
-            (hit.bound == HashBound::EXACT ||
-             (hit.bound == HashBound::LOWER ? hit.score > eval : hit.score < eval)))
+        if (tableHit && hit.bound != Bound::NONE &&
+            (hit.bound == Bound::EXACT ||
+             (hit.bound == Bound::LOWER ? hit.score > eval : hit.score < eval)))
             eval = hit.score;
     }
     state(ply).staticEval = staticEval;
@@ -392,8 +375,9 @@ int SearchWorker::search(int alpha, int beta, int depth, int ply, bool cutNode) 
         const Side us = position.sideToMove();
         if (depth >= NULL_MOVE_DEPTH && eval >= beta && state(ply - 1).move &&
             nullMoveCanBeTrusted(position, us) && beta > -MATE_BOUND) {
-            const int reduction = NULL_MOVE_REDUCTION + depth / NULL_MOVE_DEPTH_DIVISOR +
-                                  std::min((eval - beta) / NULL_MOVE_EVAL_DIVISOR, 3);
+            const int reduction =
+                NULL_MOVE_REDUCTION + depth / NULL_MOVE_DEPTH_DIVISOR +
+                std::min((eval - beta) / NULL_MOVE_EVAL_DIVISOR, NULL_MOVE_EVAL_MOST_REDUCTION);
             state(ply).move = CompactMove();
             state(ply).moved = NO_PIECE;
             state(ply).continuation = nullptr;
@@ -406,7 +390,9 @@ int SearchWorker::search(int alpha, int beta, int depth, int ply, bool cutNode) 
     }
 
     // Without a move from the table this node was not searched before: search it less deep.
-    if (depth >= 4 && !tableMove && (pvNode || cutNode) && !rootNode && !excluded) --depth;
+    if (depth >= INTERNAL_REDUCTION_DEPTH && !tableMove && (pvNode || cutNode) && !rootNode &&
+        !excluded)
+        --depth;
 
     const PlyState& previous = state(ply - 1);
     const CompactMove counter = previous.moved != NO_PIECE
@@ -459,14 +445,17 @@ int SearchWorker::search(int alpha, int beta, int depth, int ply, bool cutNode) 
 
         int extension = check ? 1 : 0;
         if (move == tableMove && !rootNode && !excluded && depth >= SINGULAR_DEPTH &&
-            ply < 2 * rootDepth_ && hit.depth >= depth - 3 &&
-            (hit.bound == HashBound::LOWER || hit.bound == HashBound::EXACT) &&
+            ply < SINGULAR_PLY_FACTOR * rootDepth_ &&
+            hit.depth >= depth - SINGULAR_TABLE_DEPTH_MARGIN &&
+            (hit.bound == Bound::LOWER || hit.bound == Bound::EXACT) &&
             std::abs(hit.score) <= TB_WIN_BOUND) {
             // Is the table's move the only good one? Then it deserves a deeper look; if others
-            // too beat the bound, the node is likely to fail high whatever is played.
+            // too beat the bound, the node is likely to fail high whatever is played. The
+            // margin is in quarters of a centipawn a ply.
             const int singularBeta = hit.score - SINGULAR_MARGIN_PER_DEPTH * depth / 4;
             state(ply).excluded = move;
-            const int score = search(singularBeta - 1, singularBeta, (depth - 1) / 2, ply, cutNode);
+            const int score = search(singularBeta - 1, singularBeta,
+                                     (depth - 1) / SINGULAR_DEPTH_DIVISOR, ply, cutNode);
             state(ply).excluded = CompactMove();
             if (stopped_) return 0;
             if (score < singularBeta) {
@@ -485,7 +474,7 @@ int SearchWorker::search(int alpha, int beta, int depth, int ply, bool cutNode) 
             score = -search(-beta, -alpha, newDepth, ply + 1, !pvNode && !cutNode);
         } else {
             int reduction = 0;
-            if (depth >= 3 && moveCount > (pvNode ? 2 : 1) && quiet) {
+            if (depth >= LMR_DEPTH && moveCount > (pvNode ? LMR_PV_MOVES : LMR_MOVES) && quiet) {
                 reduction = reductions()[std::min(depth, 63)][std::min(moveCount, 63)];
                 if (pvNode) --reduction;
                 if (!improving && !rootNode) ++reduction;
@@ -534,11 +523,11 @@ int SearchWorker::search(int alpha, int beta, int depth, int ply, bool cutNode) 
         if (rootLine_ > 0) return best;
     }
 
-    const HashBound bound = boundOf(best, originalAlpha, beta);
+    const Bound bound = boundOf(best, originalAlpha, beta);
     // A bound says how far the evaluation was off only on its own side of it.
     if (!inCheck && (!bestMove || isQuiet(position, bestMove)) &&
-        !(bound == HashBound::LOWER && best <= staticEval) &&
-        !(bound == HashBound::UPPER && best >= staticEval))
+        !(bound == Bound::LOWER && best <= staticEval) &&
+        !(bound == Bound::UPPER && best >= staticEval))
         correction_->update(position.sideToMove(), position.pieces(WHITE_SIDE, PAWN),
                             position.pieces(BLACK_SIDE, PAWN), depth, best - rawEval);
     shared_.table.store(position.key(), ply, bestMove, best, rawEval, depth, bound);
@@ -562,17 +551,15 @@ bool SearchWorker::probeTables(int alpha, int beta, int depth, int ply, bool pvN
     const int value = wdl > drawn    ? TB_WIN_SCORE - ply
                       : wdl < -drawn ? -TB_WIN_SCORE + ply
                                      : 2 * wdl * drawn;
-    const HashBound bound = wdl > drawn    ? HashBound::LOWER
-                            : wdl < -drawn ? HashBound::UPPER
-                                           : HashBound::EXACT;
-    if (bound == HashBound::EXACT || (bound == HashBound::LOWER ? value >= beta : value <= alpha)) {
+    const Bound bound = wdl > drawn ? Bound::LOWER : wdl < -drawn ? Bound::UPPER : Bound::EXACT;
+    if (bound == Bound::EXACT || (bound == Bound::LOWER ? value >= beta : value <= alpha)) {
         shared_.table.store(position.key(), ply, CompactMove(), value, NO_EVAL,
                             std::min(MAX_SEARCH_PLY - 1, depth + TABLE_PROBE_DEPTH_BONUS), bound);
         score = value;
         return true;
     }
     if (pvNode) {
-        if (bound == HashBound::LOWER) {
+        if (bound == Bound::LOWER) {
             best = value;
         } else {
             ceiling = value;
@@ -604,7 +591,7 @@ int SearchWorker::quiescence(int alpha, int beta, int ply, int depth) {
     Position& position = *position_;
     const bool inCheck = position.inCheck();
 
-    HashHit hit{};
+    TableHit hit{};
     const bool tableHit = shared_.table.probe(position.key(), ply, hit);
     if (!pvNode && tableHit && answers(hit, alpha, beta)) return hit.score;
 
@@ -615,8 +602,8 @@ int SearchWorker::quiescence(int alpha, int beta, int ply, int depth) {
         rawEval = tableHit && hit.eval != NO_EVAL ? hit.eval : evaluate();
         staticEval = corrected(rawEval);
         best = staticEval;
-        if (tableHit && (hit.bound == HashBound::EXACT ||
-                         (hit.bound == HashBound::LOWER ? hit.score > best : hit.score < best)))
+        if (tableHit && (hit.bound == Bound::EXACT ||
+                         (hit.bound == Bound::LOWER ? hit.score > best : hit.score < best)))
             best = hit.score;
         // Standing pat: the side need not capture.
         if (best >= beta) return best;
@@ -727,7 +714,7 @@ bool SearchWorker::isDraw() const {
 
 void SearchWorker::updateQuietStats(CompactMove best, int depth, int ply, const CompactMove* tried,
                                     int triedCount) {
-    const int bonus = std::min(32 * depth * depth, 4000);
+    const int bonus = std::min(HISTORY_BONUS_PER_DEPTH_SQUARED * depth * depth, HISTORY_BONUS_MOST);
     updateQuietHistories(best, ply, bonus);
     for (int i = 0; i < triedCount; ++i)
         updateQuietHistories(tried[i], ply, -bonus);
@@ -840,10 +827,26 @@ SearchReport SearchWorker::playedReport() const {
     // The best root move is always the first.
     const RootMove& played = rootMoves_.front();
     SearchReport made = lineReport(0, completedDepth_, played.score, false, false);
-    made.pv.clear();
-    for (CompactMove move : played.pv)
-        made.pv.push_back(position_->moveText(move));
+    made.pv = lineTexts(played.pv);
     return made;
+}
+
+std::vector<std::string> SearchWorker::lineTexts(const std::vector<CompactMove>& line) const {
+    std::vector<std::string> texts;
+    for (CompactMove move : line)
+        texts.push_back(position_->moveText(move));
+    if (line.size() != 1) return texts;
+    // A root move that failed high, with the search cut before the full window's search of it,
+    // has no reply in its line: the table's move after it is the reply the engine expects, as
+    // a front end that ponders needs one. Only read: what the search does is not changed.
+    Position after = *position_;
+    after.makeMove(line.front());
+    TableHit hit{};
+    if (!shared_.table.probe(after.key(), 1, hit) || !hit.move) return texts;
+    MoveList legal;
+    generateMoves(after, MoveKinds::ALL, legal);
+    if (legal.contains(hit.move)) texts.push_back(after.moveText(hit.move));
+    return texts;
 }
 
 }  // namespace korvalen::engine::full

@@ -25,9 +25,9 @@
 #include "engine/full/nnue/accumulator.h"
 #include "engine/full/score.h"
 #include "engine/full/search/correction_history.h"
-#include "engine/full/search/hash_table.h"
 #include "engine/full/search/move_history.h"
 #include "engine/full/search/time_plan.h"
+#include "engine/full/search/transposition_table.h"
 #include "engine/full/tablebase/root_ranking.h"
 #include "engine/full/tablebase/tablebase_settings.h"
 #include "engine/search_limits.h"
@@ -40,9 +40,9 @@ class SearchWorker;
 // the helpers start; afterwards only the atomics change, and a ponder hit, which the main
 // worker takes, changes the times of `limits` that only the main worker reads.
 struct SearchShared {
-    explicit SearchShared(HashTable& table) : table(table) {}
+    explicit SearchShared(TranspositionTable& table) : table(table) {}
 
-    HashTable& table;
+    TranspositionTable& table;
     SearchLimits limits;
     TimePlan time;
     int lineCount = 1;
@@ -189,6 +189,8 @@ private:
         publishedTableHits_.store(tableHits_, std::memory_order_relaxed);
     }
     SearchReport lineReport(int line, int depth, int score, bool lowerBound, bool upperBound) const;
+    // A root line as protocol texts, with the reply the table holds when the line has none.
+    std::vector<std::string> lineTexts(const std::vector<CompactMove>& line) const;
     void report(int line, int depth, int score, bool lowerBound, bool upperBound);
 
     SearchShared& shared_;

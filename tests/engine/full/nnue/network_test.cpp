@@ -17,6 +17,7 @@
 #include "support/network_files.h"
 #include "support/program.h"
 #include "support/temp_folder.h"
+#include "support/test_data.h"
 
 namespace {
 
@@ -106,11 +107,8 @@ TEST(Network, MirroredPositionsScoreTheSameForTheMover) {
     const std::unique_ptr<full::Network> fixture = fixtureNetwork();
     ASSERT_TRUE(fixture);
     std::vector<std::string> fens = korvalen::test::VARIED_POSITIONS;
-    for (const char* file : {"/data/wac.epd", "/tools/openings-8ply.epd"}) {
-        const std::vector<std::string> more =
-            korvalen::test::epdPositions(KORVALEN_SHARED_DIR + std::string(file));
-        fens.insert(fens.end(), more.begin(), more.end());
-    }
+    const std::vector<std::string> more = korvalen::test::dataPositions();
+    fens.insert(fens.end(), more.begin(), more.end());
     const full::Network* const networks[] = {fixture.get(), full::builtInNetwork().get()};
     for (const full::Network* network : networks) {
         for (const std::string& fen : fens) {

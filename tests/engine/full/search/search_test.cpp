@@ -120,25 +120,27 @@ TEST_F(FullSearchTest, MatesAreFoundAtTheirDistance) {
     EXPECT_EQ(shallow.reports.back().mateInMoves, -1);
 }
 
+struct TacticCase {
+    const char* fen;
+    const char* move;
+    std::uint64_t nodes = 150'000;
+};
+
+const TacticCase TACTICS[] = {
+    {"5rk1/1ppb3p/p1pb4/6q1/3P1p1r/2P1R2P/PP1BQ1P1/5RKN w - - 0 1", "e3g3"},
+    {"5k2/6pp/p1qN4/1p1p4/3P4/2PKP2Q/PP3r2/3R4 b - - 0 1", "c6c4"},
+    {"r4q1k/p2bR1rp/2p2Q1N/5p2/5p2/2P5/PP3PPP/R5K1 w - - 0 1", "e7f7"},
+    {"2br2k1/2q3rn/p2NppQ1/2p1P3/Pp5R/4P3/1P3PPP/3R2K1 w - - 0 1", "h4h7"},
+    {"rnbqkb1r/pppp1ppp/8/4P3/6n1/7P/PPPNPPP1/R1BQKBNR b KQkq - 0 1", "g4e3"},
+    {"3q1rk1/p4pp1/2pb3p/3p4/6Pr/1PNQ4/P1PB1PP1/4RRK1 b - - 0 1", "d6h2"},
+    {"4k1r1/2p3r1/1pR1p3/3pP2p/3P2qP/P4N2/1PQ4P/5R1K b - - 0 1", "g4f3"},
+    {"r1b1kb1r/3q1ppp/pBp1pn2/8/Np3P2/5B2/PPP3PP/R2Q1RK1 w kq - 0 1", "f3c6"},
+    // The network sees white's knight lost and needs 16 plies for the queen's sacrifice.
+    {"2rr3k/pp3pp1/1nnqbN1p/3pN3/2pP4/2P3Q1/PPB4P/R4RK1 w - - 0 1", "g3g6", 600'000},
+};
+
 TEST_F(FullSearchTest, WinsMaterialInTacticalPositions) {
-    struct TacticCase {
-        const char* fen;
-        const char* move;
-        std::uint64_t nodes = 150'000;
-    };
-    const TacticCase cases[] = {
-        {"5rk1/1ppb3p/p1pb4/6q1/3P1p1r/2P1R2P/PP1BQ1P1/5RKN w - - 0 1", "e3g3"},
-        {"5k2/6pp/p1qN4/1p1p4/3P4/2PKP2Q/PP3r2/3R4 b - - 0 1", "c6c4"},
-        {"r4q1k/p2bR1rp/2p2Q1N/5p2/5p2/2P5/PP3PPP/R5K1 w - - 0 1", "e7f7"},
-        {"2br2k1/2q3rn/p2NppQ1/2p1P3/Pp5R/4P3/1P3PPP/3R2K1 w - - 0 1", "h4h7"},
-        {"rnbqkb1r/pppp1ppp/8/4P3/6n1/7P/PPPNPPP1/R1BQKBNR b KQkq - 0 1", "g4e3"},
-        {"3q1rk1/p4pp1/2pb3p/3p4/6Pr/1PNQ4/P1PB1PP1/4RRK1 b - - 0 1", "d6h2"},
-        {"4k1r1/2p3r1/1pR1p3/3pP2p/3P2qP/P4N2/1PQ4P/5R1K b - - 0 1", "g4f3"},
-        {"r1b1kb1r/3q1ppp/pBp1pn2/8/Np3P2/5B2/PPP3PP/R2Q1RK1 w kq - 0 1", "f3c6"},
-        // The network sees white's knight lost and needs 16 plies for the queen's sacrifice.
-        {"2rr3k/pp3pp1/1nnqbN1p/3pN3/2pP4/2P3Q1/PPB4P/R4RK1 w - - 0 1", "g3g6", 600'000},
-    };
-    for (const TacticCase& test : cases) {
+    for (const TacticCase& test : TACTICS) {
         korvalen::engine::SearchLimits limits = toDepth(64);
         limits.maxNodes = test.nodes;
         EXPECT_EQ(searchFen(test.fen, limits).move, test.move) << test.fen;
@@ -219,6 +221,59 @@ TEST_F(FullSearchTest, EveryPvIsALineOfLegalMoves) {
             }
         }
     }
+}
+
+// Whether the side to move has a legal move after `move` is played in the position.
+bool hasReply(const std::string& fen, const std::string& move) {
+    std::string error;
+    std::unique_ptr<logic::Board> board(logic::Board::fromFen(fen, nullptr, nullptr, &error));
+    logic::Move* played = board ? board->findMoveByText(move) : nullptr;
+    if (played == nullptr) return false;
+    played->execute(*board);
+    board->pushMove(played);
+    return !legalMoveTexts(*board).empty();
+}
+
+// Stopped just after a new best move failed high at the root, the search has not yet searched
+// that move's reply with a full window: the line it plays still ends in a reply, the table's,
+// so that a front end that ponders has a move to ponder on.
+TEST_F(FullSearchTest, ThePlayedLineHasAReplyWhenTheSearchStopsAfterAFailHigh) {
+    // A clock that runs fast makes the search report its aspiration failures.
+    logic::setMonotonicClock([] { return fakeMillis += 50; });
+    std::vector<std::string> fens = korvalen::test::VARIED_POSITIONS;
+    for (const TacticCase& tactic : TACTICS)
+        fens.push_back(tactic.fen);
+    for (std::size_t i = 0, count = fens.size(); i < count; ++i)
+        fens.push_back(korvalen::test::mirroredFen(fens[i]));
+    // Such stops are rare: a few positions of these give one within the node limit.
+    constexpr int STOPS = 3;
+    korvalen::engine::SearchLimits limits = toDepth(14);
+    limits.maxNodes = 150'000;
+    int stops = 0;
+    for (const std::string& fen : fens) {
+        if (stops == STOPS) break;
+        std::string error;
+        std::unique_ptr<logic::Board> board(logic::Board::fromFen(fen, nullptr, nullptr, &error));
+        ASSERT_TRUE(board) << error;
+        engine::full::Search search(engine::full::builtInNetwork(), 4);
+        std::string best;
+        bool stop = false;
+        korvalen::engine::SearchReport last;
+        search.setReporter([&](const korvalen::engine::SearchReport& report) {
+            if (report.lowerBound && !best.empty() && report.pv.front() != best) stop = true;
+            if (report.lowerBound || report.upperBound) return;
+            best = report.pv.front();
+            last = report;
+        });
+        search.setStopPoll([&] { return stop; });
+        std::unique_ptr<logic::Move> move(search.run(*board, limits, nullptr));
+        if (!stop || !move || !hasReply(fen, move->toProtocolString())) continue;
+        ++stops;
+        ASSERT_FALSE(last.pv.empty()) << fen;
+        EXPECT_EQ(last.pv.front(), move->toProtocolString()) << fen;
+        EXPECT_GE(last.pv.size(), 2u) << fen;
+    }
+    EXPECT_EQ(stops, STOPS);
 }
 
 TEST_F(FullSearchTest, KeepsTheNodeAndDepthLimits) {

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Compares `korvalen-perft --divide` with Stockfish's `go perft` move by move on positions
 # that exercise promotions, en-passant pins, castling through check and discovered checks.
-# Usage: tools/perft/compare_with_stockfish.sh [PERFT_BINARY [STOCKFISH_BINARY]]
+# Usage: tools/perft/check-against-stockfish.sh [PERFT_BINARY [STOCKFISH_BINARY]]
 set -euo pipefail
 if [ "${1:-}" = --help ]; then
-    echo "usage: tools/perft/compare_with_stockfish.sh [PERFT_BINARY [STOCKFISH_BINARY]]"
+    echo "usage: tools/perft/check-against-stockfish.sh [PERFT_BINARY [STOCKFISH_BINARY]]"
     exit 0
 fi
 perft=${1:-./build/korvalen-perft}

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Runs korvalen-bench and then Stockfish (one thread, `go depth N`) on the same positions, and
-# prints both rates. Usage: tools/bench/compare-stockfish.sh [BENCH_DEPTH] [STOCKFISH_DEPTH]
+# prints both rates. Usage: tools/bench/speed-against-stockfish.sh [BENCH_DEPTH] [STOCKFISH_DEPTH]
 set -euo pipefail
 if [ "${1:-}" = --help ]; then
-    echo "usage: tools/bench/compare-stockfish.sh [BENCH_DEPTH] [STOCKFISH_DEPTH]"
+    echo "usage: tools/bench/speed-against-stockfish.sh [BENCH_DEPTH] [STOCKFISH_DEPTH]"
     exit 0
 fi
 cd "$(dirname "$0")/../.."

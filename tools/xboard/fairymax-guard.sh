@@ -6,7 +6,7 @@
 # of them: "computer" before each game, "result" after each game it ends itself, "draw" when the
 # opponent offers one. Without the filter a match loses games to the opponent's crashes.
 #
-#   tools/fairymax-guard.sh [/usr/games/fairymax [ARGS...]]
+#   tools/xboard/fairymax-guard.sh [/usr/games/fairymax [ARGS...]]
 set -u
 
 # xboard interrupts its engines with SIGINT; Fairy-Max ignores it, and its filter must too

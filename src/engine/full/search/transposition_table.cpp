@@ -1,4 +1,4 @@
-#include "engine/full/search/hash_table.h"
+#include "engine/full/search/transposition_table.h"
 
 #include <algorithm>
 #include <atomic>
@@ -41,8 +41,8 @@ std::uint64_t physicalMemory() {
 // Threads to clear a table of `bytes` with, when the search has `threads`.
 std::size_t clearingThreads(std::size_t bytes, int threads) {
     std::size_t count = static_cast<std::size_t>(std::max(threads, 1));
-    if (bytes >= HashTable::LARGE_MEGABYTES * MEGABYTE)
-        count = std::max<std::size_t>(count, HashTable::LEAST_CLEAR_THREADS_WHEN_LARGE);
+    if (bytes >= TranspositionTable::LARGE_MEGABYTES * MEGABYTE)
+        count = std::max<std::size_t>(count, TranspositionTable::LEAST_CLEAR_THREADS_WHEN_LARGE);
     return std::clamp<std::size_t>(count, 1, std::max<std::size_t>(bytes / LEAST_CLEAR_SLICE, 1));
 }
 
@@ -69,16 +69,16 @@ void storeWord(T& word, T value) {
 
 }  // namespace
 
-HashTable::HashTable(std::size_t megabytes) {
+TranspositionTable::TranspositionTable(std::size_t megabytes) {
     resize(megabytes);
 }
 
-std::size_t HashTable::mostMegabytes() {
+std::size_t TranspositionTable::mostMegabytes() {
     const std::uint64_t half = physicalMemory() / 2 / MEGABYTE;
     return half == 0 ? MAX_MEGABYTES : std::min<std::size_t>(half, MAX_MEGABYTES);
 }
 
-void HashTable::resize(std::size_t megabytes) {
+void TranspositionTable::resize(std::size_t megabytes) {
     megabytes = std::clamp<std::size_t>(megabytes, 1, mostMegabytes());
     if (megabytes * MEGABYTE / sizeof(Bucket) == bucketCount_) {
         clear();
@@ -96,7 +96,7 @@ void HashTable::resize(std::size_t megabytes) {
     generation_ = 0;
 }
 
-void HashTable::FreeMemory::operator()(void* memory) const {
+void TranspositionTable::FreeMemory::operator()(void* memory) const {
 #if defined(MAP_ANONYMOUS)
     if (mapped) {
         munmap(memory, bytes);
@@ -106,7 +106,7 @@ void HashTable::FreeMemory::operator()(void* memory) const {
     std::free(memory);
 }
 
-bool HashTable::allocate(std::size_t count) {
+bool TranspositionTable::allocate(std::size_t count) {
     // Room to align the buckets within memory that calloc gives; a mapping starts on a page.
     const std::size_t bytes = count * sizeof(Bucket) + alignof(Bucket);
     void* memory = nullptr;
@@ -128,7 +128,7 @@ bool HashTable::allocate(std::size_t count) {
     return true;
 }
 
-bool HashTable::sparselyUsed() const {
+bool TranspositionTable::sparselyUsed() const {
     constexpr std::size_t SAMPLE = 4096;
     const std::size_t stride = std::max<std::size_t>(bucketCount_ / SAMPLE, 1);
     std::size_t sampled = 0;
@@ -142,7 +142,7 @@ bool HashTable::sparselyUsed() const {
     return used * SPARSE_SHARE < sampled;
 }
 
-void HashTable::clear(int threads) {
+void TranspositionTable::clear(int threads) {
     generation_ = 0;
     if (!stored_.load()) return;
     // The new memory is taken before the old is given back: when it cannot be had, the old
@@ -171,28 +171,28 @@ void HashTable::clear(int threads) {
     stored_.store(false);
 }
 
-std::size_t HashTable::bucketIndex(std::uint64_t key) const {
+std::size_t TranspositionTable::bucketIndex(std::uint64_t key) const {
     // The high bits of the product spread the key over any bucket count without a division.
     return static_cast<std::size_t>((static_cast<Wide>(key) * bucketCount_) >> 64);
 }
 
-int HashTable::age(const Entry& entry) const {
+int TranspositionTable::age(const Entry& entry) const {
     return ((256 + generation_ - entry.generation()) & GENERATION_MASK) / GENERATION_STEP;
 }
 
-int HashTable::toStored(int score, int ply) {
+int TranspositionTable::toStored(int score, int ply) {
     if (score > TB_WIN_BOUND) return score + ply;
     if (score < -TB_WIN_BOUND) return score - ply;
     return score;
 }
 
-int HashTable::fromStored(int score, int ply) {
+int TranspositionTable::fromStored(int score, int ply) {
     if (score > TB_WIN_BOUND) return score - ply;
     if (score < -TB_WIN_BOUND) return score + ply;
     return score;
 }
 
-HashTable::Entry HashTable::load(const Bucket& bucket, int slot) {
+TranspositionTable::Entry TranspositionTable::load(const Bucket& bucket, int slot) {
     const std::uint64_t data = loadWord(bucket.data[slot]);
     Entry entry;
     entry.check = static_cast<std::uint16_t>(loadWord(bucket.checks[slot]) ^ fold(data));
@@ -204,7 +204,7 @@ HashTable::Entry HashTable::load(const Bucket& bucket, int slot) {
     return entry;
 }
 
-void HashTable::save(Bucket& bucket, int slot, const Entry& entry) {
+void TranspositionTable::save(Bucket& bucket, int slot, const Entry& entry) {
     const std::uint64_t data =
         std::uint64_t{entry.move} | std::uint64_t{static_cast<std::uint16_t>(entry.score)} << 16 |
         std::uint64_t{static_cast<std::uint16_t>(entry.eval)} << 32 |
@@ -213,7 +213,7 @@ void HashTable::save(Bucket& bucket, int slot, const Entry& entry) {
     storeWord(bucket.checks[slot], static_cast<std::uint16_t>(entry.check ^ fold(data)));
 }
 
-bool HashTable::probe(std::uint64_t key, int ply, HashHit& hit) const {
+bool TranspositionTable::probe(std::uint64_t key, int ply, TableHit& hit) const {
     const Bucket& bucket = buckets_[bucketIndex(key)];
     const std::uint16_t check = checkBits(key);
     for (int slot = 0; slot < ENTRIES_PER_BUCKET; ++slot) {
@@ -229,8 +229,8 @@ bool HashTable::probe(std::uint64_t key, int ply, HashHit& hit) const {
     return false;
 }
 
-void HashTable::store(std::uint64_t key, int ply, CompactMove move, int score, int eval, int depth,
-                      HashBound bound) {
+void TranspositionTable::store(std::uint64_t key, int ply, CompactMove move, int score, int eval,
+                               int depth, Bound bound) {
     if (!stored_.load(std::memory_order_relaxed)) stored_.store(true, std::memory_order_relaxed);
     Bucket& bucket = buckets_[bucketIndex(key)];
     const std::uint16_t check = checkBits(key);
@@ -254,7 +254,7 @@ void HashTable::store(std::uint64_t key, int ply, CompactMove move, int score, i
     const bool samePosition = target.check == check && target.depth != 0;
     // A shallower result of the same position does not push out a deeper one of this search,
     // unless it is exact.
-    if (samePosition && bound != HashBound::EXACT && age(target) == 0 &&
+    if (samePosition && bound != Bound::EXACT && age(target) == 0 &&
         depth + DEPTH_OFFSET + 3 < target.depth)
         return;
     if (!move && samePosition) move = CompactMove::fromBits(target.move);
@@ -268,7 +268,7 @@ void HashTable::store(std::uint64_t key, int ply, CompactMove move, int score, i
     save(bucket, targetSlot, entry);
 }
 
-int HashTable::hashfull() const {
+int TranspositionTable::hashfull() const {
     constexpr std::size_t SAMPLE = 1000;
     const std::size_t buckets = std::min(SAMPLE, bucketCount_);
     int used = 0;

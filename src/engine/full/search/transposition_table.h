@@ -20,17 +20,17 @@
 
 namespace korvalen::engine::full {
 
-enum class HashBound : std::uint8_t { NONE = 0, UPPER = 1, LOWER = 2, EXACT = 3 };
+enum class Bound : std::uint8_t { NONE = 0, UPPER = 1, LOWER = 2, EXACT = 3 };
 
-struct HashHit {
+struct TableHit {
     CompactMove move;
     int score;  // as seen from the probing node
     int eval;
     int depth;
-    HashBound bound;
+    Bound bound;
 };
 
-class HashTable {
+class TranspositionTable {
 public:
     static constexpr std::size_t DEFAULT_MEGABYTES = 16;
     static constexpr std::size_t MAX_MEGABYTES = std::size_t{1} << 25;
@@ -39,7 +39,7 @@ public:
     static constexpr std::size_t LARGE_MEGABYTES = 256;
     static constexpr int LEAST_CLEAR_THREADS_WHEN_LARGE = 4;
 
-    explicit HashTable(std::size_t megabytes = DEFAULT_MEGABYTES);
+    explicit TranspositionTable(std::size_t megabytes = DEFAULT_MEGABYTES);
 
     // The largest table the machine is asked for: half of its physical memory, so that the
     // system and the front end keep room, or MAX_MEGABYTES where that memory is not known.
@@ -59,9 +59,9 @@ public:
     }
 
     // The entry of the position, or false. `ply` is the node's distance from the root.
-    bool probe(std::uint64_t key, int ply, HashHit& hit) const;
+    bool probe(std::uint64_t key, int ply, TableHit& hit) const;
     void store(std::uint64_t key, int ply, CompactMove move, int score, int eval, int depth,
-               HashBound bound);
+               Bound bound);
     // Entries of this search per thousand, from a sample.
     int hashfull() const;
     std::size_t megabytes() const { return megabytes_; }
@@ -86,7 +86,7 @@ private:
         std::uint8_t depth;  // depth + DEPTH_OFFSET; 0 is an empty entry
         std::uint8_t generationAndBound;
 
-        HashBound bound() const { return static_cast<HashBound>(generationAndBound & 3); }
+        Bound bound() const { return static_cast<Bound>(generationAndBound & 3); }
         std::uint8_t generation() const { return generationAndBound & GENERATION_MASK; }
     };
     static constexpr int ENTRIES_PER_BUCKET = 3;

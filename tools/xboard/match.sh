@@ -2,10 +2,10 @@
 # Plays a match under Debian's xboard in match mode, in a virtual display (xvfb-run), and
 # summarises the PGN it saves: results, and every forfeit, illegal move, time loss or crash.
 #
-#   tools/xboard-match.sh                        # KorVALEN vs Fairy-Max, 10 games, 40 moves/1 min
-#   tools/xboard-match.sh --games 10 --tc 2 --inc 1
-#   tools/xboard-match.sh --first /usr/games/fairymax --first-dir /tmp --games 2
-#   tools/xboard-match.sh --second /usr/games/stockfish --second-uci \
+#   tools/xboard/match.sh                        # KorVALEN vs Fairy-Max, 10 games, 40 moves/1 min
+#   tools/xboard/match.sh --games 10 --tc 2 --inc 1
+#   tools/xboard/match.sh --first /usr/games/fairymax --first-dir /tmp --games 2
+#   tools/xboard/match.sh --second /usr/games/stockfish --second-uci \
 #       --second-options "UCI_LimitStrength=1,UCI_Elo=1500"
 #
 # Exit status: 0 when every game ended on the board (mate, draw, resignation, adjudication),
@@ -15,7 +15,7 @@ set -euo pipefail
 
 usage() {
     cat <<'EOF'
-usage: tools/xboard-match.sh [options] [-- extra xboard options]
+usage: tools/xboard/match.sh [options] [-- extra xboard options]
   --games N             games, colours alternating, first engine White in odd games (default 10)
   --tc MIN[:SEC]        time per session or base time (default 1)
   --mps N               moves per session (default 40; ignored with --inc)
@@ -179,7 +179,7 @@ extra=()
 
 need_value() {
     if [ $# -lt 2 ] || [ -z "$2" ]; then
-        echo "xboard-match.sh: $1 needs a value" >&2
+        echo "xboard/match.sh: $1 needs a value" >&2
         usage >&2
         exit 2
     fi
@@ -205,36 +205,36 @@ while [ $# -gt 0 ]; do
         --summarize) need_value "$@"; summarize "$2" "${3:-0}" "" "${4:-}"; exit ;;
         -h | --help) usage; exit 0 ;;
         --) shift; extra=("$@"); break ;;
-        *) echo "xboard-match.sh: unknown option $1" >&2; usage >&2; exit 2 ;;
+        *) echo "xboard/match.sh: unknown option $1" >&2; usage >&2; exit 2 ;;
     esac
 done
 
-case "$games" in '' | *[!0-9]* | 0) echo "xboard-match.sh: --games needs a positive number" >&2; exit 2 ;; esac
+case "$games" in '' | *[!0-9]* | 0) echo "xboard/match.sh: --games needs a positive number" >&2; exit 2 ;; esac
 if ! [[ "$tc" =~ ^[0-9]+(:[0-9]{1,2})?$ ]]; then
-    echo "xboard-match.sh: --tc needs MINUTES or MINUTES:SECONDS" >&2
+    echo "xboard/match.sh: --tc needs MINUTES or MINUTES:SECONDS" >&2
     exit 2
 fi
 if [ -n "$inc" ] && ! [[ "$inc" =~ ^[0-9]+(\.[0-9]+)?$ ]]; then
-    echo "xboard-match.sh: --inc needs a number of seconds" >&2
+    echo "xboard/match.sh: --inc needs a number of seconds" >&2
     exit 2
 fi
 
 export PATH="/usr/games:$PATH" # xboard starts polyglot (and often engines) by name
 for tool in xboard xvfb-run timeout setsid; do
     if ! command -v "$tool" >/dev/null; then
-        echo "xboard-match.sh: $tool is missing (apt-get install xboard xvfb)" >&2
+        echo "xboard/match.sh: $tool is missing (apt-get install xboard xvfb)" >&2
         exit 2
     fi
 done
 for engine in "$first" "$second"; do
     program=${engine%% *}
     if ! command -v "$program" >/dev/null; then
-        echo "xboard-match.sh: engine $program not found" >&2
+        echo "xboard/match.sh: engine $program not found" >&2
         exit 2
     fi
 done
 if [ "$first_uci" = 1 ] || [ "$second_uci" = 1 ]; then
-    command -v polyglot >/dev/null || { echo "xboard-match.sh: polyglot is missing" >&2; exit 2; }
+    command -v polyglot >/dev/null || { echo "xboard/match.sh: polyglot is missing" >&2; exit 2; }
 fi
 
 if [ -z "$out" ]; then
@@ -259,7 +259,7 @@ if [ -f "$master" ] && unshare --mount --map-root-user true 2>/dev/null; then
     isolate=(unshare --mount --map-root-user sh -c 'mount --bind "$1" "$2" && shift 2 && exec "$@"'
         sh "$settings" "$master")
 else
-    echo "xboard-match.sh: no user namespace here: xboard reads ~/.xboardrc, the match's options override it" >&2
+    echo "xboard/match.sh: no user namespace here: xboard reads ~/.xboardrc, the match's options override it" >&2
 fi
 # The engines' home: some keep files there (Sjeng its ~/.sjeng).
 home="$out/home"
@@ -347,7 +347,7 @@ stall_s=$((2 * base_s + 120))
     while sleep 5; do
         [ -f "$debug" ] || continue
         if [ $(($(date +%s) - $(stat -c %Y "$debug"))) -gt "$stall_s" ]; then
-            echo "xboard-match.sh: no engine traffic for ${stall_s}s: the match stalled and was stopped" >&2
+            echo "xboard/match.sh: no engine traffic for ${stall_s}s: the match stalled and was stopped" >&2
             kill -TERM -- "-$group" 2>/dev/null
             exit 0
         fi
@@ -360,7 +360,7 @@ wait "$group" || status=$?
 kill "$watchdog" 2>/dev/null || true
 watchdog=""
 if [ "$status" = 124 ] || [ "$status" = 137 ]; then
-    echo "xboard-match.sh: the match did not finish within ${timeout_s}s and was stopped" >&2
+    echo "xboard/match.sh: the match did not finish within ${timeout_s}s and was stopped" >&2
 fi
 # xvfb-run stops its X server as it leaves; give it a moment before calling anything a leftover.
 for _ in 1 2 3; do
@@ -368,12 +368,12 @@ for _ in 1 2 3; do
     sleep 1
 done
 if left=$(pgrep -g "$group" -l); then
-    echo "xboard-match.sh: still running after xboard ended, now stopped: ${left//$'\n'/, }" >&2
+    echo "xboard/match.sh: still running after xboard ended, now stopped: ${left//$'\n'/, }" >&2
 fi
 end_group
 
 if [ ! -s "$pgn" ]; then
-    echo "xboard-match.sh: xboard saved no game (exit status $status); see $out/xboard.log" >&2
+    echo "xboard/match.sh: xboard saved no game (exit status $status); see $out/xboard.log" >&2
     : >"$pgn"
 fi
 [ -f "$debug" ] || : >"$debug"
