@@ -15,6 +15,7 @@
 
 #include "engine/full/nnue/built_in_network.h"
 #include "engine/full/search/search_parameters.h"
+#include "engine/strength.h"
 #include "logic/board.h"
 #include "logic/move.h"
 #include "support/console_text.h"
@@ -41,6 +42,8 @@ const char* const MIDDLEGAME = "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP2BPPP/
 // Sixteen queens: the classic search's first iteration alone would take minutes (the full
 // search's quiescence is bounded and ends its first in milliseconds).
 const char* const QUEENS = "rnbqkbnr/qqqqqqqq/8/8/8/8/QQQQQQQQ/RNBQKBNR w - - 0 1";
+const std::string ELO_MIN = std::to_string(korvalen::engine::MIN_ELO);
+const std::string ELO_MAX = std::to_string(korvalen::engine::MAX_ELO);
 
 std::vector<std::string> linesOf(const std::string& text) {
     std::vector<std::string> lines;
@@ -194,7 +197,9 @@ TEST(Uci, EntryAnswersAsToUciAndEndsWithStatusZero) {
     EXPECT_EQ(answer[9], "option name Ponder type check default false");
     EXPECT_EQ(answer[10], "option name Clear Hash type button");
     EXPECT_EQ(answer[11], "option name UCI_LimitStrength type check default false");
-    EXPECT_EQ(answer[12], "option name UCI_Elo type spin default 2100 min 1000 max 2100");
+    // The range is the calibrated scale's, the full engine at its top.
+    EXPECT_EQ(answer[12], "option name UCI_Elo type spin default " + ELO_MAX + " min " + ELO_MIN +
+                              " max " + ELO_MAX);
     EXPECT_EQ(answer[13], "option name UCI_Chess960 type check default false");
     EXPECT_EQ(answer[14], "option name Move Overhead type spin default 10 min 0 max 5000");
     EXPECT_EQ(answer[15], "option name UCI_ShowWDL type check default false");
@@ -678,6 +683,7 @@ TEST(Uci, UnlimitedStrengthIsTheFullEngine) {
                             "UCI_LimitStrength value false"}),
               full);
     EXPECT_NE(searchedWith({"UCI_LimitStrength value true", "UCI_Elo value 1200"}), full);
+    EXPECT_EQ(searchedWith({"UCI_LimitStrength value true", "UCI_Elo value " + ELO_MAX}), full);
 }
 
 TEST(Uci, EloOutsideItsRangeIsHeldAtTheNearerEnd) {
@@ -685,7 +691,7 @@ TEST(Uci, EloOutsideItsRangeIsHeldAtTheNearerEnd) {
     EXPECT_EQ(searchedWith({limit, "UCI_Elo value 3"}),
               searchedWith({limit, "UCI_Elo value 1000"}));
     EXPECT_EQ(searchedWith({limit, "UCI_Elo value 99999"}),
-              searchedWith({limit, "UCI_Elo value 2100"}));
+              searchedWith({limit, "UCI_Elo value " + ELO_MAX}));
 }
 
 TEST(Uci, LimitedEngineAnswersLegalMovesInTimeUnderEveryLimit) {
@@ -1328,14 +1334,15 @@ TEST(Uci, ClearHashEmptiesTheTableOfTheSearchInUse) {
 
 // Each mistake gets one line that says what was wrong, and the next command is answered.
 TEST(Uci, EveryMistakeIsToldInOneLine) {
-    const std::pair<std::string, const char*> cases[] = {
+    const std::pair<std::string, std::string> cases[] = {
         {"lots of nonsense", "info string unknown command: lots of nonsense"},
         {"setoption name Hash value lots",
          "info string refused Hash value \"lots\": a number from 1 to 33554432"},
         {"setoption name hash value",
          "info string refused Hash value \"\": a number from 1 to 33554432"},
         {"setoption name UCI_Elo value strong",
-         "info string refused UCI_Elo value \"strong\": a number from 1000 to 2100"},
+         "info string refused UCI_Elo value \"strong\": a number from " + ELO_MIN + " to " +
+             ELO_MAX},
         {"setoption name OwnBook value perhaps",
          "info string refused OwnBook value \"perhaps\": true or false"},
         {"setoption name Search value deep",

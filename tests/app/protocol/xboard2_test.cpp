@@ -40,7 +40,10 @@ const std::string OPTION_FEATURES =
     "feature option=\"Search -combo *full /// classic\"\n"
     "feature option=\"Clear Hash -button\"\n"
     "feature option=\"UCI_LimitStrength -check 0\"\n"
-    "feature option=\"UCI_Elo -spin 2100 1000 2100\"\n"
+    "feature option=\"UCI_Elo -spin " +
+    std::to_string(korvalen::engine::MAX_ELO) + " " + std::to_string(korvalen::engine::MIN_ELO) +
+    " " + std::to_string(korvalen::engine::MAX_ELO) +
+    "\"\n"
     "feature option=\"Move Overhead -spin 10 0 5000\"\n"
     "feature option=\"Evaluation -combo *network /// hand-written\"\n"
     "feature option=\"EvalFile -file built-in\"";
