@@ -15,10 +15,12 @@
 //                              one thread and by THREADS (default 8); then the full search on
 //                              endgames with and without the tables
 //
-// `--network` or `--hand-written` as the first argument chooses the full search's evaluation (by
-// default the program's own default, the built-in network).
+// `--network`, `--hand-written` or `--eval-file FILE` (a network file) as the first argument
+// chooses the full search's evaluation (by default the program's own default, the built-in
+// network).
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,8 +38,8 @@ using korvalen::play::BenchPosition;
 using korvalen::play::BenchSetup;
 
 constexpr const char* USAGE =
-    "usage: korvalen-bench [--network | --hand-written] [DEPTH >= 2] | --threads N [DEPTH] | "
-    "--fens | --clear [MB ...] | --syzygy PATH [THREADS]\n";
+    "usage: korvalen-bench [--network | --hand-written | --eval-file FILE] [DEPTH >= 2] | "
+    "--threads N [DEPTH] | --fens | --clear [MB ...] | --syzygy PATH [THREADS]\n";
 constexpr int DEFAULT_DEPTH = 6;
 constexpr int FULL_SEARCH_DEPTH = korvalen::play::FULL_BENCH_DEPTH;
 constexpr std::int64_t FULL_SEARCH_MILLIS = 1000;
@@ -117,6 +119,17 @@ int main(int argc, char** argv) {
         // The rest reads as without it.
         ++argv;
         --argc;
+    } else if (evaluation == "--eval-file" && argc > 2) {
+        std::string problem;
+        std::shared_ptr<const korvalen::engine::full::Network> network =
+            korvalen::engine::full::loadNetworkFile(argv[2], problem);
+        if (!network) {
+            std::fprintf(stderr, "%s %s\n", argv[2], problem.c_str());
+            return 1;
+        }
+        setup.network = std::move(network);
+        argv += 2;
+        argc -= 2;
     }
     const std::string first = argc > 1 ? argv[1] : "";
     if (first == "--help") {

@@ -1106,7 +1106,7 @@ TEST(XBoard2, CommandsWhilePonderingEndItWithoutAMove) {
     for (const Case& c : cases) {
         XBoardSession xboard(KORVALEN_BINARY);
         ASSERT_TRUE(xboard.entered());
-        Pondering pondering = startPondering(xboard, {"st 0.5"});
+        Pondering pondering = startPondering(xboard, {"sd 4"});
         ASSERT_NE(pondering.reply, "") << c.command;
         xboard.send(c.command);
         if (c.then == Then::Exit) {
@@ -1141,7 +1141,7 @@ TEST(XBoard2, CommandsWhilePonderingEndItWithoutAMove) {
 TEST(XBoard2, EasyEndsPonderingAndTheEngineThinksOnlyOnItsOwnTime) {
     XBoardSession xboard(KORVALEN_BINARY);
     ASSERT_TRUE(xboard.entered());
-    Pondering pondering = startPondering(xboard, {"st 0.5"});
+    Pondering pondering = startPondering(xboard, {"sd 4"});
     ASSERT_NE(pondering.reply, "");
     xboard.send("easy");
     EXPECT_EQ(withoutThinking(xboard.untilPong()), std::vector<std::string>{});
