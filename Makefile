@@ -21,7 +21,8 @@ EXE ?=
 # The tests that run several threads (by name), under ThreadSanitizer: a data race fails them.
 TSAN_TESTS ?= Thread|Cores
 TSAN_TARGETS = engine_full_search_search_test engine_full_search_helper_threads_test \
-	engine_full_search_transposition_table_test \
+	engine_full_search_transposition_table_test engine_full_search_search_tablebases_test \
+	engine_full_tablebase_tablebases_test \
 	app_protocol_uci_test app_protocol_xboard2_test
 # The tuning build's tests (by name) and their programs: its options, and the bench signature,
 # which the parameters' default values must give as the constants do.
