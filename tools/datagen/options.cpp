@@ -44,6 +44,7 @@ std::string helpText() {
         {"--filter-mb MB",
          orDefault("the most memory of the filter of written positions", defaults.filterMegabytes)},
         {"--build-id TEXT", "the build the manifest names (the source's git describe)"},
+        {"--syzygy PATH", "the Syzygy tables of PATH adjudicate the positions they know"},
         {"--help", "print this help"},
     };
     std::string text = std::string(usageText()) +
