@@ -12,7 +12,7 @@ FUZZ_SECONDS ?= 120
 # Harnesses run at once by `make fuzz`.
 FUZZ_PARALLEL ?= 2
 # `make install PREFIX=DIR` puts the programs in DIR/bin, the book in DIR/share/korvalen and
-# the manual page in DIR/share/man/man6.
+# the manual pages in DIR/share/man/man6.
 PREFIX ?= /usr/local
 # `make EXE=PATH` builds only the release program and puts it at PATH, as the workers of
 # distributed testing frameworks build the engines they test (`make -j EXE=DIR/NAME`).
@@ -21,7 +21,8 @@ EXE ?=
 # The tests that run several threads (by name), under ThreadSanitizer: a data race fails them.
 TSAN_TESTS ?= Thread|Cores
 TSAN_TARGETS = engine_full_search_search_test engine_full_search_helper_threads_test \
-	engine_full_search_transposition_table_test \
+	engine_full_search_transposition_table_test engine_full_search_search_tablebases_test \
+	engine_full_tablebase_tablebases_test \
 	app_protocol_uci_test app_protocol_xboard2_test
 # The tuning build's tests (by name) and their programs: its options, and the bench signature,
 # which the parameters' default values must give as the constants do.
@@ -65,7 +66,8 @@ play:
 
 install:
 	$(CMAKE) -S . -B build -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=$(abspath $(PREFIX))
-	$(CMAKE) --build build -j $(JOBS) --target korvalen korvalen-perft korvalen-book korvalen-bench
+	$(CMAKE) --build build -j $(JOBS) --target korvalen korvalen-perft korvalen-book korvalen-bench \
+		korvalen-datagen
 	$(CMAKE) --install build --prefix $(abspath $(PREFIX))
 
 test: test-release test-sanitize

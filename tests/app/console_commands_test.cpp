@@ -70,7 +70,7 @@ TEST(ConsoleCommands, HelpListsEveryCommandAndTheMoveSyntax) {
         r.out.substr(from, r.out.size() - from - movePrompt.size() - 1 - after.size());
     std::vector<std::string> helpLines = test::outputLines(help);
     for (const std::string word : {"help", "undo", "hint", "fen", "pgn [FILE]", "analyse [MS]",
-                                   "level N", "time S", "time M N I", "quit"}) {
+                                   "level N", "time S", "time M N I", "syzygy PATH", "quit"}) {
         EXPECT_EQ(std::count_if(helpLines.begin(), helpLines.end(),
                                 [&](const std::string& line) { return line.starts_with(word); }),
                   1)
@@ -203,6 +203,21 @@ TEST(ConsoleCommands, LevelOutsideOneToTwentyIsRefusedInOneLine) {
             << command;
         EXPECT_EQ(r.exitCode, 0) << command;
     }
+}
+
+TEST(ConsoleCommands, SyzygyNamesTheEnginesTablesAndTellsHowManyItFound) {
+    // Out of the book: the engine searches with the tables, which the opening never reaches.
+    ProgramResult r = run("hc\nsyzygy " KORVALEN_SOURCE_DIR
+                          "/tests/data/syzygy\nh2h4\nsyzygy /no/such/folder\nsyzygy\nquit\n");
+    const std::string start = gameStart(r.out, "Human Vs CPU") + Grid().picture();
+    EXPECT_TRUE(r.out.starts_with(start + answered("Found 35 tablebases (35 with DTZ).\n") +
+                                  movePrompt + "\n"))
+        << r.out;
+    EXPECT_TRUE(r.out.ends_with(answered("Found 0 tablebases (0 with DTZ).\n") +
+                                answered("No endgame tables.\n") + movePrompt + "\n"))
+        << r.out;
+    EXPECT_EQ(r.out.find("Invalid move."), std::string::npos);
+    EXPECT_EQ(r.exitCode, 0);
 }
 
 TEST(ConsoleCommands, TimeSetsTheEnginesClockAndTheGameGoesOn) {

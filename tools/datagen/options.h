@@ -17,6 +17,7 @@ struct Options {
     std::string openings;  // an EPD file of openings
     std::string book;      // the book of the book starts; the program's own when empty
     std::string network;   // a network file; the built-in network when empty
+    std::string syzygy;    // the folders of Syzygy tables that adjudicate; none when empty
     std::string buildId;   // the build named in the manifest; this program's when empty
     std::uint64_t games = 0;
     std::uint64_t positions = 0;
@@ -31,6 +32,8 @@ struct Options {
 
 // The usage text, ending in a line end.
 const char* usageText();
+// The usage text and a line on each option, with its default.
+std::string helpText();
 // The options of the command line; nothing for a command line that is none, with `problem`
 // saying what is wrong when a single option is.
 std::optional<Options> parseOptions(int argc, char** argv, std::string& problem);

@@ -114,20 +114,21 @@ bool isMoveText(const std::string& text) {
 }
 
 // The depth and the first pv move of a line "info depth D seldepth S score (cp X | mate M)
-// [lowerbound | upperbound] nodes N nps R [hashfull H] time T pv M1 M2 ...", or nothing when the
-// line has another shape.
+// [lowerbound | upperbound] nodes N nps R [hashfull H] [tbhits B] time T pv M1 M2 ...", or
+// nothing when the line has another shape.
 std::optional<std::pair<int, std::string>> parseInfoLine(const std::string& line) {
     std::istringstream in(line);
     std::vector<std::string> words;
     for (std::string word; in >> word;)
         words.push_back(word);
     // Each label with the number after it, the score's kind between.
-    const std::vector<std::string> labels{"depth", "seldepth", "score", "nodes",
-                                          "nps",   "hashfull", "time"};
+    const std::vector<std::string> labels{"depth", "seldepth", "score",  "nodes",
+                                          "nps",   "hashfull", "tbhits", "time"};
     std::size_t at = 1;
     if (words.empty() || words[0] != "info") return std::nullopt;
     for (const std::string& label : labels) {
-        if (at < words.size() && label == "hashfull" && words[at] != label) continue;
+        const bool optional = label == "hashfull" || label == "tbhits";
+        if (at < words.size() && optional && words[at] != label) continue;
         if (at + 1 >= words.size() || words[at] != label) return std::nullopt;
         if (label == "score") {
             if (at + 2 >= words.size()) return std::nullopt;
@@ -183,7 +184,7 @@ TEST(Uci, EntryAnswersAsToUciAndEndsWithStatusZero) {
     auto prompt = std::find(lines.begin(), lines.end(), PROMPT_LINE);
     ASSERT_NE(prompt, lines.end()) << result.out;
     std::vector<std::string> answer(prompt + 1, lines.end());
-    ASSERT_EQ(answer.size(), 20u) << result.out;
+    ASSERT_EQ(answer.size(), 24u) << result.out;
     EXPECT_EQ(answer[0], "id name KorVALEN 0.2b");
     EXPECT_EQ(answer[1], "id author the KorVALEN developers");
     EXPECT_EQ(answer[2], "option name OwnBook type check default true");
@@ -206,10 +207,14 @@ TEST(Uci, EntryAnswersAsToUciAndEndsWithStatusZero) {
               "option name Evaluation type combo default network var network var "
               "hand-written");
     EXPECT_EQ(answer[17], "option name EvalFile type string default built-in");
+    EXPECT_EQ(answer[18], "option name SyzygyPath type string default <empty>");
+    EXPECT_EQ(answer[19], "option name SyzygyProbeDepth type spin default 1 min 1 max 100");
+    EXPECT_EQ(answer[20], "option name Syzygy50MoveRule type check default true");
+    EXPECT_EQ(answer[21], "option name SyzygyProbeLimit type spin default 7 min 0 max 7");
     // Which network plays: the start of the SHA-256 of its file.
-    EXPECT_EQ(answer[18],
+    EXPECT_EQ(answer[22],
               "info string network " + engine::full::builtInNetwork()->name + " (built-in)");
-    EXPECT_EQ(answer[19], "uciok");
+    EXPECT_EQ(answer[23], "uciok");
 }
 
 #ifdef KORVALEN_TUNING
@@ -463,6 +468,77 @@ TEST(Uci, ADamagedPolyglotBookIsToldOnceAndTheEngineSearches) {
         EXPECT_TRUE(parseInfoLine(answer[i])) << answer[i];
     EXPECT_TRUE(isLegalMove(START_FEN, bestMoveOf(answer.back()))) << answer.back();
     EXPECT_EQ(uci.program().errors(), "");
+}
+
+// Info lines of a search to `depth` of the position, up to the move.
+std::vector<std::string> searched(UciSession& uci, const std::string& fen, int depth) {
+    uci.send("position fen " + fen);
+    uci.send("go depth " + std::to_string(depth));
+    return uci.untilBestMove();
+}
+
+TEST(Uci, SyzygyPathNamesTheTablesAndEveryInfoLineCountsTheirHits) {
+    // Only c4 wins; every other move draws.
+    const std::string fen = "8/8/8/4K3/8/8/2Pk4/8 w - - 0 1";
+    UciSession uci;
+    ASSERT_TRUE(uci.entered());
+    uci.send("setoption name OwnBook value false");
+    for (const std::string& line : searched(uci, fen, 3))
+        EXPECT_EQ(line.find(" tbhits "), std::string::npos) << line;
+    uci.send("setoption name SyzygyPath value " KORVALEN_SOURCE_DIR "/tests/data/syzygy");
+    uci.send("isready");
+    EXPECT_EQ(uci.program().readLine(ANSWER), "info string Found 35 tablebases (35 with DTZ)");
+    EXPECT_EQ(uci.program().readLine(ANSWER), "readyok");
+    std::vector<std::string> lines = searched(uci, fen, 4);
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(bestMoveOf(lines.back()), "c2c4");
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+        EXPECT_TRUE(parseInfoLine(lines[i])) << lines[i];
+        // The ten root moves probed; a win the tables prove, below the mates.
+        EXPECT_NE(lines[i].find(" score cp 31743 "), std::string::npos) << lines[i];
+        EXPECT_NE(lines[i].find(" tbhits 10 "), std::string::npos) << lines[i];
+    }
+    // Nothing probed, and told so.
+    uci.send("setoption name SyzygyProbeLimit value 0");
+    lines = searched(uci, fen, 3);
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i)
+        EXPECT_NE(lines[i].find(" tbhits 0 "), std::string::npos) << lines[i];
+    // Front ends send the default to say there are none.
+    uci.send("setoption name SyzygyPath value <empty>");
+    uci.send("setoption name SyzygyProbeLimit value 7");
+    lines = searched(uci, fen, 3);
+    for (const std::string& line : lines)
+        EXPECT_EQ(line.find(" tbhits "), std::string::npos) << line;
+    EXPECT_EQ(uci.program().errors(), "");
+}
+
+TEST(Uci, ADamagedTableIsToldOnceAndTheEnginePlaysOn) {
+    test::TempFolder folder;
+    ASSERT_FALSE(folder.path().empty());
+    const std::string tables = KORVALEN_SOURCE_DIR "/tests/data/syzygy/";
+    const std::string wdl = test::fileContent(tables + "KQvK.rtbw");
+    ASSERT_FALSE(wdl.empty());
+    const std::string damaged = folder / "KQvK.rtbw";
+    std::ofstream(damaged, std::ios::binary) << wdl.substr(0, wdl.size() / 2);
+    std::ofstream(folder / "KQvK.rtbz", std::ios::binary)
+        << test::fileContent(tables + "KQvK.rtbz");
+    UciSession uci;
+    ASSERT_TRUE(uci.entered());
+    uci.send("setoption name OwnBook value false");
+    uci.send("setoption name SyzygyPath value " + folder.path());
+    uci.send("isready");
+    EXPECT_EQ(uci.program().readLine(ANSWER), "info string Found 1 tablebase (1 with DTZ)");
+    EXPECT_EQ(uci.program().readLine(ANSWER), "readyok");
+    const std::string told = "info string the table " + damaged +
+                             " is cut or damaged (its length is not that of a complete table); "
+                             "the engine plays on without it";
+    const std::string fen = "8/8/8/8/8/2k5/8/KQ6 w - - 0 1";
+    std::vector<std::string> lines = searched(uci, fen, 3);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), told), 1) << lines.front();
+    EXPECT_TRUE(isLegalMove(fen, bestMoveOf(lines.back()))) << lines.back();
+    lines = searched(uci, fen, 3);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), told), 0);
+    EXPECT_TRUE(isLegalMove(fen, bestMoveOf(lines.back()))) << lines.back();
 }
 
 TEST(Uci, PositionFromStartposOrFenWithMoves) {

@@ -52,7 +52,7 @@ const std::string NETWORK_COMMENT =
     "# network " + korvalen::engine::full::builtInNetwork()->name + " (built-in)";
 const std::string FEATURES_2 =
     "feature ping=1 setboard=1 playother=1 usermove=1 time=1 draw=0 sigint=0 sigterm=0 reuse=1 "
-    "analyze=1 colors=0 san=0 memory=1 smp=1 done=1";
+    "analyze=1 colors=0 san=0 memory=1 smp=1 egt=\"syzygy\" done=1";
 const char* const START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 const char* const MATE_IN_ONE = "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1";  // Ra8#
 const char* const QUEENS = "rnbqkbnr/qqqqqqqq/8/8/8/8/QQQQQQQQ/RNBQKBNR w - - 0 1";
@@ -670,7 +670,7 @@ TEST(XBoard2, CommandsWithNothingToDoAndUnknownOnes) {
                     "option Hash=16",
                     "memory 64",
                     "cores 2",
-                    "egtpath syzygy /tmp",
+                    "egtpath gaviota /tmp",
                     "draw",
                     "hint",
                     "bk",
@@ -695,6 +695,22 @@ TEST(XBoard2, CommandsWithNothingToDoAndUnknownOnes) {
                   "Error (bad arguments): level 40 x 0", "Error (bad arguments): level 40",
                   "Error (bad arguments): st", "Error (bad arguments): st -1",
                   "Error (bad arguments): sd zero", "Error (bad arguments): time soon"}));
+}
+
+TEST(XBoard2, EgtpathNamesTheSyzygyTablesAndTheEngineUsesThem) {
+    XBoardSession xboard;
+    ASSERT_TRUE(xboard.entered());
+    xboard.send("egtpath syzygy " KORVALEN_SOURCE_DIR "/tests/data/syzygy");
+    EXPECT_EQ(xboard.untilPong(),
+              std::vector<std::string>{"telluser Found 35 tablebases (35 with DTZ)"});
+    // Only c4 wins: the tables say so at once.
+    xboard.sendAll({"new", "force", "setboard 8/8/8/4K3/8/8/2Pk4/8 w - - 0 1", "sd 2", "go"});
+    EXPECT_EQ(xboard.next(), "move c2c4");
+    xboard.untilPong();
+    // A folder without tables: none found, and told so.
+    xboard.send("egtpath syzygy /no/such/folder");
+    EXPECT_EQ(xboard.untilPong(),
+              std::vector<std::string>{"telluser Found 0 tablebases (0 with DTZ)"});
 }
 
 // An option the engine does not have, and a value an option refuses or holds within its
