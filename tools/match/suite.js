@@ -1,9 +1,14 @@
 #!/usr/bin/env node
 // Runs a UCI engine over a test suite of EPD positions ("bm" or "am" moves in standard
-// notation) at a fixed time a position, and prints what it solved and the total.
+// notation) at a fixed time or a fixed number of nodes a position, and prints what it solved
+// and the total.
 //
 //   node suite.js --engine ../../build/korvalen --suite ../../tests/data/wac.epd \
 //       --movetime 500 [--concurrency 3] [--option Threads=1]
+//
+// A fixed time is what a player sees, but its score moves with the machine's load by a few
+// positions from run to run. With --nodes one thread searches the same tree in every run, so
+// that two builds are compared on what they search alone.
 //
 // A position counts as solved when the engine's bestmove is one of its "bm" moves (and none of
 // its "am" moves). Exit status: 0 after a run, 2 for a usage error.
@@ -18,13 +23,14 @@ const USAGE = `usage: node suite.js --engine CMD --suite FILE.epd [options]
   --suite FILE        the positions, one EPD record a line; a position is solved when the
                       engine's move is one of its "bm" moves and none of its "am" moves
   --movetime MS       time a position (default 500)
+  --nodes N           nodes a position instead of a time
   --concurrency N     engines at once (default 1)
   --option N=V        an option of the engine (repeatable)
   --verbose           one line a position, solved or not; without it only the ids missed
   --help              print this help`;
 
 function readArgs(argv) {
-    const args = { movetime: 500, concurrency: 1, options: [], verbose: false };
+    const args = { movetime: 500, nodes: 0, concurrency: 1, options: [], verbose: false };
     for (let i = 0; i < argv.length; i++) {
         const flag = argv[i];
         const value = () => {
@@ -34,6 +40,7 @@ function readArgs(argv) {
         if (flag === '--engine') args.engine = value();
         else if (flag === '--suite') args.suite = value();
         else if (flag === '--movetime') args.movetime = Number(value());
+        else if (flag === '--nodes') args.nodes = Number(value());
         else if (flag === '--concurrency') args.concurrency = Number(value());
         else if (flag === '--option') args.options.push(value().split('='));
         else if (flag === '--verbose') args.verbose = true;
@@ -41,7 +48,10 @@ function readArgs(argv) {
         else throw new Error(`unknown option ${flag}`);
     }
     if (!args.engine || !args.suite) throw new Error('--engine and --suite are needed');
-    if (!(args.movetime > 0) || !(args.concurrency >= 1)) throw new Error('bad number');
+    if (!(args.movetime > 0) || !(args.nodes >= 0) || !(args.concurrency >= 1))
+        throw new Error('bad number');
+    args.limit = args.nodes > 0 ? `nodes ${args.nodes}` : `movetime ${args.movetime}`;
+    args.limitText = args.nodes > 0 ? `${args.nodes} nodes` : `${args.movetime} ms`;
     return args;
 }
 
@@ -84,10 +94,11 @@ class Engine {
             this.send(text);
         });
     }
-    async solve(record, movetime) {
+    // `limit` is the go command's limit, "movetime 500" or "nodes 1000000".
+    async solve(record, limit) {
         await this.answer('ucinewgame\nisready', /^readyok/);
         this.send(`position fen ${record.fen}`);
-        const line = await this.answer(`go movetime ${movetime}`, /^bestmove /);
+        const line = await this.answer(`go ${limit}`, /^bestmove /);
         const move = line.split(/\s+/)[1];
         const solved =
             (record.best.length === 0 || record.best.includes(move)) &&
@@ -123,7 +134,7 @@ async function main() {
         const engine = new Engine(args.engine, args.options);
         while (next < records.length) {
             const index = next++;
-            results[index] = await engine.solve(records[index], args.movetime);
+            results[index] = await engine.solve(records[index], args.limit);
             if (args.verbose) {
                 const { id } = records[index];
                 const { move, solved } = results[index];
@@ -136,7 +147,7 @@ async function main() {
     const missed = records.filter((_, i) => !results[i].solved).map((record) => record.id);
     const solvedCount = records.length - missed.length;
     console.log(`missed: ${missed.join(' ') || 'none'}`);
-    console.log(`solved ${solvedCount} of ${records.length} at ${args.movetime} ms`);
+    console.log(`solved ${solvedCount} of ${records.length} at ${args.limitText}`);
 }
 
 if (process.argv[1] && import.meta.url === pathToFileURL(process.argv[1]).href) main();

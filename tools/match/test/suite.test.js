@@ -1,7 +1,11 @@
-// Reading the records of a test suite: its best and avoided moves turned into coordinates.
+// Reading the records of a test suite: its best and avoided moves turned into coordinates; the
+// limit of each search, a time or a number of nodes, as the engine is given it.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import path from 'node:path';
 import { parseRecord } from '../suite.js';
+import { epdFile, fake, here, readIfThere, tempDir } from './helpers.js';
 
 test('suite records: several best moves, checks, promotions, avoided moves and the id', () => {
     const cases = [
@@ -27,4 +31,43 @@ test('suite records: several best moves, checks, promotions, avoided moves and t
 
 test('suite records: a line of fewer than four fields is no record', () => {
     assert.equal(parseRecord('8/8/8 w'), undefined);
+});
+
+// Runs the suite runner on the fake engine, which plays its first legal move.
+function runSuite(suite, extra, env = {}) {
+    const runner = path.join(here, '..', 'suite.js');
+    return spawnSync('node', [runner, '--engine', fake('fine'), '--suite', suite, ...extra], {
+        encoding: 'utf8',
+        env: { ...process.env, ...env },
+        timeout: 30000,
+    });
+}
+
+test('suite runs: each position searched to the limit asked for, named in the total', () => {
+    const suite = epdFile([
+        'k7/8/1K6/8/8/8/8/7R w - - am Rh7; id "one";',
+        '8/P6k/8/8/8/8/8/K7 w - - bm a8=Q; id "two";',
+    ]);
+    const cases = [
+        [[], 'go movetime 500', 'at 500 ms'],
+        [['--movetime', '120'], 'go movetime 120', 'at 120 ms'],
+        [['--nodes', '25000'], 'go nodes 25000', 'at 25000 nodes'],
+    ];
+    for (const [extra, command, total] of cases) {
+        const transcript = path.join(tempDir('suite-test-'), 'transcript.txt');
+        const run = runSuite(suite, extra, { FAKE_TRANSCRIPT: transcript });
+        assert.equal(run.status, 0, run.stderr);
+        const goes = readIfThere(transcript)
+            .split('\n')
+            .filter((line) => line.startsWith('go'));
+        assert.deepEqual(goes, [command, command], extra.join(' '));
+        assert.match(run.stdout, new RegExp(`^solved \\d of 2 ${total}$`, 'm'), extra.join(' '));
+    }
+});
+
+test('suite runs: a negative node count is a usage error', () => {
+    const suite = epdFile(['8/P6k/8/8/8/8/8/K7 w - - bm a8=Q; id "two";']);
+    const run = runSuite(suite, ['--nodes', '-5']);
+    assert.equal(run.status, 2);
+    assert.match(run.stderr, /bad number/);
 });
