@@ -4,6 +4,7 @@
 // depth, so that the verdicts are the same on every run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -158,9 +159,12 @@ TEST(AnalyseCommand, TheOutputGoesBesideTheInputAndEveryGameIsAnalysed) {
     ASSERT_TRUE(read) << error.message << "\n" << pgn;
     ASSERT_EQ(read->size(), 2u);
     EXPECT_EQ(read->at(0).result, "0-1");
-    // The mate needs no score: the game ends there.
-    EXPECT_NE(pgn.find("2. g4?? {-M1/"), std::string::npos) << pgn;
-    EXPECT_NE(pgn.find("2... Qh4# 0-1"), std::string::npos) << pgn;
+    // The mate needs no score: the game ends there. (The movetext wraps where the scores'
+    // lengths put the line ends.)
+    std::string movetext = pgn;
+    std::replace(movetext.begin(), movetext.end(), '\n', ' ');
+    EXPECT_NE(movetext.find("2. g4?? {-M1/"), std::string::npos) << pgn;
+    EXPECT_NE(movetext.find("2... Qh4# 0-1"), std::string::npos) << pgn;
     const std::string svg = test::fileContent(folder / "two games.analysed.svg");
     EXPECT_EQ(xmlFault(svg), "") << svg;
     EXPECT_EQ(countOf(svg, "<polyline "), 2u);

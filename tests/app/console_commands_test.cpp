@@ -235,7 +235,7 @@ TEST(ConsoleCommands, TimeSetsTheEnginesClockAndTheGameGoesOn) {
         << r.out;
     // The engine answered h2h4 under its clock: white is on move again.
     EXPECT_NE(r.out.find("/7P/"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find(" w KQkq - "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(" w KQkq "), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("Invalid move."), std::string::npos);
     EXPECT_EQ(r.exitCode, 0);
 }

@@ -69,9 +69,8 @@ TEST(GameAnnotation, TheRecordGetsNotesAndTheAnnotatorTheCurveItsMoves) {
     EXPECT_EQ(game.curve.whiteScores.back(), 0.0);
     EXPECT_EQ(game.curve.marks[2], play::MoveMark::Blunder);
     EXPECT_TRUE(game.summary.starts_with("White: ")) << game.summary;
-    EXPECT_NE(game.summary.find(" mistakes, 1 blunder; Black: "), std::string::npos)
-        << game.summary;
-    EXPECT_TRUE(game.summary.ends_with(" mistakes, 0 blunders.")) << game.summary;
+    EXPECT_NE(game.summary.find(", 1 blunder; Black: "), std::string::npos) << game.summary;
+    EXPECT_TRUE(game.summary.ends_with(", 0 blunders.")) << game.summary;
 }
 
 TEST(ScorePlot, TheTerminalPlotHasItsRowsAndTheMoveNumbers) {

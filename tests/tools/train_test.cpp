@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/full/nnue/accumulator.h"
+#include "engine/full/nnue/network.h"
 #include "engine/full/training/training_data.h"
 #include "support/engine_positions.h"
 #include "support/program.h"
@@ -111,6 +113,43 @@ TEST(Train, LayoutsAreMirroredAndUseEveryBucket) {
     EXPECT_FALSE(train::namedLayout("5"));
 }
 
+std::vector<std::uint16_t> sortedInputs(const train::Sample& sample, int view) {
+    std::vector<std::uint16_t> inputs(sample.inputs[view],
+                                      sample.inputs[view] + sample.inputCount[view]);
+    std::sort(inputs.begin(), inputs.end());
+    return inputs;
+}
+
+// With both kings on files e-h, a mirrored view turns the board for both sides; the same
+// position with its files swapped and seen without mirroring must give those inputs.
+TEST(Train, SwappedFilesWithoutMirroringGiveTheMirroredViews) {
+    full::KingBuckets mirrored = *train::namedLayout("4");
+    full::KingBuckets unmirrored = mirrored;
+    unmirrored.mirrored = false;
+    const train::TargetMix mix;
+    const char* fens[] = {
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+        "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R b KQ - 1 8",
+        "4k3/1P6/8/3pP3/8/8/6p1/4K2R w K d6 0 1",
+        "6k1/5ppp/8/8/8/8/5PPP/7K b - - 0 1",
+    };
+    for (const char* fen : fens) {
+        BothPositions both(fen);
+        full::TrainingRecord record = full::recordOf(both.position);
+        record.score = 55;
+        const full::PackedRecord packed = full::packRecord(record);
+        train::Sample swapped, seenMirrored;
+        ASSERT_TRUE(train::makeSample(packed, unmirrored, mix, swapped, true)) << fen;
+        ASSERT_TRUE(train::makeSample(packed, mirrored, mix, seenMirrored, false)) << fen;
+        for (int view = 0; view < 2; ++view)
+            EXPECT_EQ(sortedInputs(swapped, view), sortedInputs(seenMirrored, view))
+                << fen << " view " << view;
+        EXPECT_EQ(swapped.outputBucket, seenMirrored.outputBucket) << fen;
+        EXPECT_EQ(swapped.target, seenMirrored.target) << fen;
+    }
+}
+
 // A file of records: one written twice, one in check, one of each side, loaded with the
 // held-back share; nothing is lost but the repeat and the marked one, and no position is on
 // both sides.
@@ -178,6 +217,38 @@ TEST(Train, ProgramWritesANetworkAndFloatsThatExportToTheSameBytes) {
         runProgram(KORVALEN_TRAIN_BINARY, "", {"export", network, "--out", exported});
     EXPECT_NE(refused.exitCode, 0);
     EXPECT_NE(refused.err.find("is not a file of float weights"), std::string::npos) << refused.err;
+}
+
+// An engine network widened into king buckets without mirroring, and written with no epochs of
+// training, is the same function: every bucket holds its weights and every view is unturned.
+TEST(Train, NetworkWidenedIntoUnmirroredBucketsScoresAsTheOriginal) {
+    const std::string original = KORVALEN_SOURCE_DIR "/data/network.nnue";
+    const korvalen::test::TempFolder folder;
+    const std::string widened = folder / "widened.nnue";
+    const korvalen::test::ProgramResult written =
+        runProgram(KORVALEN_TRAIN_BINARY, "",
+                   {"train",    SAMPLE,      "--out",       widened,       "--widen",
+                    original,   "--buckets", "4",           "--no-mirror", "--hidden",
+                    "256",      "--threads", "2",           "--batch",     "32",
+                    "--epochs", "0",         "--held-back", "10",          "--held-back-run",
+                    "1"});
+    ASSERT_EQ(written.exitCode, 0) << written.err;
+    std::string problem;
+    const std::unique_ptr<full::Network> from = full::loadNetworkFile(original, problem);
+    ASSERT_TRUE(from) << problem;
+    const std::unique_ptr<full::Network> to = full::loadNetworkFile(widened, problem);
+    ASSERT_TRUE(to) << problem;
+    EXPECT_EQ(to->kingBuckets.count, 4);
+    EXPECT_FALSE(to->kingBuckets.mirrored);
+    std::vector<std::string> fens = korvalen::test::VARIED_POSITIONS;
+    fens.push_back("8/8/3k4/8/8/8/5PPP/6K1 w - - 0 1");
+    fens.push_back("r4rk1/5ppp/8/8/8/8/PPP5/1K1R4 b - - 0 1");
+    for (const std::string& fen : fens) {
+        BothPositions both(fen);
+        EXPECT_EQ(full::evaluateWithNetwork(*to, both.position),
+                  full::evaluateWithNetwork(*from, both.position))
+            << fen;
+    }
 }
 
 }  // namespace

@@ -1,11 +1,11 @@
 // korvalen-train: trains the full engine's evaluation network from the records of
 // korvalen-datagen, with king buckets, on worker threads.
 //
-//   korvalen-train train DATA... --out NET.nnue [--hidden N] [--buckets LAYOUT] [--threads N]
-//                  [--batch N] [--lr X] [--cuts N] [--cut-factor X] [--min-gain X]
-//                  [--epochs N] [--minutes X] [--result-weight X] [--score-scale K]
-//                  [--held-back N] [--held-back-run N] [--limit N] [--start NET.floats]
-//                  [--widen NET.nnue] [--seed N]
+//   korvalen-train train DATA... --out NET.nnue [--hidden N] [--buckets LAYOUT] [--no-mirror]
+//                  [--swap-files] [--threads N] [--batch N] [--lr X] [--cuts N]
+//                  [--cut-factor X] [--min-gain X] [--epochs N] [--minutes X]
+//                  [--result-weight X] [--score-scale K] [--held-back N] [--held-back-run N]
+//                  [--limit N] [--start NET.floats] [--widen NET.nnue] [--seed N]
 //   korvalen-train export NET.floats --out NET.nnue
 //   korvalen-train fixture DATA... --out NET.nnue --scores FILE [options of train]
 //
@@ -47,6 +47,7 @@ struct Options {
     std::string start;
     std::string widen;
     std::string layout = "4";
+    bool mirrored = true;
     int hidden = 512;
     HoldBack holdBack;
     std::uint64_t limit = 0;
@@ -59,10 +60,10 @@ void usage(std::FILE* to) {
     std::fprintf(
         to,
         "usage: korvalen-train train DATA... --out NET.nnue [--hidden N] [--buckets LAYOUT]\n"
-        "         [--threads N] [--batch N] [--lr X] [--cuts N] [--cut-factor X] [--min-gain X]\n"
-        "         [--epochs N] [--minutes X] [--result-weight X] [--score-scale K]\n"
-        "         [--held-back N] [--held-back-run N] [--limit N] [--start NET.floats]\n"
-        "         [--widen NET.nnue] [--seed N]\n"
+        "         [--no-mirror] [--swap-files] [--threads N] [--batch N] [--lr X] [--cuts N]\n"
+        "         [--cut-factor X] [--min-gain X] [--epochs N] [--minutes X] [--result-weight X]\n"
+        "         [--score-scale K] [--held-back N] [--held-back-run N] [--limit N]\n"
+        "         [--start NET.floats] [--widen NET.nnue] [--seed N]\n"
         "       korvalen-train export NET.floats --out NET.nnue\n"
         "       korvalen-train fixture DATA... --out NET.nnue --scores FILE [options of train]\n"
         "\n"
@@ -72,12 +73,14 @@ void usage(std::FILE* to) {
         "--scores FILE     fixture: the float and the integer network's scores of a few\n"
         "                  positions, for the engine's tests\n"
         "--hidden N        neurons a side, a multiple of %d (default 512)\n"
-        "--buckets LAYOUT  king buckets: %s (default 4)\n"
+        "--buckets LAYOUT  king buckets: %s (default 4); --no-mirror: a king on files e-h\n"
+        "                  keeps its view unmirrored, the layout's buckets as they are;\n"
+        "                  --swap-files: half of each epoch's positions with files a, h swapped\n"
         "--threads N       worker threads (default 8); --batch N positions a step (16384)\n"
         "--lr X            Adam's step (0.001), cut by --cut-factor (0.3) when an epoch gains\n"
         "                  less than --min-gain (0.001) of the held-back loss; --cuts N (3) cuts,\n"
         "                  the next such epoch ends training; at most --epochs N (100) epochs\n"
-        "                  or --minutes X\n"
+        "                  or --minutes X; --epochs 0 writes the network it starts from\n"
         "--result-weight X the game result's share of the target (0.4), the rest the score's\n"
         "--score-scale K   K of sigmoid(score / K); by default fitted to the results\n"
         "--held-back N     one run of records in N measures the network (100), runs of\n"
@@ -115,6 +118,14 @@ std::optional<Options> parseOptions(int argc, char** argv) {
         const std::string name = argv[i];
         if (name.rfind("--", 0) != 0) {
             options.data.push_back(name);
+            continue;
+        }
+        if (name == "--no-mirror") {
+            options.mirrored = false;
+            continue;
+        }
+        if (name == "--swap-files") {
+            options.schedule.swapFiles = true;
             continue;
         }
         if (i + 1 >= argc) return std::nullopt;
@@ -193,12 +204,13 @@ std::optional<FloatNetwork> startingNetwork(const Options& options) {
         }
         return network;
     }
-    const std::optional<full::KingBuckets> buckets = namedLayout(options.layout);
+    std::optional<full::KingBuckets> buckets = namedLayout(options.layout);
     if (!buckets) {
         std::fprintf(stderr, "no layout %s (there are %s)\n", options.layout.c_str(),
                      layoutNames().c_str());
         return std::nullopt;
     }
+    buckets->mirrored = options.mirrored;
     if (!options.widen.empty()) {
         std::string problem;
         const std::unique_ptr<full::Network> from = full::loadNetworkFile(options.widen, problem);
@@ -255,6 +267,8 @@ int train(Options& options) {
     trainer.run(*samples, [&](const EpochReport& report) {
         if (report.epoch == 0) {
             std::printf("before training: held-back loss %.6f\n", report.heldBackLoss);
+            // No epochs: the network it starts from, as the engine reads it.
+            if (options.schedule.maxEpochs == 0) written = exportNetwork(*network, options.out);
             return;
         }
         std::printf(

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <utility>
 
 #include "engine/full/nnue/network.h"
 
@@ -106,6 +107,15 @@ int recordResult(const PackedRecord& record) {
     return static_cast<std::int8_t>(record[28]);
 }
 
+// The pieces seen in a mirror between files d and e; the castling rights are left, which the
+// network does not see.
+void swapFilesOf(full::TrainingRecord& record) {
+    for (int square = 0; square < 64; ++square) {
+        if ((square & 7) < 4) std::swap(record.board[square], record.board[square ^ 7]);
+    }
+    if (record.epSquare != full::NO_SQ) record.epSquare ^= 7;
+}
+
 }  // namespace
 
 std::uint64_t positionKey(const PackedRecord& record) {
@@ -198,9 +208,10 @@ void sampleInputs(const full::TrainingRecord& record, const full::KingBuckets& b
 }
 
 bool makeSample(const PackedRecord& record, const full::KingBuckets& buckets, const TargetMix& mix,
-                Sample& sample) {
+                Sample& sample, bool swapFiles) {
     full::TrainingRecord unpacked;
     if (!full::unpackRecord(record, unpacked)) return false;
+    if (swapFiles) swapFilesOf(unpacked);
     sampleInputs(unpacked, buckets, sample);
     const float result = static_cast<float>(unpacked.result + 1) / 2.0f;
     sample.target =

@@ -61,9 +61,10 @@ struct TargetMix {
     double scoreScale = 400;    // K
 };
 
-// False when the record cannot be read (which the loader has already dropped).
+// False when the record cannot be read (which the loader has already dropped). With
+// `swapFiles` the position's files a and h are swapped first.
 bool makeSample(const PackedRecord& record, const engine::full::KingBuckets& buckets,
-                const TargetMix& mix, Sample& sample);
+                const TargetMix& mix, Sample& sample, bool swapFiles = false);
 // The inputs of a record's position, without a target.
 void sampleInputs(const engine::full::TrainingRecord& record,
                   const engine::full::KingBuckets& buckets, Sample& sample);

@@ -237,8 +237,11 @@ double Trainer::trainEpoch(const std::vector<PackedRecord>& records, double lear
             Sample sample;
             for (std::size_t batch = 0; batch < batches; ++batch) {
                 for (std::size_t i = from; i < to; ++i) {
-                    const PackedRecord& record = records[order[batch * batchSize + i]];
-                    if (!makeSample(record, network_.buckets(), mix_, sample)) continue;
+                    const std::size_t at = batch * batchSize + i;
+                    // The order is new each epoch, so each position's half is too.
+                    const bool swapFiles = schedule_.swapFiles && (at & 1) != 0;
+                    const PackedRecord& record = records[order[at]];
+                    if (!makeSample(record, network_.buckets(), mix_, sample, swapFiles)) continue;
                     losses[t] +=
                         addSampleGradient(network_, sample, scale, gradient, scratch.data());
                 }

@@ -26,6 +26,10 @@ struct Schedule {
     double minimumGain = 0.001;
     int maxEpochs = 100;
     double maxMinutes = 0;  // 0: no limit
+    // Half of each epoch's positions, picked anew each epoch, with files a and h swapped: for
+    // a layout without mirrored views, which would otherwise learn each wing apart (the
+    // network sees no castling rights, so a position and its mirror score alike).
+    bool swapFiles = false;
     std::uint64_t seed = 1;
 };
 

@@ -379,7 +379,7 @@ TEST(XBoardDriverTest, MateByTheFrontEndIsFollowedByItsResultLine) {
         [](Referee& r) {
             for (const std::string& move : r.legalMoves())
                 if (r.mates(move)) return move;
-            return r.searchedMove(6);
+            return r.searchedMove(8);
         },
         200, errors);
     ASSERT_TRUE(referee.over());

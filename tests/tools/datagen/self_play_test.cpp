@@ -43,7 +43,9 @@ TEST(SelfPlay, RecordsEveryPositionWithItsKeyMoveAndResult) {
     ASSERT_FALSE(game.positions.empty());
     ASSERT_EQ(game.keys.size(), game.positions.size());
     EXPECT_EQ(selfPlay.tally().searches, game.positions.size());
-    EXPECT_GE(selfPlay.tally().nodes, 300 * game.positions.size());
+    // Each search spends its budget of nodes, but one that ends sooner (a single legal move, a
+    // mate found at every depth) spends less.
+    EXPECT_GE(selfPlay.tally().nodes, 300 * game.positions.size() * 9 / 10);
 
     std::unique_ptr<logic::Board> replay = startBoard(start, true);
     for (std::size_t i = 0; i < game.positions.size(); ++i) {

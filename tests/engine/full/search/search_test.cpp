@@ -255,7 +255,8 @@ TEST_F(FullSearchTest, ThePlayedLineHasAReplyWhenTheSearchStopsAfterAFailHigh) {
         std::string error;
         std::unique_ptr<logic::Board> board(logic::Board::fromFen(fen, nullptr, nullptr, &error));
         ASSERT_TRUE(board) << error;
-        engine::full::Search search(engine::full::builtInNetwork(), 4);
+        // By hand: which positions give such a stop must not hang on the network built in.
+        engine::full::Search search(nullptr, 4);
         std::string best;
         bool stop = false;
         korvalen::engine::SearchReport last;
