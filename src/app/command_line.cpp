@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "app/analyse_command.h"
 #include "app/console.h"
 #include "app/game.h"
 #include "app/input_reader.h"
@@ -26,6 +27,13 @@ void printHelp(std::ostream& out) {
         << "  bench [DEPTH]  search the bench positions with the full engine to DEPTH (default "
         << play::FULL_BENCH_DEPTH << ") and end\n"
         << "                 with the line \"N nodes M nps\" (N is the search's signature)\n"
+        << "  analyse GAME.pgn [--time MS] [--depth N] [--out FILE]\n"
+        << "                 search every position of the games in GAME.pgn with the full engine,\n"
+        << "                 MS milliseconds each (" << DEFAULT_ANALYSIS_MILLIS
+        << " by default), at most N plies deep; write the\n"
+        << "                 games with the engine's scores, ?!, ? and ?? where a move lost much\n"
+        << "                 and the better lines into FILE (GAME.analysed.pgn by default), and\n"
+        << "                 the score over each game into an SVG file beside it\n"
         << "  --version      print the version\n"
         << "  --help         print this help\n";
 }
@@ -81,6 +89,12 @@ int runCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
         return usageError(err, "bench DEPTH is a number from 1 to " +
                                    std::to_string(MOST_BENCH_DEPTH) + ", not '" + arguments[1] +
                                    "'");
+    }
+    if (first == "analyse") {
+        const std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
+        std::string refused;
+        if (std::optional<int> status = runAnalyse(rest, out, err, caps, refused)) return *status;
+        return usageError(err, refused);
     }
     if (first == "--help" || first == "--version" || first == "bench")
         return usageError(err, "unexpected argument '" + arguments[first == "bench" ? 2 : 1] + "'");

@@ -1,7 +1,7 @@
 #pragma once
 // The program's arguments: none starts the console as ever; --help and --version answer and
 // end; bench searches the bench positions, as distributed testing frameworks ask of every
-// engine they build.
+// engine they build; analyse looks at the games of a PGN file with the engine.
 #include <ostream>
 #include <string>
 #include <vector>
@@ -11,7 +11,8 @@
 namespace korvalen::app {
 
 // The one line of usage, also written to standard error after a wrong argument.
-inline constexpr const char* USAGE_LINE = "usage: korvalen [--help | --version | bench [DEPTH]]";
+inline constexpr const char* USAGE_LINE =
+    "usage: korvalen [--help | --version | bench [DEPTH] | analyse GAME.pgn [OPTIONS]]";
 // The exit status after an argument that is not understood.
 inline constexpr int USAGE_STATUS = 2;
 

@@ -57,6 +57,8 @@ std::unique_ptr<logic::Player> Game::makePlayer(Color color, bool human) const {
 void Game::init() {
     white_ = makePlayer(logic::WHITE, whiteIsHuman(mode_));
     black_ = makePlayer(logic::BLACK, blackIsHuman(mode_));
+    engineClock_.setUp(*white_);
+    engineClock_.setUp(*black_);
     board_ = std::make_unique<logic::Board>(white_.get(), black_.get());
     board_->setLog(log_);
     initialised_ = true;
@@ -131,6 +133,13 @@ void Game::setEngineStrength(const engine::Strength& strength) {
             static_cast<korvalen::play::CPUPlayer*>(player)->setStrength(strength);
 }
 
+void Game::setEngineClock(const EngineClock& clock) {
+    engineClock_ = clock;
+    if (!initialised_) return;
+    engineClock_.setUp(*white_);
+    engineClock_.setUp(*black_);
+}
+
 void Game::setLog(logic::Log log) {
     log_ = log;
     if (!initialised_) return;
@@ -152,7 +161,12 @@ bool Game::gameCommand(const std::string& text) {
         log_.error("korvalen:gameCommand called before init");
         return false;
     }
-    return player(board_->sideToMove)->play(text);
+    logic::Player* mover = player(board_->sideToMove);
+    if (!mover->isHuman()) {
+        if (std::optional<engine::SearchLimits> limits = engineClock_.limitsFor(*mover))
+            return static_cast<korvalen::play::CPUPlayer*>(mover)->playWithin(*limits);
+    }
+    return mover->play(text);
 }
 
 bool Game::isGameOver() {

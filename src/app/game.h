@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/engine_clock.h"
 #include "engine/book/opening_book.h"
 #include "engine/search_limits.h"
 #include "engine/strength.h"
@@ -55,6 +56,10 @@ public:
     // How well the engine's players play, now and in every later init; full strength until
     // it is set.
     void setEngineStrength(const engine::Strength& strength);
+    // How the engine's players take their time, now and in every later init: the players'
+    // clocks start again under it. The program's own clock until it is set.
+    void setEngineClock(const EngineClock& clock);
+    const EngineClock& engineClock() const { return engineClock_; }
     // Where the game, its board and its players write their diagnostic lines, now and in
     // every later init; on until it is set.
     void setLog(logic::Log log);
@@ -107,6 +112,7 @@ private:
     int engineDepth_;
     std::function<bool()> engineStopPoll_;
     engine::Strength engineStrength_;
+    EngineClock engineClock_;
     logic::Log log_;
     engine::book::OpeningBook book_;
     std::unique_ptr<logic::Player> white_;

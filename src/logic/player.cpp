@@ -15,10 +15,22 @@ void Player::startClock() {
 void Player::stopClock() {
     holdClock();
     ++movesMade_;
-    if (remainingTime_ > 0 && movesMade_ % movesPerControl_ == 0) {
+    if (remainingTime_ > 0 && completesControl()) {
         remainingTime_ += controlTime_;
         ++controlsAdded_;
     }
+    remainingTime_ += increment_;
+}
+
+void Player::setTimeControl(int moves, int seconds, int increment) {
+    movesPerControl_ = moves;
+    controlTime_ = seconds;
+    increment_ = increment;
+    remainingTime_ = seconds;
+    movesMade_ = 0;
+    controlsAdded_ = 0;
+    // A running clock counts from now.
+    if (clockRunning_) clockStart_ = static_cast<int>(wallSeconds());
 }
 
 void Player::holdClock() {
@@ -31,7 +43,8 @@ void Player::holdClock() {
 // one; so the move that completed control n earned it exactly when n additions were made.
 void Player::retractMove() {
     if (movesMade_ == 0) return;
-    if (movesMade_ % movesPerControl_ == 0 && controlsAdded_ == movesMade_ / movesPerControl_) {
+    remainingTime_ -= increment_;
+    if (completesControl() && controlsAdded_ == movesMade_ / movesPerControl_) {
         remainingTime_ -= controlTime_;
         --controlsAdded_;
     }
@@ -44,6 +57,7 @@ void Player::takeClockOf(const Player& other) {
     clockStart_ = other.clockStart_;
     clockRunning_ = other.clockRunning_;
     movesPerControl_ = other.movesPerControl_;
+    increment_ = other.increment_;
     movesMade_ = other.movesMade_;
     controlsAdded_ = other.controlsAdded_;
 }

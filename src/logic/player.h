@@ -1,6 +1,7 @@
 #pragma once
 // One side of a game: its colour, the board it plays on and a chess clock in whole seconds
-// under the program's own time control (more time after each control only while time remains).
+// under the program's own time control, or one a person sets (more time after each control
+// only while time remains, and an increment after every move).
 #include <string>
 
 #include "logic/log.h"
@@ -41,6 +42,10 @@ public:
     // A move of this side was taken back: it no longer counts, and the time its control earned
     // goes with it. The time it took stays used.
     void retractMove();
+    // From now on `moves` moves (0: all the rest of the game) in `seconds`, and `increment`
+    // seconds added after every move: the clock starts again with the control's time, and the
+    // moves made so far no longer count.
+    void setTimeControl(int moves, int seconds, int increment);
     // This side's clock as the other player left it, running or not: another player takes
     // over a side in the middle of a game.
     void takeClockOf(const Player& other);
@@ -48,8 +53,14 @@ public:
     int remainingTime() const { return remainingTime_; }
     int movesMade() const { return movesMade_; }
     int movesPerControl() const { return movesPerControl_; }
+    int increment() const { return increment_; }
 
 private:
+    // Whether the last move counted ended a control.
+    bool completesControl() const {
+        return movesPerControl_ > 0 && movesMade_ % movesPerControl_ == 0;
+    }
+
     Board* board_ = nullptr;
     Log log_;
     Color color_;
@@ -58,6 +69,7 @@ private:
     int clockStart_ = 0;
     bool clockRunning_ = false;
     int movesPerControl_ = CONTROL_MOVES;
+    int increment_ = 0;
     int movesMade_ = 0;
     // How many controls have earned their addition so far.
     int controlsAdded_ = 0;

@@ -49,18 +49,26 @@ int CPUPlayer::budgetSeconds(int movesMade, int remainingTime) {
 }
 
 bool CPUPlayer::play(std::string /*text*/) {
+    SearchLimits limits;
+    limits.maxDepth = maxDepth_;
+    return playMove(limits, budgetSeconds(movesMade(), remainingTime()) * std::int64_t{1000}, true);
+}
+
+bool CPUPlayer::playWithin(const SearchLimits& limits) {
+    SearchLimits held = limits;
+    held.maxDepth = std::min(held.maxDepth, maxDepth_);
+    return playMove(held, held.hardMillis, false);
+}
+
+bool CPUPlayer::playMove(const SearchLimits& limits, std::int64_t timerMillis, bool timerLimits) {
     logic::Board* board = this->board();
     if (board == nullptr || board->sideToMove != color()) return false;
     try {
-        timer_.start(budgetSeconds(movesMade(), remainingTime()));
+        timer_.startMillis(timerMillis);
         if (board->inCheck(color())) log().info("I am in check, gotta do smth!");
 
         logic::Move* move = useBook_ ? bookMove(*board) : nullptr;
-        if (move == nullptr) {
-            SearchLimits limits;
-            limits.maxDepth = maxDepth_;
-            move = runSearch(*board, limits, &timer_);
-        }
+        if (move == nullptr) move = runSearch(*board, limits, timerLimits ? &timer_ : nullptr);
         if (move == nullptr) return false;
 
         move->execute(*board);

@@ -43,6 +43,10 @@ public:
     // ignored. False when this side is not to move or has no legal move.
     bool play(std::string text) override;
 
+    // Plays as `play` does, the search within these limits instead of the clock's budget (the
+    // player's depth limit holds them too): the move of a clock that a person set.
+    bool playWithin(const SearchLimits& limits);
+
     // Seconds to think: (movesMade + 1) * remainingTime / 100, truncated toward zero, so from
     // 1% of the remaining time on the first move up to all of it on the hundredth.
     static int budgetSeconds(int movesMade, int remainingTime);
@@ -105,6 +109,9 @@ private:
 
     // The book's move for the position as the matching generated legal move, or nullptr.
     logic::Move* bookMove(logic::Board& board) const;
+    // The book's move or the search's within the limits, played; the timer runs for
+    // `timerMillis` and is the search's deadline when `timerLimits` is set.
+    bool playMove(const SearchLimits& limits, std::int64_t timerMillis, bool timerLimits);
     std::unique_ptr<engine::Searcher> makeSearcher() const;
     logic::Move* runSearch(logic::Board& board, const SearchLimits& limits,
                            const logic::Timer* deadline);

@@ -16,13 +16,17 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const char* const USAGE_LINE = "usage: korvalen [--help | --version | bench [DEPTH]]\n";
+const char* const USAGE_LINE =
+    "usage: korvalen [--help | --version | bench [DEPTH] | analyse GAME.pgn [OPTIONS]]\n";
 
 TEST(CommandLine, HelpAndVersionAnswerOnStandardOutput) {
     test::ProgramResult help = test::runProgram(KORVALEN_BINARY, "", {"--help"});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_EQ(help.out.rfind(USAGE_LINE, 0), 0u) << help.out;
     EXPECT_NE(help.out.find("bench [DEPTH]"), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("analyse GAME.pgn [--time MS] [--depth N] [--out FILE]"),
+              std::string::npos)
+        << help.out;
     EXPECT_EQ(help.err, "");
     test::ProgramResult version = test::runProgram(KORVALEN_BINARY, "", {"--version"});
     EXPECT_EQ(version.exitCode, 0);

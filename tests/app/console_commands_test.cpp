@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "app/pgn_reader.h"
 #include "logic/board.h"
 #include "logic/move.h"
+#include "support/chess_js.h"
 #include "support/console_text.h"
 #include "support/program.h"
 #include "support/temp_folder.h"
@@ -67,8 +69,8 @@ TEST(ConsoleCommands, HelpListsEveryCommandAndTheMoveSyntax) {
     const std::string help =
         r.out.substr(from, r.out.size() - from - movePrompt.size() - 1 - after.size());
     std::vector<std::string> helpLines = test::outputLines(help);
-    for (const std::string word :
-         {"help", "undo", "hint", "fen", "pgn [FILE]", "level N", "quit"}) {
+    for (const std::string word : {"help", "undo", "hint", "fen", "pgn [FILE]", "analyse [MS]",
+                                   "level N", "time S", "time M N I", "quit"}) {
         EXPECT_EQ(std::count_if(helpLines.begin(), helpLines.end(),
                                 [&](const std::string& line) { return line.starts_with(word); }),
                   1)
@@ -203,6 +205,82 @@ TEST(ConsoleCommands, LevelOutsideOneToTwentyIsRefusedInOneLine) {
     }
 }
 
+TEST(ConsoleCommands, TimeSetsTheEnginesClockAndTheGameGoesOn) {
+    ProgramResult r =
+        run("hc\ntime\ntime 2\nh2h4\nfen\ntime 40 5 0\ntime   0 0:30 2 \ntime\nquit\n");
+    const std::string start = gameStart(r.out, "Human Vs CPU") + Grid().picture();
+    EXPECT_TRUE(r.out.starts_with(
+        start + answered("The engine's clock: 40 moves in 5 minutes, as the program keeps it.\n") +
+        answered("The engine thinks 2 seconds a move.\n") + movePrompt + "\n"))
+        << r.out;
+    const std::string suddenDeath =
+        "The engine's clock: the whole game in 30 seconds, 2 seconds added a move.\n";
+    EXPECT_TRUE(r.out.ends_with(answered("The engine's clock: 40 moves in 5 minutes.\n") +
+                                answered(suddenDeath) + answered(suddenDeath) + movePrompt + "\n"))
+        << r.out;
+    // The engine answered h2h4 under its clock: white is on move again.
+    EXPECT_NE(r.out.find("/7P/"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(" w KQkq - "), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("Invalid move."), std::string::npos);
+    EXPECT_EQ(r.exitCode, 0);
+}
+
+TEST(ConsoleCommands, TimeRefusesWhatItCannotSetInOneLine) {
+    const std::string refusal =
+        "The clock is set by time SECONDS (for each move) or time MOVES MINUTES INCREMENT (0 "
+        "moves: the whole game); it stays as it was.\n";
+    for (const std::string command :
+         {"time 0", "time -1", "time x", "time 2.5", "time 86401", "time 40 5", "time 40 5 0 1",
+          "time 40 0 0", "time 40 5:60 0", "time 40 :30 0", "time 40 5: 0", "time 1001 5 0",
+          "time 40 5 3601", "time 40 -5 0", "time e2e4"}) {
+        ProgramResult r = run("hh\n" + command + "\ntime\nquit\n");
+        EXPECT_EQ(r.out, gameStart(r.out, "Human Vs Human") + Grid().picture() + answered(refusal) +
+                             answered("The engine's clock: 40 moves in 5 minutes, as the program "
+                                      "keeps it.\n") +
+                             movePrompt + "\n")
+            << command;
+    }
+}
+
+TEST(ConsoleCommands, AnalyseMarksTheGameSoFarAndTheGameGoesOn) {
+    ProgramResult r = run("hh\nanalyse\nf2f3\ne7e5\ng2g4\nanalyse 50\nfen\nquit\n");
+    const std::string start = gameStart(r.out, "Human Vs Human") + Grid().picture();
+    EXPECT_TRUE(r.out.starts_with(start + answered("No move to analyse yet.\n") + movePrompt))
+        << r.out;
+    const std::string begun = answered("Analysing the 4 positions of the game, 50 ms each.\n");
+    const std::size_t at = r.out.find(begun);
+    ASSERT_NE(at, std::string::npos) << r.out;
+    const std::string answer = r.out.substr(at + begun.size());
+    std::string oneLine = answer;
+    std::replace(oneLine.begin(), oneLine.end(), '\n', ' ');
+    // The pawn that opens the way to the mate, marked, with a better line.
+    EXPECT_NE(oneLine.find("2. g4?? {-M1/3} (2. "), std::string::npos) << answer;
+    EXPECT_NE(answer.find("[Annotator \"KorVALEN 0.2b\"]\n"), std::string::npos) << answer;
+    EXPECT_NE(answer.find("; Black: 0 inaccuracies, 0 mistakes, 0 blunders.\n" + movePrompt),
+              std::string::npos)
+        << answer;
+    // The record reads back as the game, which goes on.
+    app::PgnError error;
+    const auto games = app::readPgn(answer.substr(0, answer.find("\nWhite |")), error);
+    ASSERT_TRUE(games) << error.line << ": " << error.message << "\n" << answer;
+    EXPECT_EQ(games->front().moves, (std::vector<std::string>{"f2f3", "e7e5", "g2g4"}));
+    EXPECT_TRUE(r.out.ends_with(
+        answered("rnbqkbnr/pppp1ppp/8/4p3/6P1/5P2/PPPPP2P/RNBQKBNR b KQkq g3 0 2\n") + movePrompt +
+        "\n"))
+        << r.out;
+    EXPECT_EQ(r.err, "");
+}
+
+TEST(ConsoleCommands, AnalyseRefusesATimeItCannotUse) {
+    const std::string refusal =
+        "The analysis takes the milliseconds for each position, from 1 "
+        "to 86400000 (1000 without a number).\n";
+    for (const std::string command : {"analyse 0", "analyse x", "analyse 5 6", "analyse -5"}) {
+        ProgramResult r = run("hh\ne2e4\n" + command + "\nquit\n");
+        EXPECT_TRUE(r.out.ends_with(answered(refusal) + movePrompt + "\n")) << command << r.out;
+    }
+}
+
 // A short game with each kind of SAN: en passant, a promotion to a knight, castling on both
 // sides, a check and a knight move told apart by its file.
 const std::vector<std::string> SAN_GAME{"e2e4", "d7d5",  "e4e5", "f7f5", "e5f6", "b8c6", "f6g7",
@@ -244,30 +322,6 @@ TEST(ConsoleCommands, PgnWritesTheGameSoFarToTheScreen) {
     EXPECT_NE(ch.out.find("[White \"KorVALEN\"]\n[Black \"Human\"]\n"), std::string::npos);
 }
 
-// The final position of the PGN file as chess.js reads it, or why it could not be asked.
-struct ReaderAnswer {
-    bool available = false;
-    std::string fen;
-    std::string detail;
-};
-
-ReaderAnswer readWithChessJs(const std::string& pgnPath) {
-    const std::string matchTools = KORVALEN_SOURCE_DIR "/tools/match";
-    if (!std::filesystem::exists(matchTools + "/node_modules/chess.js/package.json"))
-        return {false, "", "chess.js is not installed: (cd tools/match && npm ci)"};
-    const std::string program =
-        "import('chess.js').then(({Chess}) => {"
-        "  const game = new Chess();"
-        "  game.loadPgn(require('fs').readFileSync(process.argv[1], 'utf8'), {strict: true});"
-        "  console.log(game.fen());"
-        "}).catch((e) => { console.log('refused: ' + e.message); process.exit(1); });";
-    ProgramResult r =
-        runProgram("/usr/bin/env", "", {"node", "-e", program, pgnPath}, 60s, matchTools);
-    if (r.exitCode == 127) return {false, "", "node is not installed"};
-    std::string fen = r.out.substr(0, r.out.find('\n'));
-    return {true, fen, r.out + r.err};
-}
-
 TEST(ConsoleCommands, PgnIntoAFileThatAnotherReaderAccepts) {
     test::TempFolder folder;
     ASSERT_FALSE(folder.path().empty());
@@ -279,7 +333,7 @@ TEST(ConsoleCommands, PgnIntoAFileThatAnotherReaderAccepts) {
     EXPECT_EQ(r.err, "");
     // The same record as on the screen.
     EXPECT_NE(r.out.find(saved + movePrompt), std::string::npos) << saved;
-    ReaderAnswer reader = readWithChessJs(path);
+    test::ReaderAnswer reader = test::readWithChessJs(path);
     if (!reader.available) GTEST_SKIP() << reader.detail;
     EXPECT_EQ(reader.fen, SAN_GAME_FEN) << reader.detail;
 }

@@ -1,4 +1,5 @@
-// Game records in PGN: the tags, the numbered SAN moves, the lines and the result.
+// Game records in PGN: the tags, the numbered SAN moves, the lines and the result, and what an
+// annotator adds: marks, comments and better lines as variations.
 #include "app/pgn.h"
 
 #include <gtest/gtest.h>
@@ -60,6 +61,35 @@ TEST(Pgn, TheRecordStopsBeforeAMoveThatIsNotLegal) {
     const std::string pgn =
         writePgn({"Human", "Human", "2007.05.03", "*"}, {"e2e4", "e7e5", "e4e5", "d7d5"});
     EXPECT_TRUE(pgn.ends_with("\n1. e4 e5 *\n\n")) << pgn;
+}
+
+TEST(Pgn, NotesFollowTheirMovesAndABlackMoveAfterThemIsNumberedAgain) {
+    PgnRecord record;
+    record.tags = {{"White", "A"}, {"Black", "B"}};
+    record.moves = {"e2e4", "e7e5", "d1h5", "b8c6", "f1c4", "g8f6", "h5f7"};
+    record.notes.resize(7);
+    record.notes[0].comment = "+0.30/12";
+    record.notes[5].mark = "??";
+    record.notes[5].comment = "+M1/9";
+    record.notes[5].variation = {"g7g6", "h5f3"};
+    record.notes[5].variationComment = "+0.50/9";
+    record.result = "1-0";
+    EXPECT_EQ(writePgn(record),
+              "[White \"A\"]\n[Black \"B\"]\n\n"
+              "1. e4 {+0.30/12} 1... e5 2. Qh5 Nc6 3. Bc4 Nf6?? {+M1/9} (3... g6 {+0.50/9} 4.\n"
+              "Qf3) 4. Qxf7# 1-0\n\n");
+}
+
+TEST(Pgn, AGameFromAPositionStartsWithItsMoveNumberAndSide) {
+    PgnRecord record;
+    record.startFen = "4k3/8/8/8/8/8/4P3/4K3 b - - 0 40";
+    record.moves = {"e8d7", "e2e4"};
+    record.notes = {{"", "", {"e8f7", "e2e3"}, "0.00/5"}};
+    EXPECT_TRUE(writePgn(record).ends_with("\n40... Kd7 (40... Kf7 {0.00/5} 41. e3) 41. e4 *\n\n"))
+        << writePgn(record);
+    // A brace inside a comment would end it early.
+    record.notes = {{"", "a } b", {}, ""}};
+    EXPECT_NE(writePgn(record).find("{a ) b}"), std::string::npos) << writePgn(record);
 }
 
 TEST(Pgn, TheDateIsWrittenWithDotsAndTwoDigitMonthsAndDays) {

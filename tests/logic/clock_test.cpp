@@ -241,5 +241,31 @@ TEST(ClockSources, RealClocksAreRestored) {
     EXPECT_GE(monotonicMillis(), first);
 }
 
+TEST_F(PlayerClock, AControlSetByAPersonStartsTheClockAgainAndAddsItsIncrement) {
+    PlainPlayer player(WHITE);
+    playMoves(player, 5, 1);
+    player.startClock();
+    fakeSeconds += 7;
+    player.setTimeControl(10, 60, 2);
+    EXPECT_EQ(player.remainingTime(), 60);
+    EXPECT_EQ(player.movesMade(), 0);
+    player.holdClock();  // the seconds before the control was set are not its
+    EXPECT_EQ(player.remainingTime(), 60);
+    playMoves(player, 9, 3);  // each move 3 seconds charged, 2 added
+    EXPECT_EQ(player.remainingTime(), 51);
+    playMoves(player, 1, 3);  // the tenth: the control's time and the increment
+    EXPECT_EQ(player.remainingTime(), 110);
+    player.retractMove();
+    EXPECT_EQ(player.remainingTime(), 48);
+    EXPECT_EQ(player.movesMade(), 9);
+    // The whole game in 30 seconds: no control ever adds.
+    player.setTimeControl(0, 30, 0);
+    playMoves(player, 100, 0);
+    EXPECT_EQ(player.remainingTime(), 30);
+    player.retractMove();
+    EXPECT_EQ(player.movesMade(), 99);
+    EXPECT_EQ(player.remainingTime(), 30);
+}
+
 }  // namespace
 }  // namespace korvalen::test

@@ -16,6 +16,7 @@ TEST(Tools, HelpGoesToStandardOutputWithStatusZero) {
         {KORVALEN_PERFT_BINARY, "usage: korvalen-perft "},
         {KORVALEN_BOOK_BINARY, "usage: korvalen-book "},
         {KORVALEN_BENCH_BINARY, "usage: korvalen-bench "},
+        {KORVALEN_DATAGEN_BINARY, "usage: korvalen-datagen "},
     };
     for (const auto& [tool, usage] : tools) {
         test::ProgramResult r = test::runProgram(tool, "", {"--help"});

@@ -1,287 +1,240 @@
 // korvalen-datagen: training data from self-play games of the full engine. Each thread plays
 // its own games with its own single-threaded search and a small table; every searched
-// position is appended to FILE in the record format of engine/full/training/training_data.h, with
-// the search's score, the move played and the game's result.
+// position is appended to the file in the record format of engine/full/training/training_data.h,
+// with the search's score, the move played and the game's result, unless the run wrote the
+// position before. The file is --out, or a new file of the data store (store.h) with a line
+// of its manifest. tools/datagen/README.md tells the options; the usage line sums them up.
 //
-//   korvalen-datagen --out FILE [--games N | --positions N] [--nodes N] [--threads N]
-//                    [--seed N] [--openings FILE.epd] [--random-plies N] [--hash MB] [--append]
-//                    [--network FILE.nnue]
-//
-// The games are searched with the built-in network, or with the network of --network.
-// Without --openings the games start from the initial position with a few random plies;
-// with it each game starts from a random line of the file and fewer random plies. The same
-// seed gives the same openings. Progress and the final throughput go to standard error.
-#include <atomic>
-#include <chrono>
+// Progress goes to standard error every 30 seconds and at the end: positions a second, and how
+// much of the threads' time their searches had (the ratio of the data rate to the search's own
+// speed). SIGINT or SIGTERM ends the run early: the games in play are dropped, what was
+// written is kept and recorded, and the status is 0; a second signal ends it at once.
+#include <csignal>
 #include <cstdio>
-#include <fstream>
-#include <mutex>
-#include <optional>
-#include <sstream>
-#include <string>
+#include <ctime>
+#include <filesystem>
 #include <thread>
 #include <vector>
 
+#include "build_id.h"
+#include "engine/book/location.h"
+#include "engine/book/opening_book.h"
 #include "engine/full/nnue/built_in_network.h"
-#include "logic/number_text.h"
-#include "self_play.h"
+#include "generator.h"
+#include "options.h"
+#include "starts.h"
+#include "store.h"
 
 namespace {
 
-using korvalen::datagen::GameEnd;
-using korvalen::datagen::GameRecord;
-using korvalen::datagen::SelfPlay;
-using korvalen::datagen::SelfPlaySettings;
+using namespace korvalen::datagen;
 
-constexpr const char* START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 constexpr int PROGRESS_SECONDS = 30;
 
-struct Options {
-    std::string out;
-    std::string openings;
-    std::string network;  // empty: the built-in one
-    std::uint64_t games = 0;
-    std::uint64_t positions = 0;
-    int threads = 1;
-    std::uint64_t seed = 1;
-    std::size_t hashMegabytes = 2;
-    bool append = false;
-    SelfPlaySettings play;
-};
+std::atomic<bool> stopRequested{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
 
-void usage() {
-    std::fprintf(stderr,
-                 "usage: korvalen-datagen --out FILE [--games N | --positions N] [--nodes N]\n"
-                 "       [--threads N] [--seed N] [--openings FILE.epd] [--random-plies N]\n"
-                 "       [--hash MB] [--append] [--network FILE.nnue]\n");
+extern "C" void requestStop(int) {
+    stopRequested = true;
 }
 
-std::optional<Options> parseOptions(int argc, char** argv) {
-    Options options;
-    for (int i = 1; i < argc; ++i) {
-        const std::string name = argv[i];
-        if (name == "--append") {
-            options.append = true;
-            continue;
-        }
-        if (i + 1 >= argc) return std::nullopt;
-        const std::string value = argv[++i];
-        const auto number = [&](std::int64_t low, std::int64_t high) {
-            return korvalen::logic::readNumber(value, {low, high});
-        };
-        std::optional<std::int64_t> read = 0;
-        if (name == "--out") {
-            options.out = value;
-        } else if (name == "--openings") {
-            options.openings = value;
-        } else if (name == "--network") {
-            options.network = value;
-        } else if (name == "--games") {
-            read = number(1, 1'000'000'000);
-            options.games = static_cast<std::uint64_t>(read.value_or(0));
-        } else if (name == "--positions") {
-            read = number(1, 4'000'000'000);
-            options.positions = static_cast<std::uint64_t>(read.value_or(0));
-        } else if (name == "--nodes") {
-            read = number(100, 100'000'000);
-            options.play.nodes = static_cast<std::uint64_t>(read.value_or(0));
-        } else if (name == "--threads") {
-            read = number(1, 256);
-            options.threads = static_cast<int>(read.value_or(1));
-        } else if (name == "--seed") {
-            read = number(0, 1'000'000'000'000);
-            options.seed = static_cast<std::uint64_t>(read.value_or(0));
-        } else if (name == "--random-plies") {
-            read = number(0, 40);
-            options.play.randomPlies = static_cast<int>(read.value_or(0));
-        } else if (name == "--hash") {
-            read = number(1, 4096);
-            options.hashMegabytes = static_cast<std::size_t>(read.value_or(1));
-        } else {
-            return std::nullopt;
-        }
-        if (!read) return std::nullopt;
-    }
-    if (options.out.empty() || (options.games == 0 && options.positions == 0)) return std::nullopt;
-    return options;
+void stopOnSignals() {
+    struct sigaction action {};
+    action.sa_handler = requestStop;
+    // The second signal has its usual effect.
+    action.sa_flags = SA_RESETHAND;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
 }
 
-// The placements of an EPD file, each made a FEN.
-std::vector<std::string> readOpenings(const std::string& path) {
-    std::vector<std::string> fens;
-    std::ifstream in(path);
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream fields(line);
-        std::string placement, side, castling, ep;
-        if (fields >> placement >> side >> castling >> ep)
-            fens.push_back(placement + ' ' + side + ' ' + castling + ' ' + ep + " 0 1");
-    }
-    return fens;
+int failWith(const std::string& message) {
+    std::fprintf(stderr, "%s\n", message.c_str());
+    return 1;
 }
 
-std::uint64_t mixed(std::uint64_t value) {
-    value += 0x9e3779b97f4a7c15ULL;
-    value = (value ^ (value >> 30)) * 0xbf58476d1ce4e5b9ULL;
-    value = (value ^ (value >> 27)) * 0x94d049bb133111ebULL;
-    return value ^ (value >> 31);
-}
-
-struct Totals {
-    std::atomic<std::uint64_t> nextGame{0};
-    std::atomic<std::uint64_t> games{0};
-    std::atomic<std::uint64_t> positions{0};
-    std::atomic<std::uint64_t> ends[4] = {};
-    std::atomic<std::uint64_t> whiteWins{0};
-    std::atomic<std::uint64_t> blackWins{0};
-    std::atomic<bool> failed{false};
-};
-
-class Generator {
-public:
-    Generator(const Options& options, std::vector<std::string> openings,
-              std::shared_ptr<const korvalen::engine::full::Network> network)
-        : options_(options),
-          openings_(std::move(openings)),
-          network_(std::move(network)),
-          writer_(options.out, options.append) {}
-
-    bool isOpen() const { return writer_.isOpen(); }
-    const Totals& totals() const { return totals_; }
-
-    // One thread's games, until the games or positions asked for are made.
-    void playGames() {
-        SelfPlay selfPlay(options_.play, options_.hashMegabytes, network_);
-        while (!finished()) {
-            const std::uint64_t index = totals_.nextGame++;
-            if (options_.games != 0 && index >= options_.games) break;
-            std::mt19937_64 random(mixed(options_.seed * 0x100000001b3ULL + index));
-            // Until an opening holds a game worth playing.
-            GameRecord game;
-            while (game.positions.empty() && !finished())
-                game = playOne(selfPlay, random);
-            save(game);
-        }
-    }
-
-    bool finished() const {
-        return totals_.failed ||
-               (options_.positions != 0 && totals_.positions >= options_.positions);
-    }
-
-private:
-    GameRecord playOne(SelfPlay& selfPlay, std::mt19937_64& random) {
-        const int base = options_.play.randomPlies;
-        if (openings_.empty()) {
-            const int plies = base < 2 ? base : base - 2 + static_cast<int>(random() % 4);
-            return selfPlay.play(START_FEN, plies, random);
-        }
-        const std::string& fen = openings_[random() % openings_.size()];
-        return selfPlay.play(fen, base / 4 + static_cast<int>(random() % 3), random);
-    }
-
-    void save(const GameRecord& game) {
-        if (game.positions.empty()) return;
-        std::lock_guard<std::mutex> lock(writing_);
-        for (const korvalen::engine::full::TrainingRecord& record : game.positions) {
-            if (!writer_.write(record)) totals_.failed = true;
-        }
-        totals_.positions += game.positions.size();
-        ++totals_.games;
-        ++totals_.ends[static_cast<int>(game.end)];
-        if (game.whiteResult > 0) ++totals_.whiteWins;
-        if (game.whiteResult < 0) ++totals_.blackWins;
-    }
-
-    const Options& options_;
-    const std::vector<std::string> openings_;
-    const std::shared_ptr<const korvalen::engine::full::Network> network_;
-    korvalen::engine::full::TrainingWriter writer_;
-    std::mutex writing_;
-    Totals totals_;
-};
-
-void printTotals(const Totals& totals, double seconds, int threads, const char* what) {
-    const std::uint64_t games = totals.games;
-    const std::uint64_t positions = totals.positions;
-    const double rate = seconds > 0 ? positions / seconds : 0;
-    std::fprintf(stderr,
-                 "%s: %llu games, %llu positions in %.0f s: %.0f positions/s, %.0f per thread; "
-                 "white %llu, draws %llu, black %llu; ended by rules %llu, adjudicated won %llu, "
-                 "drawn %llu, by length %llu\n",
-                 what, static_cast<unsigned long long>(games),
-                 static_cast<unsigned long long>(positions), seconds, rate, rate / threads,
-                 static_cast<unsigned long long>(totals.whiteWins.load()),
-                 static_cast<unsigned long long>(games - totals.whiteWins - totals.blackWins),
-                 static_cast<unsigned long long>(totals.blackWins.load()),
-                 static_cast<unsigned long long>(totals.ends[0].load()),
-                 static_cast<unsigned long long>(totals.ends[1].load()),
-                 static_cast<unsigned long long>(totals.ends[2].load()),
-                 static_cast<unsigned long long>(totals.ends[3].load()));
-}
-
-// The network of --network, or the built-in one; nullptr, told, when the file is refused.
-std::shared_ptr<const korvalen::engine::full::Network> chosenNetwork(const std::string& file) {
+// The network of --network, or the built-in one; nullptr with `problem` when the file is
+// refused.
+std::shared_ptr<const korvalen::engine::full::Network> chosenNetwork(const std::string& file,
+                                                                     std::string& problem) {
     if (file.empty()) return korvalen::engine::full::builtInNetwork();
-    std::string problem;
-    std::shared_ptr<const korvalen::engine::full::Network> network =
-        korvalen::engine::full::loadNetworkFile(file, problem);
-    if (!network) std::fprintf(stderr, "the network %s %s\n", file.c_str(), problem.c_str());
-    return network;
+    return korvalen::engine::full::loadNetworkFile(file, problem);
+}
+
+void printTotals(const RunTotals& totals, double seconds, const char* what) {
+    const auto count = [](std::uint64_t value) { return static_cast<unsigned long long>(value); };
+    const SearchTally& searches = totals.searches;
+    const double rate = seconds > 0 ? totals.positions / seconds : 0;
+    const double perThread = totals.threadSeconds > 0 ? totals.positions / totals.threadSeconds : 0;
+    const double nodesPerPosition =
+        searches.searches > 0 ? static_cast<double>(searches.nodes) / searches.searches : 0;
+    const double searchSpeed = searches.seconds > 0 ? searches.nodes / searches.seconds : 0;
+    const double ratio = searchSpeed > 0 ? perThread * nodesPerPosition / searchSpeed : 0;
+    std::fprintf(stderr,
+                 "%s: %llu games, %llu positions (%llu quiet, %llu duplicates dropped) in %.0f s: "
+                 "%.0f positions/s, %.0f per thread; %.0f nodes a position, %.0f nodes/s a "
+                 "thread in search: ratio %.3f; white %llu, draws %llu, black %llu; ended by "
+                 "rules %llu, adjudicated won %llu, drawn %llu, by length %llu",
+                 what, count(totals.games), count(totals.positions), count(totals.quiet),
+                 count(totals.duplicates), seconds, rate, perThread, nodesPerPosition, searchSpeed,
+                 ratio, count(totals.whiteWins),
+                 count(totals.games - totals.whiteWins - totals.blackWins), count(totals.blackWins),
+                 count(totals.ends[0]), count(totals.ends[1]), count(totals.ends[2]),
+                 count(totals.ends[3]));
+    if (totals.ends[4] != 0) std::fprintf(stderr, ", by tables %llu", count(totals.ends[4]));
+    std::fprintf(stderr, "\n");
+}
+
+struct Output {
+    std::string path;
+    std::string folder;  // the store's, when the file is one of it
+    std::string name;
+};
+
+// The file the run writes: --out, or a new one in the store.
+std::optional<Output> chooseOutput(const Options& options, std::string& problem) {
+    if (!options.store) return Output{options.out, "", ""};
+    const std::string folder = storeFolder(options.storeDir);
+    if (folder.empty()) {
+        problem = std::string("no store folder: give --store-dir or set ") + STORE_VARIABLE +
+                  ", XDG_CACHE_HOME or HOME";
+        return std::nullopt;
+    }
+    if (!makeStoreFolder(folder, problem)) {
+        problem = "cannot make the store " + folder + ": " + problem;
+        return std::nullopt;
+    }
+    const std::optional<std::string> name =
+        createDataFile(folder, std::time(nullptr), options.seed);
+    if (!name) {
+        problem = "cannot make a file in the store " + folder;
+        return std::nullopt;
+    }
+    return Output{folder + "/" + *name, folder, *name};
+}
+
+ManifestEntry manifestEntry(const Options& options, const Output& output,
+                            const std::string& network, const RunTotals& totals, std::time_t date,
+                            double seconds) {
+    ManifestEntry entry;
+    entry.file = output.name;
+    entry.build = options.buildId.empty() ? buildId() : options.buildId;
+    entry.network = network;
+    entry.networkName = options.network.empty() ? "built-in" : options.network;
+    entry.nodes = options.play.nodes;
+    entry.starts = startMixText(options.starts.mix);
+    entry.randomPlies = options.starts.randomPlies;
+    entry.seed = options.seed;
+    entry.threads = options.threads;
+    entry.games = totals.games;
+    entry.positions = totals.positions;
+    entry.quiet = totals.quiet;
+    entry.duplicates = totals.duplicates;
+    entry.date = date;
+    entry.seconds = seconds;
+    entry.interrupted = stopRequested;
+    return entry;
+}
+
+// Plays the run's games on its threads, with progress every PROGRESS_SECONDS; the seconds the
+// run took.
+double playAll(Generator& generator, int threadCount) {
+    const auto start = std::chrono::steady_clock::now();
+    const auto elapsed = [&] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    std::vector<std::thread> threads;
+    std::atomic<int> running{threadCount};
+    for (int i = 0; i < threadCount; ++i)
+        threads.emplace_back([&] {
+            generator.playGames();
+            --running;
+        });
+    double nextProgress = PROGRESS_SECONDS;
+    while (running > 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        if (elapsed() >= nextProgress) {
+            generator.flush();
+            printTotals(generator.totals(), elapsed(), "so far");
+            nextProgress += PROGRESS_SECONDS;
+        }
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    return elapsed();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     korvalen::engine::full::builtInNetwork();
-    const std::optional<Options> options = parseOptions(argc, argv);
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]) == "--help") {
+            std::fputs(usageText(), stdout);
+            return 0;
+        }
+    std::string problem;
+    const std::optional<Options> options = parseOptions(argc, argv, problem);
     if (!options) {
-        usage();
+        if (!problem.empty()) std::fprintf(stderr, "%s\n", problem.c_str());
+        std::fputs(usageText(), stderr);
         return 2;
     }
-    std::vector<std::string> openings;
-    if (!options->openings.empty()) {
-        openings = readOpenings(options->openings);
-        if (openings.empty()) {
-            std::fprintf(stderr, "no openings in %s\n", options->openings.c_str());
-            return 1;
-        }
-    }
-    const std::shared_ptr<const korvalen::engine::full::Network> network =
-        chosenNetwork(options->network);
-    if (!network) return 1;
-    std::fprintf(stderr, "network %s\n", network->name.c_str());
-    Generator generator(*options, std::move(openings), network);
-    if (!generator.isOpen()) {
-        std::fprintf(stderr, "cannot write %s\n", options->out.c_str());
-        return 1;
-    }
 
-    const auto start = std::chrono::steady_clock::now();
-    std::vector<std::thread> threads;
-    std::atomic<int> running{options->threads};
-    for (int i = 0; i < options->threads; ++i)
-        threads.emplace_back([&] {
-            generator.playGames();
-            --running;
-        });
-    const auto elapsed = [&] {
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    };
-    double nextProgress = PROGRESS_SECONDS;
-    while (running > 0) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        if (elapsed() >= nextProgress) {
-            printTotals(generator.totals(), elapsed(), options->threads, "so far");
-            nextProgress += PROGRESS_SECONDS;
+    const std::shared_ptr<const korvalen::engine::full::Network> network =
+        chosenNetwork(options->network, problem);
+    if (!network) return failWith("the network " + options->network + " " + problem);
+    std::fprintf(stderr, "network %s\n", network->name.c_str());
+
+    korvalen::engine::book::OpeningBook book;
+    const bool bookStarts = mixHas(options->starts.mix, StartKind::BOOK);
+    const std::string bookPath =
+        options->book.empty() ? korvalen::engine::book::findBook() : options->book;
+    if (bookStarts && !book.load(bookPath, &problem))
+        return failWith("no book in " + bookPath + (problem.empty() ? "" : ": " + problem));
+
+    std::vector<std::string> openings;
+    if (mixHas(options->starts.mix, StartKind::OPENINGS)) {
+        int skipped = 0;
+        openings = readOpenings(options->openings, skipped);
+        if (openings.empty()) return failWith("no playable opening in " + options->openings);
+        if (skipped > 0)
+            std::fprintf(stderr, "%s: %d lines skipped, no playable position\n",
+                         options->openings.c_str(), skipped);
+    }
+    const StartMaker startMaker(options->starts, bookStarts ? &book : nullptr, std::move(openings));
+
+    const std::optional<Output> output = chooseOutput(*options, problem);
+    if (!output) return failWith(problem);
+    Generator generator(*options, startMaker, network, output->path, options->append,
+                        stopRequested);
+    if (!generator.isOpen()) return failWith("cannot write " + output->path);
+    if (!output->folder.empty()) std::fprintf(stderr, "writing %s\n", output->path.c_str());
+
+    stopOnSignals();
+    const std::time_t date = std::time(nullptr);
+    const double seconds = playAll(generator, options->threads);
+    const bool closed = generator.close();
+    const RunTotals totals = generator.totals();
+    if (!closed || !generator.failure().empty()) {
+        printTotals(totals, seconds, "stopped");
+        std::string note;
+        if (!output->folder.empty()) {
+            // A file of the store that the manifest does not know holds nothing worth keeping
+            // when it is empty.
+            std::error_code ignored;
+            if (std::filesystem::file_size(output->path, ignored) == 0) {
+                std::filesystem::remove(output->path, ignored);
+            } else {
+                note = " (" + output->path + " is not recorded in the store's manifest)";
+            }
         }
+        return failWith(generator.failure() + note);
     }
-    for (std::thread& thread : threads)
-        thread.join();
-    printTotals(generator.totals(), elapsed(), options->threads, "done");
-    if (generator.totals().failed) {
-        std::fprintf(stderr, "write error on %s\n", options->out.c_str());
-        return 1;
-    }
+    printTotals(totals, seconds, stopRequested ? "interrupted" : "done");
+    if (output->folder.empty()) return 0;
+    const std::string line =
+        manifestLine(manifestEntry(*options, *output, network->name, totals, date, seconds));
+    if (!appendManifestLine(output->folder, line, problem)) return failWith(problem);
     return 0;
 }

@@ -1,10 +1,10 @@
 #include "self_play.h"
 
+#include <chrono>
 #include <cstdlib>
 
 #include "engine/full/board/move_generator.h"
 #include "engine/full/score.h"
-#include "logic/board.h"
 #include "logic/move.h"
 
 namespace korvalen::datagen {
@@ -47,28 +47,13 @@ private:
     int quietPlies_ = 0;
 };
 
-// Plays random legal moves; false when the game ended on the way.
-bool playRandomPlies(logic::Board& board, int plies, std::mt19937_64& random) {
-    for (int i = 0; i < plies; ++i) {
-        logic::MoveList legal;
-        board.generateLegalMoves(legal, true);
-        if (legal.empty()) return false;
-        const std::size_t chosen = random() % legal.size();
-        for (std::size_t k = 0; k < legal.size(); ++k) {
-            if (k != chosen) delete legal[k];
-        }
-        legal[chosen]->execute(board);
-        board.pushMove(legal[chosen]);
-    }
-    return !board.isGameOver();
-}
-
+// The engine's move that the board's move is, castling and promotions included.
 CompactMove compactOf(const Position& position, const logic::Move& move) {
     engine::full::MoveList legal;
     engine::full::generateMoves(position, engine::full::MoveKinds::ALL, legal);
     const std::string text = move.toProtocolString();
     for (const engine::full::ScoredMove& entry : legal) {
-        if (entry.move.text() == text) return entry.move;
+        if (position.moveText(entry.move) == text) return entry.move;
     }
     return CompactMove();
 }
@@ -83,6 +68,10 @@ std::uint8_t flagsOf(const Position& position, CompactMove move, int score, bool
     return flags;
 }
 
+int whiteView(const Position& position, int score) {
+    return position.sideToMove() == engine::full::WHITE_SIDE ? score : -score;
+}
+
 }  // namespace
 
 SelfPlay::SelfPlay(const SelfPlaySettings& settings, std::size_t tableMegabytes,
@@ -91,19 +80,16 @@ SelfPlay::SelfPlay(const SelfPlaySettings& settings, std::size_t tableMegabytes,
       search_(std::move(network), tableMegabytes),
       position_(std::make_unique<Position>()) {}
 
-GameRecord SelfPlay::play(const std::string& startFen, int randomPlies, std::mt19937_64& random) {
+GameRecord SelfPlay::play(logic::Board& board, int startPly, const std::atomic<bool>& stop) {
     GameRecord game;
-    std::string error;
-    std::unique_ptr<logic::Board> board(logic::Board::fromFen(startFen, nullptr, nullptr, &error));
-    if (!board || !playRandomPlies(*board, randomPlies, random)) return game;
-
     search_.clearTable();
     engine::SearchLimits limits;
     limits.maxNodes = settings_.nodes;
     Adjudicator adjudicator(settings_);
-    for (int ply = randomPlies;; ++ply) {
-        if (board->isGameOver()) {
-            game.whiteResult = board->winner();
+    for (int ply = startPly;; ++ply) {
+        if (stop) return GameRecord{};
+        if (board.isGameOver()) {
+            game.whiteResult = board.winner();
             break;
         }
         if (ply >= settings_.maxPlies) {
@@ -111,8 +97,20 @@ GameRecord SelfPlay::play(const std::string& startFen, int randomPlies, std::mt1
             break;
         }
         Position& position = *position_;
-        position.setFromBoard(*board);
-        logic::Move* chosen = search_.run(*board, limits, nullptr);
+        position.setFromBoard(board);
+        if (tableProbe_) {
+            if (const std::optional<int> result = tableProbe_(position)) {
+                game.whiteResult = whiteView(position, *result);
+                game.end = GameEnd::TABLES;
+                break;
+            }
+        }
+        const auto searchStart = std::chrono::steady_clock::now();
+        logic::Move* chosen = search_.run(board, limits, nullptr);
+        tally_.seconds +=
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - searchStart).count();
+        ++tally_.searches;
+        tally_.nodes += search_.nodes();
         if (chosen == nullptr) break;
         const int score = search_.lastReport().centipawns;
         if (game.positions.empty() && std::abs(score) > settings_.openingScoreLimit) {
@@ -124,12 +122,12 @@ GameRecord SelfPlay::play(const std::string& startFen, int randomPlies, std::mt1
         record.move = compactOf(position, *chosen);
         record.flags = flagsOf(position, record.move, score, ply < settings_.openingPlies);
         game.positions.push_back(record);
-        chosen->execute(*board);
-        board->pushMove(chosen);
+        game.keys.push_back(position.key());
+        chosen->execute(board);
+        board.pushMove(chosen);
 
-        const int whiteScore = position.sideToMove() == engine::full::WHITE_SIDE ? score : -score;
         int whiteResult = 0;
-        if (adjudicator.decides(whiteScore, ply, whiteResult)) {
+        if (adjudicator.decides(whiteView(position, score), ply, whiteResult)) {
             game.whiteResult = whiteResult;
             game.end = whiteResult == 0 ? GameEnd::DRAW_ADJUDICATED : GameEnd::WIN_ADJUDICATED;
             break;

@@ -1,26 +1,28 @@
 #pragma once
-// One self-play game of the full engine for training data: a varied opening (a few random
-// legal plies from the initial position or from a given one), then a search of a fixed node
-// budget for every move, each searched position kept with the score, the move and, once the
-// game has ended, its result. Games are adjudicated to save time: a score past a bound for
-// some plies in a row wins, a score near zero for many plies late in the game draws.
+// One self-play game of the full engine for training data, from a start already on the board:
+// a search of a fixed node budget for every move, each searched position kept with its key,
+// the score, the move and, once the game has ended, its result. Games are adjudicated to save
+// time: a score past a bound for some plies in a row wins, a score near zero for many plies
+// late in the game draws, and endgame tables, when a prober is given, decide the positions
+// they hold.
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
-#include <random>
-#include <string>
+#include <optional>
 #include <vector>
 
 #include "engine/full/board/position.h"
 #include "engine/full/search/search.h"
 #include "engine/full/training/training_data.h"
+#include "logic/board.h"
 
 namespace korvalen::datagen {
 
 struct SelfPlaySettings {
     std::uint64_t nodes = 5000;
-    int randomPlies = 8;          // from the initial position; fewer from a given opening
     int openingPlies = 16;        // plies from the game's start marked FLAG_OPENING
-    int openingScoreLimit = 400;  // an opening scored beyond this is played no further
+    int openingScoreLimit = 400;  // a start scored beyond this is played no further
     int winScore = 1000;
     int winPlies = 6;
     int drawScore = 10;
@@ -30,13 +32,27 @@ struct SelfPlaySettings {
 };
 
 // How a game ended, for the summary.
-enum class GameEnd { RULES, WIN_ADJUDICATED, DRAW_ADJUDICATED, LENGTH };
+enum class GameEnd { RULES, WIN_ADJUDICATED, DRAW_ADJUDICATED, LENGTH, TABLES };
+inline constexpr int GAME_END_KINDS = 5;
 
 struct GameRecord {
     std::vector<engine::full::TrainingRecord> positions;
-    int whiteResult = 0;  // 1, 0, -1 from white's view
+    std::vector<std::uint64_t> keys;  // the position key of each record
+    int whiteResult = 0;              // 1, 0, -1 from white's view
     GameEnd end = GameEnd::RULES;
 };
+
+// The searches a game player made: how many, their nodes by the search's own count, and the
+// seconds spent inside them (set-up of each search included).
+struct SearchTally {
+    std::uint64_t searches = 0;
+    std::uint64_t nodes = 0;
+    double seconds = 0;
+};
+
+// The game's result from the side to move's view (1, 0, -1) when endgame tables hold the
+// position, nothing otherwise.
+using TableProbe = std::function<std::optional<int>(const engine::full::Position&)>;
 
 class SelfPlay {
 public:
@@ -44,14 +60,18 @@ public:
     SelfPlay(const SelfPlaySettings& settings, std::size_t tableMegabytes,
              std::shared_ptr<const engine::full::Network> network);
 
-    // Plays one game from `startFen` with the random plies that `random` draws. An empty
-    // record when the opening ended the game or was too one-sided.
-    GameRecord play(const std::string& startFen, int randomPlies, std::mt19937_64& random);
+    // Plays the game on from the board, `startPly` plies after its start. An empty record when
+    // the start was too one-sided, or when `stop` was set before the game ended.
+    GameRecord play(logic::Board& board, int startPly, const std::atomic<bool>& stop);
+    void setTableProbe(TableProbe probe) { tableProbe_ = std::move(probe); }
+    const SearchTally& tally() const { return tally_; }
 
 private:
     SelfPlaySettings settings_;
     engine::full::Search search_;
     std::unique_ptr<engine::full::Position> position_;
+    TableProbe tableProbe_;
+    SearchTally tally_;
 };
 
 }  // namespace korvalen::datagen

@@ -4,6 +4,7 @@ src/engine/full/training/training_data.h) into numpy arrays, for trainers in Pyt
     import training_data
     records = training_data.read("games.bin")        # a structured array, one row per record
     boards = training_data.boards(records)           # (n, 64) piece codes, 12 for an empty square
+    records = training_data.without_duplicates(records)  # each position once, across files too
 """
 import numpy as np
 
@@ -25,6 +26,7 @@ FLAG_PROMOTION = 4
 FLAG_OPENING = 8
 FLAG_MATE = 16
 NO_PIECE = 12
+KEY_SLICE = 1 << 22
 
 
 def read(path, count=-1, offset=0):
@@ -55,6 +57,32 @@ def boards(records):
     rows, squares = np.nonzero(bits)
     result[rows, squares] = nibbles[rows, order[rows, squares]]
     return result
+
+
+def position_keys(records):
+    """A 64-bit key of each record's position (placement, side to move, castling rights and
+    en-passant square; not the score, move or result): records of the same position have the
+    same key, others almost surely not. Computed a slice at a time, to keep memory low."""
+    if len(records) > KEY_SLICE:
+        return np.concatenate([position_keys(records[start:start + KEY_SLICE])
+                               for start in range(0, len(records), KEY_SLICE)])
+    raw = records.view(np.uint8).reshape(len(records), RECORD_DTYPE.itemsize)
+    words = [raw[:, start:start + 8].copy().view("<u8")[:, 0] for start in (0, 8, 16)]
+    words.append(raw[:, 30].astype(np.uint64) | (raw[:, 31].astype(np.uint64) << np.uint64(8)))
+    key = np.zeros(len(records), np.uint64)
+    with np.errstate(over="ignore"):
+        for index, word in enumerate(words):
+            mixed = (word + np.uint64(0x9E3779B97F4A7C15 * (index + 1) % (1 << 64))) \
+                * np.uint64(0xBF58476D1CE4E5B9)
+            mixed ^= mixed >> np.uint64(31)
+            key = (key ^ mixed) * np.uint64(0x94D049BB133111EB)
+    return key ^ (key >> np.uint64(29))
+
+
+def without_duplicates(records):
+    """The records with each position only once, at its first place."""
+    _, first = np.unique(position_keys(records), return_index=True)
+    return records[np.sort(first)]
 
 
 def quiet(records):

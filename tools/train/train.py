@@ -11,9 +11,10 @@ on what a score means. Weights are clipped during training so that the quantised
 and biases times QA = 255, output weights times QB = 256, output bias times QA * QB) fits the
 engine's 16-bit arithmetic.
 
-    /usr/bin/python3 tools/train/train.py train DATA... --out NET.nnue [--minutes 30] [--threads 4]
-                     [--epochs N] [--drop-epoch N] [--result-weight X] [--score-scale K]
-                     [--start NET.nnue.pt]
+    /usr/bin/python3 tools/train/train.py train [DATA...] [--store [DIR]] --out NET.nnue
+                     [--minutes 30] [--threads 4] [--epochs N] [--drop-epoch N]
+                     [--result-weight X] [--score-scale K] [--start NET.nnue.pt]
+                     [--store-network HASH] [--keep-duplicates]
     /usr/bin/python3 tools/train/train.py fixture DATA --out NET.nnue --outputs OUTPUTS.txt
     /usr/bin/python3 tools/train/train.py export NET.nnue.pt --out NET.nnue
 
@@ -21,7 +22,9 @@ engine's 16-bit arithmetic.
 `fixture` trains a small network for a few steps and writes, beside it, the float network's
 score of a few positions (one "FEN;centipawns" line each), which the engine's tests compare with
 its quantised inference. The records (src/engine/full/training/training_data.h) are read by
-tools/datagen/training_data.py.
+tools/datagen/training_data.py; `--store` adds the files of the data store's manifest
+(tools/datagen/store.py). A position that comes back, in one file or across files, is trained
+on once, with its first record, unless --keep-duplicates.
 """
 
 import argparse
@@ -35,6 +38,7 @@ import torch
 from torch import nn
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "datagen"))
+import store  # noqa: E402  (the data store's manifest)
 import training_data  # noqa: E402  (the one reader of the record format)
 
 INPUTS = 768
@@ -50,13 +54,32 @@ FEATURE_SLICE = 500_000
 BUCKETS = 8
 
 
-def read_records(paths):
-    """The quiet records of the files: training skips the ones datagen marked."""
+def read_records(paths, keep_duplicates=False):
+    """The quiet records of the files: training skips the ones datagen marked, and a position
+    that came back in another game or file counts once (its first record)."""
     parts = []
     for path in paths:
         records = training_data.read(path)
         parts.append(records[training_data.quiet(records)])
-    return np.concatenate(parts)
+    records = np.concatenate(parts)
+    if keep_duplicates:
+        return records
+    kept = training_data.without_duplicates(records)
+    print(f"{len(records) - len(kept)} duplicate positions dropped", flush=True)
+    return kept
+
+
+def data_files(args):
+    """The files named, and those of the data store with --store."""
+    files = list(args.data)
+    if args.store is not None:
+        folder = store.folder(args.store or None)
+        if folder is None:
+            sys.exit("no store folder: give --store DIR or set KORVALEN_TRAINING_STORE or HOME")
+        files += store.paths(folder, args.store_network or None)
+    if not files:
+        sys.exit("no data: name files or give --store")
+    return files
 
 
 def fitted_score_scale(records):
@@ -248,7 +271,7 @@ def learning_rate(args, epoch):
 def train(args):
     torch.set_num_threads(args.threads)
     torch.manual_seed(args.seed)
-    records = read_records(args.data)
+    records = read_records(data_files(args), args.keep_duplicates)
     if args.limit:
         records = records[: args.limit]
     print(f"{len(records)} positions after skipping the marked ones", flush=True)
@@ -335,7 +358,7 @@ def quantised_scores(path, stm, nstm, buckets):
 
 
 def fixture(args):
-    args.epochs, args.minutes, args.mirror = 8, 5, False
+    args.epochs, args.minutes, args.mirror, args.keep_duplicates = 8, 5, False, True
     model = train(args)
     stm, nstm, bucket = (torch.from_numpy(part.astype(np.int32)) for part in
                          features(fen_records(FIXTURE_FENS)))
@@ -351,8 +374,15 @@ def fixture(args):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("command", choices=["train", "fixture", "export"])
-    parser.add_argument("data", nargs="+",
+    parser.add_argument("data", nargs="*",
                         help="files of tools/datagen; export: the float weights NET.nnue.pt")
+    parser.add_argument("--store", nargs="?", const="", default=None, metavar="DIR",
+                        help="train on the files of the data store too (tools/datagen/store.py; "
+                        "its usual folder without DIR)")
+    parser.add_argument("--store-network", metavar="HASH",
+                        help="with --store: only the files of the network of this short hash")
+    parser.add_argument("--keep-duplicates", action="store_true",
+                        help="train on every record of a position that comes back")
     parser.add_argument("--out", required=True, help="the network file to write")
     parser.add_argument("--outputs", help="fixture: the file of float scores to write")
     parser.add_argument("--hidden", type=int, default=256)
@@ -375,6 +405,8 @@ def main():
                         help="train without positions mirrored from a to h")
     parser.add_argument("--seed", type=int, default=1)
     args = parser.parse_args()
+    if args.command != "train" and not args.data:
+        sys.exit(f"{args.command} needs a file")
     if args.command == "export":
         model = Network(args.hidden)
         model.load(args.data[0])

@@ -5,8 +5,8 @@
 #include <memory>
 #include <thread>
 
-#include "engine/full/eval/evaluation.h"
 #include "engine/full/board/position.h"
+#include "engine/full/eval/evaluation.h"
 #include "engine/full/training/training_data.h"
 #include "logic/board.h"
 
@@ -16,9 +16,6 @@ namespace {
 
 namespace full = engine::full;
 
-constexpr std::uint8_t SKIPPED = full::FLAG_IN_CHECK | full::FLAG_CAPTURE | full::FLAG_PROMOTION |
-                                 full::FLAG_OPENING | full::FLAG_MATE;
-
 std::vector<full::TrainingRecord> readQuiet(const std::vector<std::string>& files,
                                             std::size_t limit, int maxScore) {
     std::vector<full::TrainingRecord> kept;
@@ -26,7 +23,7 @@ std::vector<full::TrainingRecord> readQuiet(const std::vector<std::string>& file
         full::TrainingReader reader(file);
         if (!reader.isOpen()) std::fprintf(stderr, "cannot read %s\n", file.c_str());
         for (full::TrainingRecord record; reader.next(record);) {
-            if ((record.flags & SKIPPED) != 0 || std::abs(record.score) > maxScore) continue;
+            if (!record.isQuiet() || std::abs(record.score) > maxScore) continue;
             kept.push_back(record);
             if (limit != 0 && kept.size() >= limit) return kept;
         }

@@ -29,23 +29,6 @@ const char* const NETWORK_CHOICE = "network";
 const char* const HAND_WRITTEN_CHOICE = "hand-written";
 const char* const BUILT_IN_NETWORK = "built-in";
 
-// What a piece counts toward the material of the win/draw/loss model.
-int wdlMaterial(int kind) {
-    switch (kind) {
-        case logic::PAWN:
-            return 1;
-        case logic::KNIGHT:
-        case logic::BISHOP:
-            return 3;
-        case logic::ROOK:
-            return 5;
-        case logic::QUEEN:
-            return 9;
-        default:
-            return 0;
-    }
-}
-
 bool sameName(std::string_view a, std::string_view b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
         return std::tolower(static_cast<unsigned char>(x)) ==
@@ -437,12 +420,8 @@ void EngineSession::loadBook(bool tell) {
 std::optional<engine::full::WinDrawLoss> EngineSession::chancesOf(
     const engine::SearchReport& report) {
     if (!showWdl_) return std::nullopt;
-    int material = 0;
-    for (int square = 0; square < 64; ++square) {
-        const logic::Piece* piece = board().pieceOn(static_cast<logic::Square>(square));
-        if (piece != nullptr) material += wdlMaterial(piece->kindFlag());
-    }
-    return engine::full::winDrawLoss(report.centipawns, report.mateInMoves, material);
+    return engine::full::winDrawLoss(report.centipawns, report.mateInMoves,
+                                     engine::full::wdlMaterial(board()));
 }
 
 void EngineSession::setReporter(std::function<void(const engine::SearchReport&)> reporter) {

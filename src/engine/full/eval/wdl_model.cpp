@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/full/eval/wdl_parameters.h"
+#include "logic/board.h"
 
 namespace korvalen::engine::full {
 
@@ -21,7 +22,32 @@ int perMille(double chance) {
     return static_cast<int>(std::lround(1000 * chance));
 }
 
+int pieceMaterial(int kind) {
+    switch (kind) {
+        case logic::PAWN:
+            return 1;
+        case logic::KNIGHT:
+        case logic::BISHOP:
+            return 3;
+        case logic::ROOK:
+            return 5;
+        case logic::QUEEN:
+            return 9;
+        default:
+            return 0;
+    }
+}
+
 }  // namespace
+
+int wdlMaterial(const logic::Board& board) {
+    int material = 0;
+    for (int square = 0; square < 64; ++square) {
+        const logic::Piece* piece = board.pieceOn(static_cast<logic::Square>(square));
+        if (piece != nullptr) material += pieceMaterial(piece->kindFlag());
+    }
+    return material;
+}
 
 WinDrawLoss winDrawLoss(int centipawns, int mateInMoves, int material) {
     if (mateInMoves > 0) return {1000, 0, 0};

@@ -142,6 +142,14 @@ bool TrainingWriter::flush() {
     return file_ != nullptr && std::fflush(file_) == 0;
 }
 
+bool TrainingWriter::close() {
+    if (file_ == nullptr) return false;
+    const bool flushed = std::fflush(file_) == 0 && std::ferror(file_) == 0;
+    const bool closed = std::fclose(file_) == 0;
+    file_ = nullptr;
+    return flushed && closed;
+}
+
 TrainingReader::TrainingReader(const std::string& path) : file_(std::fopen(path.c_str(), "rb")) {}
 
 TrainingReader::~TrainingReader() {

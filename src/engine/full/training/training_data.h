@@ -19,7 +19,9 @@
 //                 -1 lost
 //   byte  29      flags: uint8, the TrainingFlag bits below
 //   byte  30      bit 0: black to move; bits 1-4: castling rights (white short, white long,
-//                 black short, black long); bits 5-7: 0
+//                 black short, black long; in a Chess960 position those of the outermost rook
+//                 on either side of the king, as X-FEN reads KQkq, unless a promoted rook
+//                 stands beyond it); bits 5-7: 0
 //   byte  31      en-passant square (0..63) when a pawn of the side to move can take on it,
 //                 else 64
 #include <array>
@@ -44,6 +46,10 @@ enum TrainingFlag : std::uint8_t {
     FLAG_OPENING = 8,    // one of the game's first plies
     FLAG_MATE = 16,      // the score is a mate score
 };
+// The flags of positions whose score says little about a static evaluation: training on
+// quiet positions skips them.
+inline constexpr std::uint8_t NOT_QUIET =
+    FLAG_IN_CHECK | FLAG_CAPTURE | FLAG_PROMOTION | FLAG_OPENING | FLAG_MATE;
 
 struct TrainingRecord {
     std::array<Piece, 64> board{};  // NO_PIECE on empty squares
@@ -57,6 +63,7 @@ struct TrainingRecord {
 
     bool operator==(const TrainingRecord&) const = default;
     bool has(TrainingFlag flag) const { return (flags & flag) != 0; }
+    bool isQuiet() const { return (flags & NOT_QUIET) == 0; }
 };
 
 // The position's placement, side, castling rights and en-passant square; score, move, result
@@ -70,7 +77,7 @@ PackedRecord packRecord(const TrainingRecord& record);
 // square or a side byte out of range.
 bool unpackRecord(const PackedRecord& bytes, TrainingRecord& record);
 
-// Appends records to a file; the file is closed when the writer goes.
+// Appends records to a file; the file is closed when the writer goes, unless close() did.
 class TrainingWriter {
 public:
     // `append` keeps what the file holds.
@@ -83,6 +90,8 @@ public:
     bool write(const TrainingRecord& record);
     // Puts what was written on the disk; false on a write error.
     bool flush();
+    // Flushes and closes the file; false on a write error, now or before.
+    bool close();
 
 private:
     std::FILE* file_ = nullptr;

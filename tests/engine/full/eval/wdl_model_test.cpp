@@ -1,8 +1,14 @@
 // The win/draw/loss model: per mille that sum to 1000, a win more likely and a loss less likely
-// the higher the score, at every amount of material; mates certain; an even score even.
+// the higher the score, at every amount of material; mates certain; an even score even; the
+// material counted as the model was fitted with it.
 #include "engine/full/eval/wdl_model.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "logic/board.h"
 
 namespace {
 
@@ -36,6 +42,16 @@ TEST(WinDrawLoss, AMateIsCertain) {
     const full::WinDrawLoss mated = full::winDrawLoss(-31990, -2, 20);
     EXPECT_EQ(mated.loss, 1000);
     EXPECT_EQ(mated.win, 0);
+}
+
+TEST(WinDrawLoss, MaterialCountsBothSidesKingsAside) {
+    const korvalen::logic::Board start(nullptr, nullptr);
+    EXPECT_EQ(full::wdlMaterial(start), full::WDL_FULL_MATERIAL);
+    std::string error;
+    std::unique_ptr<korvalen::logic::Board> ending(korvalen::logic::Board::fromFen(
+        "4k3/1n6/8/8/3b4/8/PPq5/R3K3 w - - 0 1", nullptr, nullptr, &error));
+    ASSERT_NE(ending, nullptr) << error;
+    EXPECT_EQ(full::wdlMaterial(*ending), 3 + 3 + 2 + 9 + 5);
 }
 
 }  // namespace
