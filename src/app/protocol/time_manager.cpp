@@ -32,8 +32,9 @@ std::int64_t reserveForLaterMoves(int movesToGo, std::int64_t overhead) {
 
 // Under sudden death, the share of the time ahead planned for a move, in ten-thousandths: a
 // fiftieth at the start, when the whole game lies ahead, growing with the plies played to a
-// little over a twentieth from the hundredth on, as strong engines spend it. The clock ahead
-// counts the increments of MOVE_HORIZON moves, which the start's share spreads it over.
+// little over a twentieth from the hundredth on, as the moves still to play become fewer. The
+// time ahead counts the increments of the next MOVE_HORIZON moves, over which the start's
+// share spreads it evenly.
 constexpr std::int64_t SHARE_AT_START = 200;
 constexpr std::int64_t SHARE_GROWTH_PER_TEN_PLIES = 25;
 constexpr std::int64_t MOST_SHARE = 450;
