@@ -1,8 +1,11 @@
 # KorVALEN: `make play` builds the release program and starts it; `make test` builds and runs
-# every test, once in a release build and once under AddressSanitizer and UBSan; `make test-tsan`
-# runs the tests of several threads under ThreadSanitizer; `make test-tuning` builds the tuning
-# build (the search's parameters as options, for tools/spsa) and runs its tests; `make fuzz`
-# builds the libFuzzer harnesses with clang and runs each for FUZZ_SECONDS.
+# every test, once in a release build and once under AddressSanitizer and UBSan, after installing
+# the match runner's packages (chess.js, which the PGN test reads with) when they are missing or
+# older than their lock file; `make test-tsan` runs the tests of several threads under
+# ThreadSanitizer; `make test-tuning` builds the tuning build (the search's parameters as options,
+# for tools/spsa) and runs its tests; `make test-python` runs the tests of the Python tools (the
+# training data reader and the trainer), which need pytest, NumPy and PyTorch; `make fuzz` builds
+# the libFuzzer harnesses with clang and runs each for FUZZ_SECONDS.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE ?= cmake
 FUZZ_SECONDS ?= 120
@@ -18,7 +21,8 @@ EXE ?=
 # The tests that run several threads (by name), under ThreadSanitizer: a data race fails them.
 TSAN_TESTS ?= Thread|Cores
 TSAN_TARGETS = engine_full_search_search_test engine_full_search_helper_threads_test \
-	engine_full_search_transposition_table_test \
+	engine_full_search_transposition_table_test engine_full_search_search_tablebases_test \
+	engine_full_tablebase_tablebases_test \
 	app_protocol_uci_test app_protocol_xboard2_test
 # The tuning build's tests (by name) and their programs: its options, and the bench signature,
 # which the parameters' default values must give as the constants do.
@@ -30,8 +34,13 @@ TUNING_TARGETS = korvalen engine_full_search_search_parameters_test play_bench_t
 # randomisation it runs everywhere.
 TSAN_RUN = $(shell setarch $$(uname -m) -R true 2>/dev/null && echo setarch $$(uname -m) -R)
 
-.PHONY: all exe build play install test test-release test-sanitize test-tsan test-tuning bench \
-	format clean
+# npm writes this file when it installs the packages of the lock file.
+MATCH_MODULES = tools/match/node_modules/.package-lock.json
+# The Python with Debian's pytest, NumPy and PyTorch (tools/train/setup.sh installs the last two).
+PYTHON ?= /usr/bin/python3
+
+.PHONY: all exe build play install test test-deps test-release test-sanitize test-tsan \
+	test-tuning test-python bench format clean
 
 ifeq ($(EXE),)
 all: build
@@ -62,12 +71,20 @@ install:
 
 test: test-release test-sanitize
 
-test-release:
+test-deps: $(MATCH_MODULES)
+
+$(MATCH_MODULES): tools/match/package-lock.json
+	@command -v npm >/dev/null || { echo "make test needs Node.js and npm for the PGN test's" \
+		"chess.js (Debian: apt-get install nodejs npm)" >&2; exit 1; }
+	cd tools/match && npm ci --no-audit --no-fund
+	touch $@
+
+test-release: test-deps
 	$(CMAKE) -S . -B build -DCMAKE_BUILD_TYPE=Release
 	$(CMAKE) --build build -j $(JOBS)
 	cd build && ctest --output-on-failure -j $(JOBS)
 
-test-sanitize:
+test-sanitize: test-deps
 	$(CMAKE) -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVALEN_SANITIZE=ON
 	$(CMAKE) --build build-sanitize -j $(JOBS)
 	cd build-sanitize && ctest --output-on-failure -j $(JOBS)
@@ -82,6 +99,13 @@ test-tuning:
 	$(CMAKE) -S . -B build-tuning -DCMAKE_BUILD_TYPE=Release -DKORVALEN_TUNING=ON
 	$(CMAKE) --build build-tuning -j $(JOBS) --target $(TUNING_TARGETS)
 	cd build-tuning && ctest --output-on-failure -j $(JOBS) -R '$(TUNING_TESTS)'
+
+# The Python tests run the release build's programs.
+test-python: build
+	@$(PYTHON) -c 'import pytest, numpy, torch' 2>/dev/null || { echo "make test-python needs" \
+		"pytest, NumPy and PyTorch (Debian: apt-get install python3-pytest python3-numpy" \
+		"python3-torch)" >&2; exit 1; }
+	KORVALEN_BUILD_DIR=$(abspath build) $(PYTHON) -m pytest -q -p no:cacheprovider tests/tools/python
 
 fuzz-build:
 	CC=clang CXX=clang++ $(CMAKE) -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -2,8 +2,8 @@
 // top (limits, reports, strength) sees only logic, and each part (full, classic, book) sees only
 // logic, the top and itself, never another part. A file that includes a header against these
 // rules fails here with its path and line. The full engine is parted again into rooms that look
-// down too: the board below everything, the hand-written evaluation, the network and the
-// training records on the board alone, and the search on all of them.
+// down too: the board below everything, the hand-written evaluation, the network, the training
+// records and the tablebase prober on the board alone, and the search on all of them.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -33,7 +33,8 @@ const std::map<std::string, std::set<std::string>> ROOM_SEES = {
     {"eval", {"board"}},
     {"nnue", {"board"}},
     {"training", {"board"}},
-    {"search", {"board", "eval", "nnue"}},
+    {"tablebase", {"board"}},
+    {"search", {"board", "eval", "nnue", "tablebase"}},
 };
 
 // Where a file lies: its layer (the first folder under src/), its part (the folder below,
@@ -135,6 +136,9 @@ TEST(Layers, TheRuleLooksOnlyDown) {
         {{"engine", "full", "nnue"}, {"engine", "full", "board"}, true},
         {{"engine", "full", "nnue"}, {"engine", "full", "search"}, false},
         {{"engine", "full", "nnue"}, {"engine", "full", "eval"}, false},
+        {{"engine", "full", "search"}, {"engine", "full", "tablebase"}, true},
+        {{"engine", "full", "tablebase"}, {"engine", "full", "board"}, true},
+        {{"engine", "full", "tablebase"}, {"engine", "full", "search"}, false},
         {{"engine", "full", "board"}, {"engine", "full", "eval"}, false},
         {{"engine", "full", "board"}, {"engine", "full", ""}, true},
         {{"engine", "full", ""}, {"engine", "full", "board"}, false},

@@ -14,6 +14,7 @@
 #include "app/pgn.h"
 #include "app/score_plot.h"
 #include "app/text_file.h"
+#include "engine/full/tablebase/tablebase_settings.h"
 #include "engine/strength.h"
 #include "logic/board.h"
 #include "logic/move.h"
@@ -185,6 +186,19 @@ AfterCommand level(CommandContext context) {
     return AfterCommand::Prompt;
 }
 
+// The Syzygy tables in the folders of the path, or none without one.
+AfterCommand syzygy(CommandContext context) {
+    const std::string path = context.input.readRestOfLine();
+    engine::full::TablebaseSettings tablebases;
+    if (!path.empty()) tablebases.tables = std::make_shared<engine::full::Tablebases>(path);
+    context.game.setEngineTablebases(tablebases);
+    if (path.empty())
+        std::cout << "No endgame tables.\n";
+    else
+        std::cout << tablebases.tables->summary() << ".\n";
+    return AfterCommand::Prompt;
+}
+
 struct HelpLine {
     std::string_view usage;
     std::string_view summary;
@@ -218,6 +232,10 @@ constexpr ConsoleCommand commands[] = {
       {"time S", "the engine thinks S seconds a move"},
       {"time M N I", "M moves (0: the whole game) in N minutes (or N:SS), I seconds added a move"}},
      time},
+    {"syzygy",
+     {{"syzygy PATH",
+       "the engine's Syzygy endgame tables, from the folders of PATH (none without it)"}},
+     syzygy},
 };
 
 void helpLine(std::string_view usage, std::string_view summary) {

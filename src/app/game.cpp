@@ -51,6 +51,7 @@ std::unique_ptr<logic::Player> Game::makePlayer(Color color, bool human) const {
     engine->setBook(&book_);
     if (engineStopPoll_) engine->setStopPoll(engineStopPoll_);
     engine->setStrength(engineStrength_);
+    engine->setTablebases(engineTablebases_);
     return engine;
 }
 
@@ -131,6 +132,14 @@ void Game::setEngineStrength(const engine::Strength& strength) {
     for (logic::Player* player : {white_.get(), black_.get()})
         if (!player->isHuman())
             static_cast<korvalen::play::CPUPlayer*>(player)->setStrength(strength);
+}
+
+void Game::setEngineTablebases(const engine::full::TablebaseSettings& tablebases) {
+    engineTablebases_ = tablebases;
+    if (!initialised_) return;
+    for (logic::Player* player : {white_.get(), black_.get()})
+        if (!player->isHuman())
+            static_cast<korvalen::play::CPUPlayer*>(player)->setTablebases(tablebases);
 }
 
 void Game::setEngineClock(const EngineClock& clock) {
@@ -215,6 +224,7 @@ std::unique_ptr<logic::Move> Game::hint(const engine::SearchLimits& limits) {
     adviser.setBoard(board_.get());
     adviser.setBook(&book_);
     adviser.setLog(log_);
+    adviser.setTablebases(engineTablebases_);
     engine::SearchLimits held = limits;
     held.maxDepth = std::min(held.maxDepth, engineDepth_);
     return std::unique_ptr<logic::Move>(adviser.think(held));

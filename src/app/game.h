@@ -9,6 +9,7 @@
 
 #include "app/engine_clock.h"
 #include "engine/book/opening_book.h"
+#include "engine/full/tablebase/tablebase_settings.h"
 #include "engine/search_limits.h"
 #include "engine/strength.h"
 #include "logic/board.h"
@@ -56,6 +57,9 @@ public:
     // How well the engine's players play, now and in every later init; full strength until
     // it is set.
     void setEngineStrength(const engine::Strength& strength);
+    // The endgame tables the engine's players and the hint probe, now and in every later
+    // init; none until they are set.
+    void setEngineTablebases(const engine::full::TablebaseSettings& tablebases);
     // How the engine's players take their time, now and in every later init: the players'
     // clocks start again under it. The program's own clock until it is set.
     void setEngineClock(const EngineClock& clock);
@@ -112,6 +116,7 @@ private:
     int engineDepth_;
     std::function<bool()> engineStopPoll_;
     engine::Strength engineStrength_;
+    engine::full::TablebaseSettings engineTablebases_;
     EngineClock engineClock_;
     logic::Log log_;
     engine::book::OpeningBook book_;

@@ -41,6 +41,7 @@ struct SearchReport {
     std::vector<std::string> pv;  // protocol texts (e7e8q), starting with the best move
     int selectiveDepth = 0;       // the deepest ply reached, quiescence included
     int hashfull = -1;            // the table's fill in permille; -1: not measured
+    std::int64_t tbhits = -1;     // successful endgame table probes; -1: no tables in use
     // The score is only a bound: the root window failed high (lower bound) or low (upper).
     bool lowerBound = false;
     bool upperBound = false;

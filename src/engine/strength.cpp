@@ -8,21 +8,8 @@ namespace korvalen::engine {
 
 namespace {
 
-// The handicaps measured for a few Elo figures; those between are read off the line between
-// two neighbours, the node budget on a logarithmic scale (each doubling of the nodes is worth
-// about as much as the one before).
-struct Anchor {
-    int elo;
-    double nodes;
-    int depth;
-    int noise;
-};
-
-constexpr Anchor ANCHORS[] = {
-    {MIN_ELO, 200, 3, 190}, {1400, 550, 4, 135},       {1700, 7000, 7, 65},
-    {2000, 85000, 14, 20},  {MAX_ELO, 170000, 18, 12},
-};
-
+// Settings between two anchors are read off the line between them, the node budget on a
+// logarithmic scale (each doubling of the nodes is worth about as much as the one before).
 double between(double low, double high, double share) {
     return low + (high - low) * share;
 }
@@ -37,10 +24,12 @@ SearchLimits Strength::applyTo(SearchLimits limits) const {
 }
 
 Strength strengthForElo(int elo) {
-    elo = std::clamp(elo, MIN_ELO, MAX_ELO);
-    const Anchor* high = std::find_if(std::begin(ANCHORS), std::end(ANCHORS),
-                                      [elo](const Anchor& anchor) { return anchor.elo >= elo; });
-    const Anchor* low = high == std::begin(ANCHORS) ? high : high - 1;
+    if (elo >= MAX_ELO) return Strength{};
+    elo = std::max(elo, MIN_ELO);
+    const StrengthAnchor* high =
+        std::find_if(std::begin(STRENGTH_ANCHORS), std::end(STRENGTH_ANCHORS),
+                     [elo](const StrengthAnchor& anchor) { return anchor.elo >= elo; });
+    const StrengthAnchor* low = high == std::begin(STRENGTH_ANCHORS) ? high : high - 1;
     const double share =
         high == low ? 0.0 : static_cast<double>(elo - low->elo) / (high->elo - low->elo);
     Strength strength;
@@ -52,12 +41,11 @@ Strength strengthForElo(int elo) {
 }
 
 int eloForLevel(int level) {
-    level = std::clamp(level, MIN_LEVEL, MAX_LEVEL - 1);
-    return MIN_ELO + (MAX_ELO - MIN_ELO) * (level - MIN_LEVEL) / (MAX_LEVEL - 1 - MIN_LEVEL);
+    level = std::clamp(level, MIN_LEVEL, MAX_LEVEL);
+    return MIN_ELO + (MAX_ELO - MIN_ELO) * (level - MIN_LEVEL) / (MAX_LEVEL - MIN_LEVEL);
 }
 
 Strength strengthForLevel(int level) {
-    if (level >= MAX_LEVEL) return Strength{};
     return strengthForElo(eloForLevel(level));
 }
 

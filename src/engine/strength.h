@@ -5,8 +5,10 @@
 // and plies per move, and noise on the evaluation. The handicaps never slow the engine down; it
 // keeps to its clock as at full strength.
 #include <cstdint>
+#include <iterator>
 
 #include "engine/search_limits.h"
+#include "engine/strength_anchors.h"
 
 namespace korvalen::engine {
 
@@ -23,17 +25,17 @@ struct Strength {
     bool operator==(const Strength&) const = default;
 };
 
-// The range of Elo figures a weakened engine is calibrated for.
-inline constexpr int MIN_ELO = 1000;
-inline constexpr int MAX_ELO = 2100;
+// The range of Elo figures the handicaps are calibrated for; the top one is the full engine.
+inline constexpr int MIN_ELO = STRENGTH_ANCHORS[0].elo;
+inline constexpr int MAX_ELO = STRENGTH_ANCHORS[std::size(STRENGTH_ANCHORS) - 1].elo;
 // The console's levels: 1 is the weakest, the top one the full engine.
 inline constexpr int MIN_LEVEL = 1;
 inline constexpr int MAX_LEVEL = 20;
 
-// The handicaps for an Elo figure, which is held within the range first.
+// The handicaps for an Elo figure, which is held within the range first; none at MAX_ELO.
 Strength strengthForElo(int elo);
-// Levels below the top one are Elo figures in equal steps from MIN_ELO; the top level is the
-// full engine, without handicaps.
+// The levels are Elo figures in equal steps from MIN_ELO to MAX_ELO: the top level is the full
+// engine, without handicaps.
 Strength strengthForLevel(int level);
 int eloForLevel(int level);
 

@@ -133,9 +133,11 @@ engine::Searcher& CPUPlayer::searcher() {
 std::unique_ptr<engine::Searcher> CPUPlayer::makeSearcher() const {
     std::unique_ptr<engine::Searcher> made;
     if (kind_ == SearchKind::Full) {
-        made = std::make_unique<engine::full::Search>(
+        auto full = std::make_unique<engine::full::Search>(
             network_,
             tableMegabytes_.value_or(engine::full::TranspositionTable::DEFAULT_MEGABYTES));
+        full->setTablebases(tablebases_);
+        made = std::move(full);
     } else {
         made = std::make_unique<engine::classic::Search>(
             tableMegabytes_ ? engine::classic::TranspositionTable::bucketsFor(*tableMegabytes_)
@@ -169,6 +171,13 @@ void CPUPlayer::setThreads(int count) {
 void CPUPlayer::setLines(int count) {
     lines_ = count;
     if (searcher_) searcher_->setLines(count);
+}
+
+void CPUPlayer::setTablebases(engine::full::TablebaseSettings settings) {
+    tablebases_ = std::move(settings);
+    // The search of the full kind is the full one (makeSearcher).
+    if (searcher_ && kind_ == SearchKind::Full)
+        static_cast<engine::full::Search&>(*searcher_).setTablebases(tablebases_);
 }
 
 void CPUPlayer::setReporter(std::function<void(const SearchReport&)> reporter) {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/full/tablebase/tablebase_settings.h"
 #include "engine/search_limits.h"
 #include "engine/searcher.h"
 #include "engine/strength.h"
@@ -95,6 +96,9 @@ public:
     // current kind has more than one of each.
     void setThreads(int count);
     void setLines(int count);
+    // The endgame tables the full search probes, and how; the classic search probes none.
+    void setTablebases(engine::full::TablebaseSettings settings);
+    const engine::full::TablebaseSettings& tablebases() const { return tablebases_; }
 
     int maxDepth() const { return maxDepth_; }
     // Where the search of the current kind stands.
@@ -124,6 +128,7 @@ private:
     std::function<bool()> stopPoll_;
     int threads_ = 1;
     int lines_ = 1;
+    engine::full::TablebaseSettings tablebases_;
     SearchKind kind_ = SearchKind::Full;
     engine::Strength strength_;
     std::uint64_t noiseSeed_ = INITIAL_NOISE_SEED;

@@ -137,7 +137,7 @@ TEST(AnalyseCommand, AnotherReaderAcceptsTheRecord) {
     test::ProgramResult r = analyse({game, "--depth", "5"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     test::ReaderAnswer reader = test::readWithChessJs(folder / "game.analysed.pgn");
-    if (!reader.available) GTEST_SKIP() << reader.detail;
+    ASSERT_TRUE(reader.available) << reader.detail;
     EXPECT_EQ(reader.fen, "2kr1bnN/ppp4p/2n5/3pp3/1q4b1/3P1N2/PPPNBPPP/R1BQ1RK1 b - - 1 10")
         << reader.detail << test::fileContent(folder / "game.analysed.pgn");
 }

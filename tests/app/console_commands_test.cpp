@@ -70,7 +70,7 @@ TEST(ConsoleCommands, HelpListsEveryCommandAndTheMoveSyntax) {
         r.out.substr(from, r.out.size() - from - movePrompt.size() - 1 - after.size());
     std::vector<std::string> helpLines = test::outputLines(help);
     for (const std::string word : {"help", "undo", "hint", "fen", "pgn [FILE]", "analyse [MS]",
-                                   "level N", "time S", "time M N I", "quit"}) {
+                                   "level N", "time S", "time M N I", "syzygy PATH", "quit"}) {
         EXPECT_EQ(std::count_if(helpLines.begin(), helpLines.end(),
                                 [&](const std::string& line) { return line.starts_with(word); }),
                   1)
@@ -205,6 +205,21 @@ TEST(ConsoleCommands, LevelOutsideOneToTwentyIsRefusedInOneLine) {
     }
 }
 
+TEST(ConsoleCommands, SyzygyNamesTheEnginesTablesAndTellsHowManyItFound) {
+    // Out of the book: the engine searches with the tables, which the opening never reaches.
+    ProgramResult r = run("hc\nsyzygy " KORVALEN_SOURCE_DIR
+                          "/tests/data/syzygy\nh2h4\nsyzygy /no/such/folder\nsyzygy\nquit\n");
+    const std::string start = gameStart(r.out, "Human Vs CPU") + Grid().picture();
+    EXPECT_TRUE(r.out.starts_with(start + answered("Found 35 tablebases (35 with DTZ).\n") +
+                                  movePrompt + "\n"))
+        << r.out;
+    EXPECT_TRUE(r.out.ends_with(answered("Found 0 tablebases (0 with DTZ).\n") +
+                                answered("No endgame tables.\n") + movePrompt + "\n"))
+        << r.out;
+    EXPECT_EQ(r.out.find("Invalid move."), std::string::npos);
+    EXPECT_EQ(r.exitCode, 0);
+}
+
 TEST(ConsoleCommands, TimeSetsTheEnginesClockAndTheGameGoesOn) {
     ProgramResult r =
         run("hc\ntime\ntime 2\nh2h4\nfen\ntime 40 5 0\ntime   0 0:30 2 \ntime\nquit\n");
@@ -334,7 +349,7 @@ TEST(ConsoleCommands, PgnIntoAFileThatAnotherReaderAccepts) {
     // The same record as on the screen.
     EXPECT_NE(r.out.find(saved + movePrompt), std::string::npos) << saved;
     test::ReaderAnswer reader = test::readWithChessJs(path);
-    if (!reader.available) GTEST_SKIP() << reader.detail;
+    ASSERT_TRUE(reader.available) << reader.detail;
     EXPECT_EQ(reader.fen, SAN_GAME_FEN) << reader.detail;
 }
 

@@ -7,8 +7,10 @@
 #include <string>
 
 #include "app/game.h"
+#include "logic/clock.h"
 #include "logic/log.h"
 #include "logic/player.h"
+#include "support/clock_time.h"
 
 namespace korvalen::app {
 namespace {
@@ -20,6 +22,19 @@ public:
     logic::Piece* promotionPiece() override { return nullptr; }
     bool play(std::string) override { return false; }
 };
+
+std::int64_t fakeSeconds = 0;
+std::int64_t readFakeSeconds() {
+    return fakeSeconds;
+}
+
+// The player's clock brought to `seconds` left by spending time on the fake wall clock, or by a
+// flag that fell that far below zero.
+void leaveOnClock(logic::Player& player, int seconds) {
+    logic::setWallClock(readFakeSeconds);
+    test::useClockTime(player, player.remainingTime() - seconds, fakeSeconds);
+    logic::setWallClock(nullptr);
+}
 
 TEST(EngineClock, TheProgramsOwnLeavesTheBudgetToThePlayer) {
     PlainPlayer player;
@@ -36,7 +51,7 @@ TEST(EngineClock, AFixedTimeIsSpentOnEveryMoveWhateverTheClock) {
     clock.setUp(player);
     EXPECT_EQ(player.remainingTime(), 300);
     for (int remaining : {300, 1, -20}) {
-        player.setTimeControl(40, remaining, 0);
+        leaveOnClock(player, remaining);
         const std::optional<engine::SearchLimits> limits = clock.limitsFor(player);
         ASSERT_TRUE(limits);
         EXPECT_EQ(limits->softMillis, limits->hardMillis);
@@ -58,14 +73,13 @@ TEST(EngineClock, AControlIsSharedOutOverItsMoves) {
     // A tenth of the minute and of the increments ahead.
     EXPECT_LE(first.softMillis, 6000 + 2000);
     EXPECT_LT(first.hardMillis, 30'000);
-    // Before the last move of the control the whole clock is there to spend, nine increments
-    // on it.
+    // Before the last move of the control the whole clock is there to spend.
     for (int i = 0; i < 9; ++i)
         player.stopClock();
-    ASSERT_EQ(player.remainingTime(), 78);
+    leaveOnClock(player, 20);
     const engine::SearchLimits last = *clock.limitsFor(player);
     EXPECT_GT(last.softMillis, 2 * first.softMillis);
-    EXPECT_LE(last.hardMillis, 78'000);
+    EXPECT_LE(last.hardMillis, 20'000);
     // The whole game in a minute: a fiftieth of it for a move of the opening.
     const EngineClock suddenDeath = EngineClock::control(0, 60, 0);
     suddenDeath.setUp(player);

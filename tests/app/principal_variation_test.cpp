@@ -1,12 +1,10 @@
 // The principal variations that the real program writes, UCI info lines and XBoard post lines,
-// over a few hundred positions from games and test suites: every move of every line must be
+// over a few hundred positions from openings and a tactical suite: every move of every line must be
 // legal after the ones before it.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +12,7 @@
 #include "logic/move.h"
 #include "support/console_text.h"
 #include "support/program.h"
+#include "support/test_data.h"
 
 namespace korvalen {
 namespace {
@@ -34,26 +33,10 @@ const char* const OWN_POSITIONS[] = {
     "6k1/8/8/8/8/1r6/r7/7K w - - 0 1",
 };
 
-// The positions of an EPD file (its first four fields, with the move counters added), every
-// `step`-th one; none when the file is not there.
-std::vector<std::string> epdPositions(const std::string& path, std::size_t step) {
-    std::vector<std::string> fens;
-    std::ifstream in(path);
-    std::size_t index = 0;
-    for (std::string line; std::getline(in, line);) {
-        std::vector<std::string> fields = wordsOf(line);
-        if (fields.size() < 4 || index++ % step != 0) continue;
-        fens.push_back(fields[0] + ' ' + fields[1] + ' ' + fields[2] + ' ' + fields[3] + " 0 1");
-    }
-    return fens;
-}
-
 std::vector<std::string> positions(std::size_t step) {
     std::vector<std::string> fens(std::begin(OWN_POSITIONS), std::end(OWN_POSITIONS));
-    for (const char* file : {"/tools/openings-8ply.epd", "/data/wac.epd"}) {
-        std::vector<std::string> more = epdPositions(std::string(KORVALEN_SHARED_DIR) + file, step);
-        fens.insert(fens.end(), more.begin(), more.end());
-    }
+    const std::vector<std::string> more = test::dataPositions(step);
+    fens.insert(fens.end(), more.begin(), more.end());
     return fens;
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -27,10 +28,32 @@ TEST(Strength, TheTopLevelIsTheFullEngineAndEveryOtherIsHandicapped) {
     for (int level = engine::MIN_LEVEL; level < engine::MAX_LEVEL; ++level)
         EXPECT_TRUE(engine::strengthForLevel(level).limited()) << level;
     EXPECT_EQ(engine::eloForLevel(engine::MIN_LEVEL), engine::MIN_ELO);
-    EXPECT_EQ(engine::eloForLevel(engine::MAX_LEVEL - 1), engine::MAX_ELO);
+    EXPECT_EQ(engine::eloForLevel(engine::MAX_LEVEL), engine::MAX_ELO);
+    EXPECT_EQ(engine::strengthForElo(engine::MAX_ELO), engine::Strength{});
+    EXPECT_TRUE(engine::strengthForElo(engine::MAX_ELO - 1).limited());
 }
 
-TEST(Strength, HandicapsShrinkAsTheLevelRises) {
+// The calibration plays each anchor at its own figure: that figure must be its handicap
+// exactly, whatever its neighbours are.
+TEST(Strength, AnAnchorsFigureIsPlayedWithItsOwnHandicaps) {
+    const auto& anchors = engine::STRENGTH_ANCHORS;
+    for (std::size_t i = 0; i + 1 < std::size(anchors); ++i) {
+        const engine::Strength strength = engine::strengthForElo(anchors[i].elo);
+        EXPECT_EQ(strength.maxNodes, static_cast<std::uint64_t>(anchors[i].nodes))
+            << anchors[i].elo;
+        EXPECT_EQ(strength.maxDepth, anchors[i].depth) << anchors[i].elo;
+        EXPECT_EQ(strength.evalNoise, anchors[i].noise) << anchors[i].elo;
+    }
+}
+
+TEST(Strength, HandicapsShrinkAsTheFigureRises) {
+    for (int elo = engine::MIN_ELO + 1; elo < engine::MAX_ELO; ++elo) {
+        const engine::Strength lower = engine::strengthForElo(elo - 1);
+        const engine::Strength higher = engine::strengthForElo(elo);
+        ASSERT_GE(higher.maxNodes, lower.maxNodes) << elo;
+        ASSERT_GE(higher.maxDepth, lower.maxDepth) << elo;
+        ASSERT_LE(higher.evalNoise, lower.evalNoise) << elo;
+    }
     for (int level = engine::MIN_LEVEL + 1; level < engine::MAX_LEVEL; ++level) {
         const engine::Strength lower = engine::strengthForLevel(level - 1);
         const engine::Strength higher = engine::strengthForLevel(level);
@@ -43,8 +66,7 @@ TEST(Strength, HandicapsShrinkAsTheLevelRises) {
 
 TEST(Strength, EloOutsideTheRangeIsHeldAtItsEnds) {
     EXPECT_EQ(engine::strengthForElo(0), engine::strengthForElo(engine::MIN_ELO));
-    EXPECT_EQ(engine::strengthForElo(engine::MAX_ELO + 1000),
-              engine::strengthForElo(engine::MAX_ELO));
+    EXPECT_EQ(engine::strengthForElo(engine::MAX_ELO + 1000), engine::Strength{});
     EXPECT_NE(engine::strengthForElo(engine::MIN_ELO), engine::strengthForElo(engine::MAX_ELO));
 }
 

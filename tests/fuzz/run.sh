@@ -10,7 +10,7 @@ build=$(cd "$1" && pwd)
 seconds=$2
 parallel=${3:-1}
 seeds=$(cd "$(dirname "$0")" && pwd)/corpus
-read -ra harnesses <<<"${FUZZ_HARNESSES:-fen move_text uci xboard2 xboard1 console book polyglot pgn}"
+read -ra harnesses <<<"${FUZZ_HARNESSES:-fen move_text uci xboard2 xboard1 console book polyglot pgn tablebase}"
 
 run_one() {
     local name=$1 dir="$build/fuzz-runs/$1"

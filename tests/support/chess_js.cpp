@@ -14,7 +14,7 @@ namespace korvalen::test {
 ReaderAnswer readWithChessJs(const std::string& pgnPath) {
     const std::string matchTools = KORVALEN_SOURCE_DIR "/tools/match";
     if (!std::filesystem::exists(matchTools + "/node_modules/chess.js/package.json"))
-        return {false, "", "chess.js is not installed: (cd tools/match && npm ci)"};
+        return {false, "", "chess.js is missing: make test installs it (npm ci in tools/match)"};
     const std::string program =
         "import('chess.js').then(({Chess}) => {"
         "  const game = new Chess();"

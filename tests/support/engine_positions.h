@@ -1,14 +1,14 @@
 #pragma once
 // Positions for the tests of the full engine: the engine's position set up from FEN through the
-// model's board, a FEN mirrored with the colours swapped, and the positions of an EPD file.
+// model's board, a move of it by its text, and a FEN mirrored with the colours swapped.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "engine/full/board/move_generator.h"
 #include "engine/full/board/position.h"
 #include "logic/board.h"
 
@@ -37,6 +37,18 @@ struct BothPositions {
     std::unique_ptr<logic::Board> board;
     engine::full::Position position;
 };
+
+// The legal move of the position that the text names (e2e4, e7e8q, e1g1); a text that names none
+// fails the test.
+inline engine::full::CompactMove legalMove(const engine::full::Position& position,
+                                           const std::string& text) {
+    engine::full::MoveList legal;
+    engine::full::generateMoves(position, engine::full::MoveKinds::ALL, legal);
+    for (const engine::full::ScoredMove& entry : legal)
+        if (position.moveText(entry.move) == text) return entry.move;
+    ADD_FAILURE() << text << " is not legal";
+    return engine::full::CompactMove();
+}
 
 // The same position seen from the other side: ranks reversed, colours and side to move swapped.
 inline std::string mirroredFen(const std::string& fen) {
@@ -70,20 +82,6 @@ inline std::string mirroredFen(const std::string& fen) {
     if (ep != "-") ep[1] = static_cast<char>('1' + ('8' - ep[1]));
     return mirrored + (side == "w" ? " b " : " w ") +
            (rightsInOrder.empty() ? "-" : rightsInOrder) + " " + ep + rest;
-}
-
-// The positions of an EPD file (placement, side, castling, en passant), as FEN; empty when the
-// file cannot be read.
-inline std::vector<std::string> epdPositions(const std::string& path) {
-    std::vector<std::string> fens;
-    std::ifstream in(path);
-    for (std::string line; std::getline(in, line);) {
-        std::istringstream fields(line);
-        std::string placement, side, castling, ep;
-        if (fields >> placement >> side >> castling >> ep)
-            fens.push_back(placement + " " + side + " " + castling + " " + ep + " 0 1");
-    }
-    return fens;
 }
 
 }  // namespace korvalen::test

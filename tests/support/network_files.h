@@ -22,9 +22,9 @@ inline std::string withNeuronWeights(const std::string& bytes, int neuron, int r
         changed[at] = static_cast<char>(value & 0xff);
         changed[at + 1] = static_cast<char>((value >> 8) & 0xff);
     };
-    for (int input = 0; input < engine::full::NETWORK_INPUTS; ++input)
+    for (int input = 0; input < engine::full::PIECE_INPUTS; ++input)
         put(HEADER + 2 * (input * FIXTURE_HIDDEN + neuron), input < rows ? weight : 0);
-    put(HEADER + 2 * (engine::full::NETWORK_INPUTS * FIXTURE_HIDDEN + neuron), 0);
+    put(HEADER + 2 * (engine::full::PIECE_INPUTS * FIXTURE_HIDDEN + neuron), 0);
     return changed;
 }
 

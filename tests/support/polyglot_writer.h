@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/book/polyglot_book.h"
 #include "logic/board.h"
 #include "logic/move.h"
 
@@ -48,14 +49,10 @@ public:
                          [](const Entry& a, const Entry& b) { return a.key < b.key; });
         std::ofstream out(path, std::ios::binary);
         for (const Entry& entry : entries_) {
-            unsigned char bytes[16] = {};
-            for (int i = 0; i < 8; ++i)
-                bytes[i] = static_cast<unsigned char>(entry.key >> (56 - 8 * i));
-            bytes[8] = static_cast<unsigned char>(entry.move >> 8);
-            bytes[9] = static_cast<unsigned char>(entry.move);
-            bytes[10] = static_cast<unsigned char>(entry.weight >> 8);
-            bytes[11] = static_cast<unsigned char>(entry.weight);
-            out.write(reinterpret_cast<const char*>(bytes), sizeof bytes);
+            const auto bytes = engine::book::encodePolyglotEntry(
+                {entry.key, static_cast<std::uint16_t>(entry.move),
+                 static_cast<std::uint16_t>(entry.weight)});
+            out.write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
         }
         out << tail;
     }

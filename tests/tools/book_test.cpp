@@ -1,5 +1,7 @@
-// korvalen-book and the book it made: the committed data/book is what the tool makes from the
-// Polyglot source, it loads, and every move in it is legal in its position.
+// korvalen-book and the book it made: the committed data/book begins with what the tool makes from
+// the slice of its Polyglot source kept in tests/data, it loads, and every move in it is legal in
+// its position; a slice imports as its whole book does; the openings of tests/data are those the
+// tool walks through data/book.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -31,6 +33,11 @@ using test::PolyglotWriter;
 using test::runProgram;
 
 const std::string committedBook = KORVALEN_SOURCE_DIR "/data/book";
+// The entries of Debian's gnuchess-book (from which data/book is made) that an import to a depth
+// of 4 half-moves reads, whatever its share (tests/data/README.md).
+const std::string sourceSlice = KORVALEN_SOURCE_DIR "/tests/data/gnuchess-book-slice.bin";
+constexpr int SLICE_DEPTH = 4;
+const std::string committedOpenings = KORVALEN_SOURCE_DIR "/tests/data/openings.epd";
 
 std::string readBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -44,15 +51,6 @@ std::vector<BookRecord> readRecords(const fs::path& path) {
         records.push_back(
             BookRecord::decode(reinterpret_cast<const unsigned char*>(bytes.data() + at)));
     return records;
-}
-
-// The Polyglot book data/book is made from: ours beside the repository, or Debian's
-// gnuchess-book package.
-std::string polyglotSource() {
-    for (const char* path :
-         {KORVALEN_SHARED_DIR "/polyglot/gnuchess-book.bin", "/usr/share/games/gnuchess/book.bin"})
-        if (fs::exists(path)) return path;
-    return "";
 }
 
 std::string squareText(int square) {
@@ -112,19 +110,18 @@ protected:
     OpeningBook book_;
 };
 
-TEST_F(BookToolTest, RegeneratedBookIsTheCommittedOne) {
-    const std::string source = polyglotSource();
-    if (source.empty())
-        GTEST_SKIP() << "no Polyglot source: neither " KORVALEN_SHARED_DIR
-                        "/polyglot/gnuchess-book.bin nor Debian's gnuchess-book is present";
+// The import walks breadth first and writes the records in the order it reaches them, so a walk
+// cut short at the slice's depth gives the first records of the whole one.
+TEST_F(BookToolTest, TheCommittedBookBeginsWithWhatTheToolMakesFromItsSource) {
     const fs::path made = dir_ / "book";
-    const auto result = runProgram(KORVALEN_BOOK_BINARY, "", {"import", source, made.string()},
-                                   std::chrono::minutes(5));
+    const auto result =
+        runProgram(KORVALEN_BOOK_BINARY, "",
+                   {"import", sourceSlice, made.string(), "--depth", std::to_string(SLICE_DEPTH)});
     ASSERT_EQ(result.exitCode, 0) << result.err;
-    const std::string committed = readBytes(committedBook);
-    ASSERT_FALSE(committed.empty());
-    EXPECT_TRUE(readBytes(made) == committed)
-        << "data/book differs from what korvalen-book makes from " << source << "\n"
+    const std::string prefix = readBytes(made);
+    ASSERT_GE(prefix.size(), 30 * BookRecord::SIZE) << result.err;
+    EXPECT_TRUE(readBytes(committedBook).starts_with(prefix))
+        << "data/book does not begin with what korvalen-book makes from " << sourceSlice << "\n"
         << result.err;
 }
 
@@ -271,7 +268,9 @@ TEST_F(BookToolTest, ImportWritesNoEmptyBook) {
     }
 }
 
-TEST_F(BookToolTest, ImportFollowsStrongMovesMapsCastlingAndStopsAtTheDepth) {
+// Two lines with castling at their ends, moves of the initial position below and at a quarter of
+// the best weight, an illegal one, and a position the walk never reaches.
+void writeTwoLinesBook(const fs::path& path) {
     using Line = std::vector<std::string>;
     const Line italian = {"e2e4", "e7e5", "g1f3", "b8c6", "f1c4", "f8c5"};
     const Line london = {"d2d4", "d7d5", "b1c3", "b8c6", "c1f4", "c8f5", "d1d2", "d8d7"};
@@ -287,24 +286,101 @@ TEST_F(BookToolTest, ImportFollowsStrongMovesMapsCastlingAndStopsAtTheDepth) {
         book.add(Line(london.begin(), london.begin() + ply), london[ply], 10);
     book.add(london, "e1a1", 10);
     book.add(Line{"g1f3"}, "d7d5", 10);  // never reached
-    const fs::path source = dir_ / "source.bin";
-    book.write(source);
+    book.write(path);
+}
 
+std::vector<std::string> recordMoves(const fs::path& path) {
+    std::vector<std::string> moves;
+    for (const BookRecord& record : readRecords(path))
+        moves.push_back(squareText(record.from) + squareText(record.to));
+    return moves;
+}
+
+// Runs korvalen-book, which must succeed.
+void runBookTool(const std::vector<std::string>& args) {
+    const auto result = runProgram(KORVALEN_BOOK_BINARY, "", args);
+    EXPECT_EQ(result.exitCode, 0) << ::testing::PrintToString(args) << "\n" << result.err;
+}
+
+TEST_F(BookToolTest, ImportFollowsStrongMovesMapsCastlingAndStopsAtTheDepth) {
+    const fs::path source = dir_ / "source.bin";
+    writeTwoLinesBook(source);
     auto import = [&](const std::string& depth) {
         const fs::path out = dir_ / ("book" + depth);
-        const auto result = runProgram(KORVALEN_BOOK_BINARY, "",
-                                       {"import", source.string(), out.string(), "--depth", depth});
-        EXPECT_EQ(result.exitCode, 0) << result.err;
-        std::vector<std::string> moves;
-        for (const BookRecord& record : readRecords(out))
-            moves.push_back(squareText(record.from) + squareText(record.to));
-        return moves;
+        runBookTool({"import", source.string(), out.string(), "--depth", depth});
+        return recordMoves(out);
     };
     // Breadth first: the initial position, then each line's positions ply by ply.
     EXPECT_EQ(import("9"), (std::vector<std::string>{"e2e4", "e7e5", "d7d5", "g1f3", "b1c3", "b8c6",
                                                      "b8c6", "f1c4", "c1f4", "f8c5", "c8f5", "e1g1",
                                                      "d1d2", "d8d7", "e1c1"}));
     EXPECT_EQ(import("3"), (std::vector<std::string>{"e2e4", "e7e5", "d7d5", "g1f3", "b1c3"}));
+}
+
+// The slice keeps every entry the walk reads, the illegal and the unfollowed ones too, and
+// leaves out the position it never reaches: imported to the same depth or less it gives the
+// whole book's records.
+TEST_F(BookToolTest, ASliceImportsAsItsWholeBookDoes) {
+    const fs::path source = dir_ / "source.bin";
+    writeTwoLinesBook(source);
+    const fs::path slice = dir_ / "slice.bin";
+    runBookTool({"slice", source.string(), slice.string(), "--depth", "9"});
+    EXPECT_EQ(fs::file_size(slice) + 16, fs::file_size(source));
+    for (const std::string depth : {"9", "5", "1"}) {
+        const fs::path fromSource = dir_ / ("whole" + depth);
+        const fs::path fromSlice = dir_ / ("sliced" + depth);
+        runBookTool({"import", source.string(), fromSource.string(), "--depth", depth});
+        runBookTool({"import", slice.string(), fromSlice.string(), "--depth", depth});
+        EXPECT_EQ(recordMoves(fromSlice), recordMoves(fromSource)) << "depth " << depth;
+        EXPECT_EQ(readBytes(fromSlice), readBytes(fromSource)) << "depth " << depth;
+    }
+}
+
+// The openings the tests read are those the tool walks through the committed book: every one a
+// position that reads, none twice.
+TEST_F(BookToolTest, TheTestsOpeningsAreWalkedThroughTheCommittedBook) {
+    const auto result = runProgram(KORVALEN_BOOK_BINARY, "", {"openings", committedBook});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_TRUE(result.out == readBytes(committedOpenings))
+        << "tests/data/openings.epd is not what korvalen-book openings data/book writes";
+    std::set<std::string> distinct;
+    for (const std::string& line : test::outputLines(result.out)) {
+        std::string error;
+        std::unique_ptr<logic::Board> board(
+            logic::Board::fromFen(line + " 0 1", nullptr, nullptr, &error));
+        EXPECT_NE(board, nullptr) << line << ": " << error;
+        distinct.insert(line);
+    }
+    EXPECT_EQ(distinct.size(), 200u);
+}
+
+// A walk goes through the moves the book offers, and ends where the book does: two plies of this
+// book lead to three positions only, which a walk that picks by weight alone would rarely all
+// find.
+TEST_F(BookToolTest, OpeningsAreWalkedThroughTheBooksMovesOnly) {
+    PolyglotWriter book;
+    book.add({}, "e2e4", 1000);
+    book.add({}, "d2d4", 1);
+    book.add({"e2e4"}, "e7e5", 1);
+    book.add({"e2e4"}, "c7c5", 1);
+    book.add({"d2d4"}, "d7d5", 1);
+    const fs::path path = dir_ / "three.bin";
+    book.write(path);
+    const auto three = runProgram(KORVALEN_BOOK_BINARY, "",
+                                  {"openings", path.string(), "--plies", "2", "--count", "3"});
+    EXPECT_EQ(three.exitCode, 0) << three.err;
+    std::vector<std::string> lines = test::outputLines(three.out);
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "rnbqkbnr/pp1ppppp/8/2p5/4P3/8/PPPP1PPP/RNBQKBNR w KQkq c6",
+                         "rnbqkbnr/ppp1pppp/8/3p4/3P4/8/PPP1PPPP/RNBQKBNR w KQkq d6",
+                         "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6",
+                     }));
+    const auto four = runProgram(KORVALEN_BOOK_BINARY, "",
+                                 {"openings", path.string(), "--plies", "2", "--count", "4"});
+    EXPECT_EQ(four.exitCode, 1);
+    EXPECT_NE(four.err.find("gave only 3 distinct openings of 2 half-moves"), std::string::npos)
+        << four.err;
 }
 
 TEST_F(BookToolTest, BadArgumentsAndForeignFilesAreRefused) {
@@ -321,6 +397,12 @@ TEST_F(BookToolTest, BadArgumentsAndForeignFilesAreRefused) {
         {{"import", odd.string(), out.string(), "--depth", "zero"}, 2},
         {{"import", odd.string(), out.string(), "--share"}, 2},
         {{"dump"}, 2},
+        {{"slice", odd.string()}, 2},
+        {{"openings"}, 2},
+        {{"openings", committedBook, "--plies", "0"}, 2},
+        {{"openings", committedBook, "--count"}, 2},
+        {{"openings", (dir_ / "absent").string()}, 1},
+        {{"openings", odd.string()}, 1},
         {{"import", (dir_ / "absent").string(), out.string()}, 1},
         {{"import", odd.string(), out.string()}, 1},
         {{"dump", (dir_ / "absent").string()}, 1},

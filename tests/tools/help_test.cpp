@@ -17,6 +17,7 @@ TEST(Tools, HelpGoesToStandardOutputWithStatusZero) {
         {KORVALEN_BOOK_BINARY, "usage: korvalen-book "},
         {KORVALEN_BENCH_BINARY, "usage: korvalen-bench "},
         {KORVALEN_DATAGEN_BINARY, "usage: korvalen-datagen "},
+        {KORVALEN_TRAIN_BINARY, "usage: korvalen-train "},
     };
     for (const auto& [tool, usage] : tools) {
         test::ProgramResult r = test::runProgram(tool, "", {"--help"});

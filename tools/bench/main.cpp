@@ -10,11 +10,17 @@
 //                              then for the fixed time; the time to the depth and the rates
 //   korvalen-bench --fens      list the positions, one FEN a line
 //   korvalen-bench --clear [MB ...]   time the clear of tables of these sizes (1, 4 and 8 GB)
+//   korvalen-bench --syzygy PATH [THREADS]
+//                              probes a second of the Syzygy tables of PATH, WDL and DTZ, by
+//                              one thread and by THREADS (default 8); then the full search on
+//                              endgames with and without the tables
 //
-// `--network` or `--hand-written` as the first argument chooses the full search's evaluation (by
-// default the program's own default, the built-in network).
+// `--network`, `--hand-written` or `--eval-file FILE` (a network file) as the first argument
+// chooses the full search's evaluation (by default the program's own default, the built-in
+// network).
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,6 +29,7 @@
 #include "logic/number_text.h"
 #include "play/bench.h"
 #include "table_clear.h"
+#include "tablebase_bench.h"
 
 namespace {
 
@@ -31,11 +38,12 @@ using korvalen::play::BenchPosition;
 using korvalen::play::BenchSetup;
 
 constexpr const char* USAGE =
-    "usage: korvalen-bench [--network | --hand-written] [DEPTH >= 2] | --threads N [DEPTH] | "
-    "--fens | --clear [MB ...]\n";
+    "usage: korvalen-bench [--network | --hand-written | --eval-file FILE] [DEPTH >= 2] | "
+    "--threads N [DEPTH] | --fens | --clear [MB ...] | --syzygy PATH [THREADS]\n";
 constexpr int DEFAULT_DEPTH = 6;
 constexpr int FULL_SEARCH_DEPTH = korvalen::play::FULL_BENCH_DEPTH;
 constexpr std::int64_t FULL_SEARCH_MILLIS = 1000;
+constexpr int DEFAULT_PROBE_THREADS = 8;
 
 struct RunTotals {
     std::uint64_t nodes = 0;
@@ -111,6 +119,17 @@ int main(int argc, char** argv) {
         // The rest reads as without it.
         ++argv;
         --argc;
+    } else if (evaluation == "--eval-file" && argc > 2) {
+        std::string problem;
+        std::shared_ptr<const korvalen::engine::full::Network> network =
+            korvalen::engine::full::loadNetworkFile(argv[2], problem);
+        if (!network) {
+            std::fprintf(stderr, "%s %s\n", argv[2], problem.c_str());
+            return 1;
+        }
+        setup.network = std::move(network);
+        argv += 2;
+        argc -= 2;
     }
     const std::string first = argc > 1 ? argv[1] : "";
     if (first == "--help") {
@@ -130,6 +149,14 @@ int main(int argc, char** argv) {
         }
         if (sizes.empty()) sizes = {1024, 4096, 8192};
         return korvalen::bench::benchTableClear(sizes, 1);
+    }
+    if (first == "--syzygy") {
+        const int threads = numberArgument(argc, argv, 3, DEFAULT_PROBE_THREADS, 1, 256);
+        if (argc < 3 || threads < 1) {
+            std::fprintf(stderr, "%s", USAGE);
+            return 2;
+        }
+        return korvalen::bench::benchTablebases(argv[2], threads);
     }
     if (first == "--threads") {
         const int threads = numberArgument(argc, argv, 2, 0, 1, 256);

@@ -77,6 +77,7 @@ private:
         std::vector<Candidate> candidates;
         auto entries = polyglot_.entriesFor(board_.key());
         if (entries.empty()) ++report_.positionsOutOfBook;
+        report_.entriesRead.insert(report_.entriesRead.end(), entries.begin(), entries.end());
         for (const PolyglotEntry& entry : entries) {
             if (entry.weight == 0) {
                 ++report_.zeroWeightMoves;

@@ -4,11 +4,10 @@
 #include <cstddef>
 #include <vector>
 
+#include "engine/book/polyglot_book.h"
 #include "engine/book/record.h"
 
 namespace korvalen::engine::book {
-
-class PolyglotBook;
 
 struct ImportSettings {
     // Positions after 0 .. depth - 1 half-moves get a record.
@@ -28,6 +27,9 @@ struct ImportReport {
     // castling rights or en-passant square differ); the earlier record is kept.
     std::size_t placementClashes = 0;
     std::size_t placementClashesOtherSide = 0;  // of those, with the other side to move
+    // Every Polyglot entry the walk looked at, position by position: a book of these alone
+    // imports as the whole book does.
+    std::vector<PolyglotEntry> entriesRead;
 };
 
 // Walks breadth first, so every position is first met at its smallest distance from the

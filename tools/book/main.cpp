@@ -1,6 +1,9 @@
-// korvalen-book: makes and lists opening books.
+// korvalen-book: makes and lists opening books, and the opening positions walked through one.
 //   korvalen-book import POLYGLOT.bin OUT [--depth N] [--share PERCENT]
+//   korvalen-book slice POLYGLOT.bin OUT.bin [--depth N] [--share PERCENT]
 //   korvalen-book dump FILE
+//   korvalen-book openings BOOK [--plies PLIES] [--count COUNT] [--seed SEED]
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -8,6 +11,8 @@
 
 #include "book_dump.h"
 #include "book_import.h"
+#include "book_openings.h"
+#include "engine/book/opening_book.h"
 #include "engine/book/polyglot_book.h"
 #include "logic/number_text.h"
 
@@ -16,12 +21,29 @@ namespace {
 using korvalen::engine::book::BookRecord;
 using korvalen::engine::book::ImportReport;
 using korvalen::engine::book::ImportSettings;
+using korvalen::engine::book::OpeningsSettings;
+using korvalen::engine::book::PolyglotEntry;
 
 constexpr int USAGE_STATUS = 2;
 
 constexpr const char* USAGE =
     "usage: korvalen-book import POLYGLOT.bin OUT [--depth N] [--share PERCENT]\n"
-    "       korvalen-book dump FILE\n";
+    "       korvalen-book slice POLYGLOT.bin OUT.bin [--depth N] [--share PERCENT]\n"
+    "       korvalen-book dump FILE\n"
+    "       korvalen-book openings BOOK [--plies PLIES] [--count COUNT] [--seed SEED]\n"
+    "\n"
+    "import    writes our book OUT from a Polyglot book: a walk from the initial position\n"
+    "          through the moves of both sides whose weight is at least PERCENT (25) of the\n"
+    "          position's best, one record per position after fewer than N (16) half-moves,\n"
+    "          with the position's best move\n"
+    "slice     writes the Polyglot entries the same walk reads to OUT.bin: a small Polyglot\n"
+    "          book that imports with these settings as the whole one does\n"
+    "dump      lists a book, one entry a line: ours as placement, side and move, a Polyglot\n"
+    "          book as key, move and weight\n"
+    "openings  writes COUNT (200) distinct positions after PLIES (8) half-moves as EPD lines,\n"
+    "          walked from the initial position through the moves BOOK knows (it offers\n"
+    "          them, or they lead to a position it holds), each drawn evenly; the same SEED\n"
+    "          (1) gives the same lines\n";
 
 int usage() {
     std::cerr << USAGE;
@@ -33,22 +55,30 @@ int parseNumber(const std::string& text, int low, int high) {
     return static_cast<int>(korvalen::logic::readNumber(text, {low, high}).value_or(-1));
 }
 
-bool parseSettings(const std::vector<std::string>& options, ImportSettings& settings) {
+// A command's options, "--name value" each, are numbers in their ranges.
+struct NumberOption {
+    const char* name;
+    int low;
+    int high;
+    int* value;
+};
+
+bool parseOptions(const std::vector<std::string>& options, std::vector<NumberOption> known) {
     for (std::size_t i = 0; i < options.size(); i += 2) {
         if (i + 1 >= options.size()) return false;
-        const std::string& name = options[i];
-        const std::string& value = options[i + 1];
-        if (name == "--depth") {
-            settings.depth = parseNumber(value, 1, 100);
-            if (settings.depth < 0) return false;
-        } else if (name == "--share") {
-            settings.sharePercent = parseNumber(value, 0, 100);
-            if (settings.sharePercent < 0) return false;
-        } else {
-            return false;
-        }
+        auto option = std::find_if(known.begin(), known.end(), [&](const NumberOption& each) {
+            return options[i] == each.name;
+        });
+        if (option == known.end()) return false;
+        *option->value = parseNumber(options[i + 1], option->low, option->high);
+        if (*option->value < 0) return false;
     }
     return true;
+}
+
+bool parseSettings(const std::vector<std::string>& options, ImportSettings& settings) {
+    return parseOptions(options, {{"--depth", 1, 100, &settings.depth},
+                                  {"--share", 0, 100, &settings.sharePercent}});
 }
 
 bool writeRecords(const std::string& path, const std::vector<BookRecord>& records) {
@@ -74,7 +104,24 @@ void printReport(const ImportReport& report, const ImportSettings& settings) {
               << "records written: " << report.records.size() << '\n';
 }
 
-int runImport(const std::vector<std::string>& args) {
+// The entries as a Polyglot book holds them: sorted by key, the order of the walk within a key,
+// big-endian, the learn field 0.
+bool writeEntries(const std::string& path, std::vector<PolyglotEntry> entries) {
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const PolyglotEntry& a, const PolyglotEntry& b) { return a.key < b.key; });
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) return false;
+    bool written = true;
+    for (const PolyglotEntry& entry : entries) {
+        const auto bytes = korvalen::engine::book::encodePolyglotEntry(entry);
+        written = written && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    }
+    return std::fclose(file) == 0 && written;
+}
+
+// import and slice: the walk through a Polyglot book, written as our book or as the entries
+// it read.
+int runWalk(const std::vector<std::string>& args, bool slice) {
     if (args.size() < 2) return usage();
     ImportSettings settings;
     if (!parseSettings({args.begin() + 2, args.end()}, settings)) return usage();
@@ -97,12 +144,41 @@ int runImport(const std::vector<std::string>& args) {
                   << " has no move for the initial position or after it; no book written\n";
         return 1;
     }
-    if (!writeRecords(args[1], report.records)) {
+    const bool written =
+        slice ? writeEntries(args[1], report.entriesRead) : writeRecords(args[1], report.records);
+    if (!written) {
         std::cerr << "korvalen-book: cannot write " << args[1] << '\n';
         return 1;
     }
     printReport(report, settings);
+    if (slice) std::cerr << "entries written: " << report.entriesRead.size() << '\n';
     return 0;
+}
+
+int runOpenings(const std::vector<std::string>& args) {
+    if (args.empty()) return usage();
+    OpeningsSettings settings;
+    int seed = static_cast<int>(settings.seed);
+    if (!parseOptions({args.begin() + 1, args.end()}, {{"--plies", 1, 100, &settings.plies},
+                                                       {"--count", 1, 1'000'000, &settings.count},
+                                                       {"--seed", 0, 1'000'000'000, &seed}}))
+        return usage();
+    settings.seed = static_cast<std::uint64_t>(seed);
+    korvalen::engine::book::OpeningBook book;
+    std::string problem;
+    if (!book.load(args[0], &problem)) {
+        std::cerr << "korvalen-book: " << (problem.empty() ? "cannot open " + args[0] : problem)
+                  << '\n';
+        return 1;
+    }
+    const std::vector<std::string> openings = korvalen::engine::book::bookOpenings(book, settings);
+    for (const std::string& opening : openings)
+        std::cout << opening << '\n';
+    std::cout.flush();
+    if (static_cast<int>(openings.size()) == settings.count) return 0;
+    std::cerr << "korvalen-book: " << args[0] << " gave only " << openings.size()
+              << " distinct openings of " << settings.plies << " half-moves\n";
+    return 1;
 }
 
 int runDump(const std::vector<std::string>& args) {
@@ -125,7 +201,9 @@ int main(int argc, char** argv) {
         return 0;
     }
     const std::vector<std::string> args(argv + 2, argv + argc);
-    if (command == "import") return runImport(args);
+    if (command == "import") return runWalk(args, false);
+    if (command == "slice") return runWalk(args, true);
     if (command == "dump") return runDump(args);
+    if (command == "openings") return runOpenings(args);
     return usage();
 }

@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cstring>
 
+#include "engine/full/tablebase/probe.h"
+
 namespace korvalen::datagen {
 
 namespace {
@@ -23,6 +25,22 @@ std::uint64_t mixed(std::uint64_t value) {
 
 std::uint64_t expectedPositions(const Options& options) {
     return options.positions != 0 ? options.positions : options.games * POSITIONS_A_GAME;
+}
+
+// The tables' result for the side to move of a position they know: one right after a capture or
+// pawn move, when the value they hold is exact. Each thread probes on a copy of its own.
+TableProbe tableProbe(std::shared_ptr<const engine::full::Tablebases> tables) {
+    auto scratch = std::make_shared<engine::full::Position>();
+    return [tables, scratch](const engine::full::Position& position) -> std::optional<int> {
+        if (position.halfmoveClock() != 0 || !engine::full::probeable(*tables, position))
+            return std::nullopt;
+        *scratch = position;
+        const std::optional<engine::full::WdlProbe> probed =
+            engine::full::probeWdl(*tables, *scratch);
+        if (!probed) return std::nullopt;
+        // Under the fifty-move rule a cursed win is a draw.
+        return probed->wdl > 1 ? 1 : probed->wdl < -1 ? -1 : 0;
+    };
 }
 
 std::size_t kindIndex(StartKind kind) {
@@ -45,6 +63,9 @@ Generator::Generator(const Options& options, const StartMaker& startMaker,
     : options_(options),
       startMaker_(startMaker),
       network_(std::move(network)),
+      tables_(options.syzygy.empty()
+                  ? nullptr
+                  : std::make_shared<const engine::full::Tablebases>(options.syzygy)),
       stop_(stop),
       path_(path),
       writer_(path, append),
@@ -72,6 +93,7 @@ std::string Generator::failure() const {
 
 void Generator::playGames() {
     SelfPlay selfPlay(options_.play, options_.hashMegabytes, network_);
+    if (tables_) selfPlay.setTableProbe(tableProbe(tables_));
     SearchTally published;
     auto lastSave = std::chrono::steady_clock::now();
     // Saves the game with what the thread did since the last.

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/full/nnue/network.h"
+#include "engine/full/tablebase/tablebases.h"
 #include "engine/full/training/training_data.h"
 #include "options.h"
 #include "position_filter.h"
@@ -40,6 +41,9 @@ public:
               bool append, const std::atomic<bool>& stop);
 
     bool isOpen() const { return writer_.isOpen(); }
+    // The Syzygy tables of --syzygy that end the games at the positions they know; nullptr
+    // without the option.
+    const engine::full::Tablebases* tables() const { return tables_.get(); }
     // One thread's games, until the games or positions asked for are made, the stop is asked
     // for or the run fails.
     void playGames();
@@ -66,6 +70,7 @@ private:
     const Options& options_;
     const StartMaker& startMaker_;
     const std::shared_ptr<const engine::full::Network> network_;
+    const std::shared_ptr<const engine::full::Tablebases> tables_;
     const std::atomic<bool>& stop_;
     const std::string path_;
     std::atomic<std::uint64_t> nextGame_{0};

@@ -210,6 +210,7 @@ int main(int argc, char** argv) {
                         stopRequested);
     if (!generator.isOpen()) return failWith("cannot write " + output->path);
     if (!output->folder.empty()) std::fprintf(stderr, "writing %s\n", output->path.c_str());
+    if (generator.tables()) std::fprintf(stderr, "%s\n", generator.tables()->summary().c_str());
 
     stopOnSignals();
     const std::time_t date = std::time(nullptr);

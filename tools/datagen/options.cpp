@@ -9,7 +9,7 @@ const char* usageText() {
            "       (--games N | --positions N) [--nodes N] [--threads N] [--seed N]\n"
            "       [--starts KIND:WEIGHT,...] [--random-plies N] [--book FILE] [--book-plies N]\n"
            "       [--openings FILE.epd] [--network FILE] [--hash MB] [--filter-mb MB]\n"
-           "       [--build-id TEXT]\n"
+           "       [--build-id TEXT] [--syzygy PATH]\n"
            "  KIND: random (the initial position), book, 960 (Chess960), openings (--openings)\n";
 }
 
@@ -55,6 +55,8 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& problem)
             options.book = value;
         } else if (name == "--network") {
             options.network = value;
+        } else if (name == "--syzygy") {
+            options.syzygy = value;
         } else if (name == "--build-id") {
             options.buildId = value;
         } else if (name == "--starts") {

@@ -17,6 +17,7 @@ struct Options {
     std::string openings;  // an EPD file of openings
     std::string book;      // the book of the book starts; the program's own when empty
     std::string network;   // a network file; the built-in network when empty
+    std::string syzygy;    // the folders of Syzygy tables that adjudicate; none when empty
     std::string buildId;   // the build named in the manifest; this program's when empty
     std::uint64_t games = 0;
     std::uint64_t positions = 0;

@@ -2,7 +2,7 @@
 // Runs a UCI engine over a test suite of EPD positions ("bm" or "am" moves in standard
 // notation) at a fixed time a position, and prints what it solved and the total.
 //
-//   node suite.js --engine ../../build/korvalen --suite ../../../shared/data/wac.epd \
+//   node suite.js --engine ../../build/korvalen --suite ../../tests/data/wac.epd \
 //       --movetime 500 [--concurrency 3] [--option Threads=1]
 //
 // A position counts as solved when the engine's bestmove is one of its "bm" moves (and none of

@@ -28,6 +28,8 @@ namespace {
 const char* const NETWORK_CHOICE = "network";
 const char* const HAND_WRITTEN_CHOICE = "hand-written";
 const char* const BUILT_IN_NETWORK = "built-in";
+// What SyzygyPath holds when it names no folder.
+const char* const NO_TABLEBASES = "<empty>";
 
 bool sameName(std::string_view a, std::string_view b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
@@ -118,6 +120,7 @@ EngineSession::EngineSession(InputReader& input, std::ostream& out, const Search
     // the line is cut there, so that a front end is only ever shown legal moves. The searches
     // report between iterations, with the board in the position searched.
     engine_->setReporter([this](const engine::SearchReport& report) {
+        tellTableProblems();
         engine::SearchReport legal = report;
         legal.pv.resize(logic::legalLength(board(), report.pv));
         if (!legal.lowerBound && !legal.upperBound) lastPv_ = legal.pv;
@@ -291,6 +294,46 @@ std::vector<EngineOption> EngineSession::declareOptions() {
          0,
          {},
          [this](const OptionValue& value) { loadNetwork(value.text); }},
+        // Syzygy endgame tables: the folders that hold them, separated as the system separates
+        // the folders of a path; from what remaining depth and up to how many men the search
+        // probes them; and whether a win the fifty-move rule spoils counts as a draw.
+        {"SyzygyPath",
+         OptionType::String,
+         NO_TABLEBASES,
+         0,
+         0,
+         {},
+         [this](const OptionValue& value) { loadTablebases(value.text); }},
+        {"SyzygyProbeDepth",
+         OptionType::Spin,
+         std::to_string(engine::full::DEFAULT_PROBE_DEPTH),
+         1,
+         engine::full::MOST_PROBE_DEPTH,
+         {},
+         [this](const OptionValue& value) {
+             tablebases_.probeDepth = static_cast<int>(value.spin);
+             engine_->setTablebases(tablebases_);
+         }},
+        {"Syzygy50MoveRule",
+         OptionType::Check,
+         "true",
+         0,
+         0,
+         {},
+         [this](const OptionValue& value) {
+             tablebases_.fiftyMoveRule = value.check;
+             engine_->setTablebases(tablebases_);
+         }},
+        {"SyzygyProbeLimit",
+         OptionType::Spin,
+         std::to_string(engine::full::MOST_TABLE_MEN),
+         0,
+         engine::full::MOST_TABLE_MEN,
+         {},
+         [this](const OptionValue& value) {
+             tablebases_.probeLimit = static_cast<int>(value.spin);
+             engine_->setTablebases(tablebases_);
+         }},
     };
 }
 
@@ -327,6 +370,20 @@ void EngineSession::resizeTable(std::int64_t megabytes) {
     // More than the machine should give, or than it gave: the user learns what the engine has.
     const std::size_t taken = engine_->resizeTable(asked);
     if (taken != asked && notice_) notice_("Hash: " + std::to_string(taken) + " MB");
+}
+
+void EngineSession::loadTablebases(const std::string& path) {
+    const bool none = path.empty() || path == NO_TABLEBASES;
+    tablebases_.tables = none ? nullptr : std::make_shared<engine::full::Tablebases>(path);
+    engine_->setTablebases(tablebases_);
+    if (none || !notice_) return;
+    notice_(tablebases_.tables->summary());
+}
+
+void EngineSession::tellTableProblems() {
+    if (!tablebases_.tables) return;
+    for (const std::string& problem : tablebases_.tables->takeProblems())
+        if (notice_) notice_(problem + "; the engine plays on without it");
 }
 
 logic::Board& EngineSession::board() {
@@ -435,7 +492,9 @@ std::unique_ptr<logic::Move> EngineSession::think(engine::SearchLimits limits,
     for (std::string& text : limits.searchMoves)
         if (std::unique_ptr<logic::Move> move = readMove(board(), text, notation_))
             text = move->toProtocolString();
-    return std::unique_ptr<logic::Move>(engine_->think(caps_.applyTo(limits)));
+    std::unique_ptr<logic::Move> best(engine_->think(caps_.applyTo(limits)));
+    tellTableProblems();
+    return best;
 }
 
 bool EngineSession::perft(int depth, SearchInput::Rule rule) {

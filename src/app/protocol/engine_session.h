@@ -21,6 +21,7 @@
 #include "engine/book/opening_book.h"
 #include "engine/full/eval/wdl_model.h"
 #include "engine/full/nnue/network.h"
+#include "engine/full/tablebase/tablebase_settings.h"
 #include "engine/search_limits.h"
 #include "engine/strength.h"
 #include "logic/log.h"
@@ -155,6 +156,10 @@ private:
     void applyEvaluation();
     // The Hash option: a table of that many megabytes, or of what the machine gives, told.
     void resizeTable(std::int64_t megabytes);
+    // The SyzygyPath option: the tables of its folders, their number told.
+    void loadTablebases(const std::string& path);
+    // Tells the tables that could not be used since the last time, each once.
+    void tellTableProblems();
 
     SearchInput input_;
     std::ostream& out_;
@@ -182,6 +187,8 @@ private:
     std::int64_t moveOverheadMillis_ = DEFAULT_MOVE_OVERHEAD_MILLIS;
     CastlingNotation notation_ = CastlingNotation::KingMove;
     bool showWdl_ = false;  // the UCI_ShowWDL option
+    // The Syzygy options, as the engine's full search probes the tables.
+    engine::full::TablebaseSettings tablebases_;
 };
 
 }  // namespace korvalen::app

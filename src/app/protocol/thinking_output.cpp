@@ -47,6 +47,7 @@ std::string uciInfoLine(const engine::SearchReport& report,
     line +=
         " nodes " + std::to_string(report.nodes) + " nps " + std::to_string(nodesPerSecond(report));
     if (report.hashfull >= 0) line += " hashfull " + std::to_string(report.hashfull);
+    if (report.tbhits >= 0) line += " tbhits " + std::to_string(report.tbhits);
     line += " time " + std::to_string(report.millis);
     if (!report.pv.empty()) line += " pv " + joinMoves(report.pv);
     return line;

@@ -13,9 +13,9 @@ namespace korvalen::app {
 // "cp 25" or "mate 3" (negative when the side to move is being mated), followed by
 // "lowerbound" or "upperbound" when the score is only a bound.
 std::string uciScore(const engine::SearchReport& report);
-// "info depth D seldepth S score cp X nodes N nps R hashfull H time T pv M1 M2 ...", hashfull
-// only where the search measures its table; with chances given, "wdl W D L" (per mille) follows
-// the score.
+// "info depth D seldepth S score cp X nodes N nps R hashfull H tbhits B time T pv M1 M2 ...",
+// hashfull only where the search measures its table and tbhits only where it has endgame tables;
+// with chances given, "wdl W D L" (per mille) follows the score.
 std::string uciInfoLine(const engine::SearchReport& report,
                         const std::optional<engine::full::WinDrawLoss>& chances = std::nullopt);
 

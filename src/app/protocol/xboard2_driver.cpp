@@ -27,7 +27,7 @@ namespace {
 const char* const VARIANTS_FEATURE = "feature variants=\"normal,fischerandom\"";
 const char* const FEATURES =
     "feature ping=1 setboard=1 playother=1 usermove=1 time=1 draw=0 sigint=0 sigterm=0 reuse=1 "
-    "analyze=1 colors=0 san=0 memory=1 smp=1 done=1";
+    "analyze=1 colors=0 san=0 memory=1 smp=1 egt=\"syzygy\" done=1";
 
 // The options an XBoard user sets in the engine's settings dialog, in the order of the
 // session's table. The rest stay with UCI, whose front ends set engine options by name, or have

@@ -17,7 +17,7 @@ namespace korvalen::app::xboard {
 namespace {
 
 // Commands of the protocol that this engine has nothing to do for.
-const char* const NO_ACTIONS[] = {"random", "computer", "name",     "rating",   "ics", "egtpath",
+const char* const NO_ACTIONS[] = {"random", "computer", "name",     "rating",   "ics",
                                   "draw",   "bk",       "accepted", "rejected", "otim"};
 
 // The command word of a line and the rest of it, without the blanks around them.
@@ -75,6 +75,14 @@ std::optional<Command> withArguments(const std::string& word, const std::string&
         if (equals == std::string::npos) return SetOption{arguments, ""};
         return SetOption{arguments.substr(0, equals), arguments.substr(equals + 1)};
     }
+    if (word == "egtpath") {
+        // "egtpath TYPE PATH": only Syzygy tables are read; the path is the rest of the line.
+        const std::size_t blank = arguments.find_first_of(" \t");
+        if (blank == std::string::npos) return std::nullopt;
+        if (arguments.substr(0, blank) != "syzygy") return NoAction{};
+        const std::size_t path = arguments.find_first_not_of(" \t", blank);
+        return SetOption{"SyzygyPath", path == std::string::npos ? "" : arguments.substr(path)};
+    }
     if (word == "cores") {
         // The front end's number of cores is the engine's number of threads.
         std::optional<std::int64_t> cores =
@@ -129,8 +137,8 @@ bool isNoAction(const std::string& word) {
 }
 
 bool takesArguments(const std::string& word) {
-    for (const char* name :
-         {"usermove", "ping", "setboard", "option", "cores", "level", "st", "sd", "time", "memory"})
+    for (const char* name : {"usermove", "ping", "setboard", "option", "cores", "egtpath", "level",
+                             "st", "sd", "time", "memory"})
         if (word == name) return true;
     return false;
 }

@@ -40,6 +40,18 @@ int promotionKind(std::uint16_t move) {
 
 }  // namespace
 
+std::array<unsigned char, PolyglotBook::ENTRY_SIZE> encodePolyglotEntry(
+    const PolyglotEntry& entry) {
+    std::array<unsigned char, PolyglotBook::ENTRY_SIZE> bytes{};
+    for (int i = 0; i < 8; ++i)
+        bytes[static_cast<std::size_t>(i)] = static_cast<unsigned char>(entry.key >> (56 - 8 * i));
+    bytes[8] = static_cast<unsigned char>(entry.move >> 8);
+    bytes[9] = static_cast<unsigned char>(entry.move);
+    bytes[10] = static_cast<unsigned char>(entry.weight >> 8);
+    bytes[11] = static_cast<unsigned char>(entry.weight);
+    return bytes;
+}
+
 PolyglotEntry decodePolyglotEntry(const unsigned char* bytes) {
     PolyglotEntry entry;
     entry.key = bigEndian(bytes, 8);

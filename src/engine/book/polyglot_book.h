@@ -2,6 +2,7 @@
 // A Polyglot opening book read into memory: 16-byte big-endian entries of a 64-bit position
 // key (the board's key(), logic/polyglot_random.h), a bit-packed move, a weight and an unused
 // learn field, several entries per key.
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -42,6 +43,10 @@ public:
 private:
     std::vector<PolyglotEntry> entries_;  // sorted by key, file order within a key
 };
+
+// The 16 bytes of an entry as a book file holds them, the learn field 0: for the tools and tests
+// that write books.
+std::array<unsigned char, PolyglotBook::ENTRY_SIZE> encodePolyglotEntry(const PolyglotEntry& entry);
 
 // A Polyglot move in this program's terms: the squares of the king's move for castling, and
 // the promotion as a piece kind (0: none).

@@ -9,6 +9,11 @@ inline constexpr int MATE_SCORE = 32000;
 inline constexpr int MAX_SEARCH_PLY = 128;
 // Scores beyond this (either sign) are mate scores.
 inline constexpr int MATE_BOUND = MATE_SCORE - 2 * MAX_SEARCH_PLY;
+// Wins the tables prove, a band just below the mate scores: won `ply` plies from the root scores
+// TB_WIN_SCORE - ply, and scores beyond TB_WIN_BOUND are such wins or mates. A tablebase win
+// carries no distance to mate.
+inline constexpr int TB_WIN_SCORE = MATE_BOUND - 1;
+inline constexpr int TB_WIN_BOUND = TB_WIN_SCORE - MAX_SEARCH_PLY;
 // Wider than any score: the bounds of a full window.
 inline constexpr int INFINITE_SCORE = MATE_SCORE + 1;
 // A static evaluation not taken (the side to move is in check, or the table had none).

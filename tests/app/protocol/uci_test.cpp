@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -16,6 +15,7 @@
 
 #include "engine/full/nnue/built_in_network.h"
 #include "engine/full/search/search_parameters.h"
+#include "engine/strength.h"
 #include "logic/board.h"
 #include "logic/move.h"
 #include "support/console_text.h"
@@ -23,6 +23,7 @@
 #include "support/polyglot_writer.h"
 #include "support/program.h"
 #include "support/temp_folder.h"
+#include "support/test_data.h"
 
 namespace korvalen {
 namespace {
@@ -41,6 +42,8 @@ const char* const MIDDLEGAME = "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP2BPPP/
 // Sixteen queens: the classic search's first iteration alone would take minutes (the full
 // search's quiescence is bounded and ends its first in milliseconds).
 const char* const QUEENS = "rnbqkbnr/qqqqqqqq/8/8/8/8/QQQQQQQQ/RNBQKBNR w - - 0 1";
+const std::string ELO_MIN = std::to_string(korvalen::engine::MIN_ELO);
+const std::string ELO_MAX = std::to_string(korvalen::engine::MAX_ELO);
 
 std::vector<std::string> linesOf(const std::string& text) {
     std::vector<std::string> lines;
@@ -111,20 +114,21 @@ bool isMoveText(const std::string& text) {
 }
 
 // The depth and the first pv move of a line "info depth D seldepth S score (cp X | mate M)
-// [lowerbound | upperbound] nodes N nps R [hashfull H] time T pv M1 M2 ...", or nothing when the
-// line has another shape.
+// [lowerbound | upperbound] nodes N nps R [hashfull H] [tbhits B] time T pv M1 M2 ...", or
+// nothing when the line has another shape.
 std::optional<std::pair<int, std::string>> parseInfoLine(const std::string& line) {
     std::istringstream in(line);
     std::vector<std::string> words;
     for (std::string word; in >> word;)
         words.push_back(word);
     // Each label with the number after it, the score's kind between.
-    const std::vector<std::string> labels{"depth", "seldepth", "score", "nodes",
-                                          "nps",   "hashfull", "time"};
+    const std::vector<std::string> labels{"depth", "seldepth", "score",  "nodes",
+                                          "nps",   "hashfull", "tbhits", "time"};
     std::size_t at = 1;
     if (words.empty() || words[0] != "info") return std::nullopt;
     for (const std::string& label : labels) {
-        if (at < words.size() && label == "hashfull" && words[at] != label) continue;
+        const bool optional = label == "hashfull" || label == "tbhits";
+        if (at < words.size() && optional && words[at] != label) continue;
         if (at + 1 >= words.size() || words[at] != label) return std::nullopt;
         if (label == "score") {
             if (at + 2 >= words.size()) return std::nullopt;
@@ -180,7 +184,7 @@ TEST(Uci, EntryAnswersAsToUciAndEndsWithStatusZero) {
     auto prompt = std::find(lines.begin(), lines.end(), PROMPT_LINE);
     ASSERT_NE(prompt, lines.end()) << result.out;
     std::vector<std::string> answer(prompt + 1, lines.end());
-    ASSERT_EQ(answer.size(), 20u) << result.out;
+    ASSERT_EQ(answer.size(), 24u) << result.out;
     EXPECT_EQ(answer[0], "id name KorVALEN 0.2b");
     EXPECT_EQ(answer[1], "id author the KorVALEN developers");
     EXPECT_EQ(answer[2], "option name OwnBook type check default true");
@@ -193,7 +197,9 @@ TEST(Uci, EntryAnswersAsToUciAndEndsWithStatusZero) {
     EXPECT_EQ(answer[9], "option name Ponder type check default false");
     EXPECT_EQ(answer[10], "option name Clear Hash type button");
     EXPECT_EQ(answer[11], "option name UCI_LimitStrength type check default false");
-    EXPECT_EQ(answer[12], "option name UCI_Elo type spin default 2100 min 1000 max 2100");
+    // The range is the calibrated scale's, the full engine at its top.
+    EXPECT_EQ(answer[12], "option name UCI_Elo type spin default " + ELO_MAX + " min " + ELO_MIN +
+                              " max " + ELO_MAX);
     EXPECT_EQ(answer[13], "option name UCI_Chess960 type check default false");
     EXPECT_EQ(answer[14], "option name Move Overhead type spin default 10 min 0 max 5000");
     EXPECT_EQ(answer[15], "option name UCI_ShowWDL type check default false");
@@ -201,10 +207,14 @@ TEST(Uci, EntryAnswersAsToUciAndEndsWithStatusZero) {
               "option name Evaluation type combo default network var network var "
               "hand-written");
     EXPECT_EQ(answer[17], "option name EvalFile type string default built-in");
+    EXPECT_EQ(answer[18], "option name SyzygyPath type string default <empty>");
+    EXPECT_EQ(answer[19], "option name SyzygyProbeDepth type spin default 1 min 1 max 100");
+    EXPECT_EQ(answer[20], "option name Syzygy50MoveRule type check default true");
+    EXPECT_EQ(answer[21], "option name SyzygyProbeLimit type spin default 7 min 0 max 7");
     // Which network plays: the start of the SHA-256 of its file.
-    EXPECT_EQ(answer[18],
+    EXPECT_EQ(answer[22],
               "info string network " + engine::full::builtInNetwork()->name + " (built-in)");
-    EXPECT_EQ(answer[19], "uciok");
+    EXPECT_EQ(answer[23], "uciok");
 }
 
 #ifdef KORVALEN_TUNING
@@ -325,15 +335,11 @@ TEST(Uci, BookFileNamesTheBookAndItsDefaultLooksEverywhere) {
     }
 }
 
-const char* const POLYGLOT_BOOK = KORVALEN_SHARED_DIR "/polyglot/gnuchess-book.bin";
-
 // A book move comes alone, without the lines of a search.
 TEST(Uci, APolyglotBookAnswersByItsWeights) {
-    if (!std::filesystem::exists(POLYGLOT_BOOK))
-        GTEST_SKIP() << "no Polyglot book at " << POLYGLOT_BOOK;
     UciSession uci;
     ASSERT_TRUE(uci.entered());
-    uci.send(std::string("setoption name BookFile value ") + POLYGLOT_BOOK);
+    uci.send("setoption name BookFile value " + test::POLYGLOT_SLICE);
     // The heaviest move of each position: e2e4 at the start, d7d5 after 1. a3, a position our
     // own book does not hold.
     const std::pair<const char*, const char*> answers[] = {
@@ -462,6 +468,77 @@ TEST(Uci, ADamagedPolyglotBookIsToldOnceAndTheEngineSearches) {
         EXPECT_TRUE(parseInfoLine(answer[i])) << answer[i];
     EXPECT_TRUE(isLegalMove(START_FEN, bestMoveOf(answer.back()))) << answer.back();
     EXPECT_EQ(uci.program().errors(), "");
+}
+
+// Info lines of a search to `depth` of the position, up to the move.
+std::vector<std::string> searched(UciSession& uci, const std::string& fen, int depth) {
+    uci.send("position fen " + fen);
+    uci.send("go depth " + std::to_string(depth));
+    return uci.untilBestMove();
+}
+
+TEST(Uci, SyzygyPathNamesTheTablesAndEveryInfoLineCountsTheirHits) {
+    // Only c4 wins; every other move draws.
+    const std::string fen = "8/8/8/4K3/8/8/2Pk4/8 w - - 0 1";
+    UciSession uci;
+    ASSERT_TRUE(uci.entered());
+    uci.send("setoption name OwnBook value false");
+    for (const std::string& line : searched(uci, fen, 3))
+        EXPECT_EQ(line.find(" tbhits "), std::string::npos) << line;
+    uci.send("setoption name SyzygyPath value " KORVALEN_SOURCE_DIR "/tests/data/syzygy");
+    uci.send("isready");
+    EXPECT_EQ(uci.program().readLine(ANSWER), "info string Found 35 tablebases (35 with DTZ)");
+    EXPECT_EQ(uci.program().readLine(ANSWER), "readyok");
+    std::vector<std::string> lines = searched(uci, fen, 4);
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(bestMoveOf(lines.back()), "c2c4");
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+        EXPECT_TRUE(parseInfoLine(lines[i])) << lines[i];
+        // The ten root moves probed; a win the tables prove, below the mates.
+        EXPECT_NE(lines[i].find(" score cp 31743 "), std::string::npos) << lines[i];
+        EXPECT_NE(lines[i].find(" tbhits 10 "), std::string::npos) << lines[i];
+    }
+    // Nothing probed, and told so.
+    uci.send("setoption name SyzygyProbeLimit value 0");
+    lines = searched(uci, fen, 3);
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i)
+        EXPECT_NE(lines[i].find(" tbhits 0 "), std::string::npos) << lines[i];
+    // Front ends send the default to say there are none.
+    uci.send("setoption name SyzygyPath value <empty>");
+    uci.send("setoption name SyzygyProbeLimit value 7");
+    lines = searched(uci, fen, 3);
+    for (const std::string& line : lines)
+        EXPECT_EQ(line.find(" tbhits "), std::string::npos) << line;
+    EXPECT_EQ(uci.program().errors(), "");
+}
+
+TEST(Uci, ADamagedTableIsToldOnceAndTheEnginePlaysOn) {
+    test::TempFolder folder;
+    ASSERT_FALSE(folder.path().empty());
+    const std::string tables = KORVALEN_SOURCE_DIR "/tests/data/syzygy/";
+    const std::string wdl = test::fileContent(tables + "KQvK.rtbw");
+    ASSERT_FALSE(wdl.empty());
+    const std::string damaged = folder / "KQvK.rtbw";
+    std::ofstream(damaged, std::ios::binary) << wdl.substr(0, wdl.size() / 2);
+    std::ofstream(folder / "KQvK.rtbz", std::ios::binary)
+        << test::fileContent(tables + "KQvK.rtbz");
+    UciSession uci;
+    ASSERT_TRUE(uci.entered());
+    uci.send("setoption name OwnBook value false");
+    uci.send("setoption name SyzygyPath value " + folder.path());
+    uci.send("isready");
+    EXPECT_EQ(uci.program().readLine(ANSWER), "info string Found 1 tablebase (1 with DTZ)");
+    EXPECT_EQ(uci.program().readLine(ANSWER), "readyok");
+    const std::string told = "info string the table " + damaged +
+                             " is cut or damaged (its length is not that of a complete table); "
+                             "the engine plays on without it";
+    const std::string fen = "8/8/8/8/8/2k5/8/KQ6 w - - 0 1";
+    std::vector<std::string> lines = searched(uci, fen, 3);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), told), 1) << lines.front();
+    EXPECT_TRUE(isLegalMove(fen, bestMoveOf(lines.back()))) << lines.back();
+    lines = searched(uci, fen, 3);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), told), 0);
+    EXPECT_TRUE(isLegalMove(fen, bestMoveOf(lines.back()))) << lines.back();
 }
 
 TEST(Uci, PositionFromStartposOrFenWithMoves) {
@@ -606,6 +683,7 @@ TEST(Uci, UnlimitedStrengthIsTheFullEngine) {
                             "UCI_LimitStrength value false"}),
               full);
     EXPECT_NE(searchedWith({"UCI_LimitStrength value true", "UCI_Elo value 1200"}), full);
+    EXPECT_EQ(searchedWith({"UCI_LimitStrength value true", "UCI_Elo value " + ELO_MAX}), full);
 }
 
 TEST(Uci, EloOutsideItsRangeIsHeldAtTheNearerEnd) {
@@ -613,7 +691,7 @@ TEST(Uci, EloOutsideItsRangeIsHeldAtTheNearerEnd) {
     EXPECT_EQ(searchedWith({limit, "UCI_Elo value 3"}),
               searchedWith({limit, "UCI_Elo value 1000"}));
     EXPECT_EQ(searchedWith({limit, "UCI_Elo value 99999"}),
-              searchedWith({limit, "UCI_Elo value 2100"}));
+              searchedWith({limit, "UCI_Elo value " + ELO_MAX}));
 }
 
 TEST(Uci, LimitedEngineAnswersLegalMovesInTimeUnderEveryLimit) {
@@ -1256,14 +1334,15 @@ TEST(Uci, ClearHashEmptiesTheTableOfTheSearchInUse) {
 
 // Each mistake gets one line that says what was wrong, and the next command is answered.
 TEST(Uci, EveryMistakeIsToldInOneLine) {
-    const std::pair<std::string, const char*> cases[] = {
+    const std::pair<std::string, std::string> cases[] = {
         {"lots of nonsense", "info string unknown command: lots of nonsense"},
         {"setoption name Hash value lots",
          "info string refused Hash value \"lots\": a number from 1 to 33554432"},
         {"setoption name hash value",
          "info string refused Hash value \"\": a number from 1 to 33554432"},
         {"setoption name UCI_Elo value strong",
-         "info string refused UCI_Elo value \"strong\": a number from 1000 to 2100"},
+         "info string refused UCI_Elo value \"strong\": a number from " + ELO_MIN + " to " +
+             ELO_MAX},
         {"setoption name OwnBook value perhaps",
          "info string refused OwnBook value \"perhaps\": true or false"},
         {"setoption name Search value deep",

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -22,6 +21,7 @@
 #include "support/polyglot_writer.h"
 #include "support/program.h"
 #include "support/temp_folder.h"
+#include "support/test_data.h"
 
 namespace korvalen {
 namespace {
@@ -40,7 +40,10 @@ const std::string OPTION_FEATURES =
     "feature option=\"Search -combo *full /// classic\"\n"
     "feature option=\"Clear Hash -button\"\n"
     "feature option=\"UCI_LimitStrength -check 0\"\n"
-    "feature option=\"UCI_Elo -spin 2100 1000 2100\"\n"
+    "feature option=\"UCI_Elo -spin " +
+    std::to_string(korvalen::engine::MAX_ELO) + " " + std::to_string(korvalen::engine::MIN_ELO) +
+    " " + std::to_string(korvalen::engine::MAX_ELO) +
+    "\"\n"
     "feature option=\"Move Overhead -spin 10 0 5000\"\n"
     "feature option=\"Evaluation -combo *network /// hand-written\"\n"
     "feature option=\"EvalFile -file built-in\"";
@@ -49,7 +52,7 @@ const std::string NETWORK_COMMENT =
     "# network " + korvalen::engine::full::builtInNetwork()->name + " (built-in)";
 const std::string FEATURES_2 =
     "feature ping=1 setboard=1 playother=1 usermove=1 time=1 draw=0 sigint=0 sigterm=0 reuse=1 "
-    "analyze=1 colors=0 san=0 memory=1 smp=1 done=1";
+    "analyze=1 colors=0 san=0 memory=1 smp=1 egt=\"syzygy\" done=1";
 const char* const START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 const char* const MATE_IN_ONE = "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1";  // Ra8#
 const char* const QUEENS = "rnbqkbnr/qqqqqqqq/8/8/8/8/QQQQQQQQ/RNBQKBNR w - - 0 1";
@@ -667,7 +670,7 @@ TEST(XBoard2, CommandsWithNothingToDoAndUnknownOnes) {
                     "option Hash=16",
                     "memory 64",
                     "cores 2",
-                    "egtpath syzygy /tmp",
+                    "egtpath gaviota /tmp",
                     "draw",
                     "hint",
                     "bk",
@@ -692,6 +695,22 @@ TEST(XBoard2, CommandsWithNothingToDoAndUnknownOnes) {
                   "Error (bad arguments): level 40 x 0", "Error (bad arguments): level 40",
                   "Error (bad arguments): st", "Error (bad arguments): st -1",
                   "Error (bad arguments): sd zero", "Error (bad arguments): time soon"}));
+}
+
+TEST(XBoard2, EgtpathNamesTheSyzygyTablesAndTheEngineUsesThem) {
+    XBoardSession xboard;
+    ASSERT_TRUE(xboard.entered());
+    xboard.send("egtpath syzygy " KORVALEN_SOURCE_DIR "/tests/data/syzygy");
+    EXPECT_EQ(xboard.untilPong(),
+              std::vector<std::string>{"telluser Found 35 tablebases (35 with DTZ)"});
+    // Only c4 wins: the tables say so at once.
+    xboard.sendAll({"new", "force", "setboard 8/8/8/4K3/8/8/2Pk4/8 w - - 0 1", "sd 2", "go"});
+    EXPECT_EQ(xboard.next(), "move c2c4");
+    xboard.untilPong();
+    // A folder without tables: none found, and told so.
+    xboard.send("egtpath syzygy /no/such/folder");
+    EXPECT_EQ(xboard.untilPong(),
+              std::vector<std::string>{"telluser Found 0 tablebases (0 with DTZ)"});
 }
 
 // An option the engine does not have, and a value an option refuses or holds within its
@@ -794,12 +813,10 @@ TEST(XBoard2, WhiteAndBlackSetTheSideOnMoveWithoutANewGame) {
 }
 
 TEST(XBoard2, APolyglotBookAnswersAndBookRandomIsAnOption) {
-    const char* const polyglot = KORVALEN_SHARED_DIR "/polyglot/gnuchess-book.bin";
-    if (!std::filesystem::exists(polyglot)) GTEST_SKIP() << "no Polyglot book at " << polyglot;
     XBoardSession xboard;
     ASSERT_TRUE(xboard.entered());
     // After 1. a3 the heaviest answer is d7d5; our own book does not hold the position.
-    xboard.sendAll({std::string("option BookFile=") + polyglot, "new", "post", "usermove a2a3"});
+    xboard.sendAll({"option BookFile=" + test::POLYGLOT_SLICE, "new", "post", "usermove a2a3"});
     EXPECT_EQ(xboard.next(), "move d7d5");
     // At random the answer is still a book move: it comes without thinking lines.
     xboard.sendAll({"option BookRandom=1", "new", "post", "usermove a2a3"});
@@ -1089,7 +1106,7 @@ TEST(XBoard2, CommandsWhilePonderingEndItWithoutAMove) {
     for (const Case& c : cases) {
         XBoardSession xboard(KORVALEN_BINARY);
         ASSERT_TRUE(xboard.entered());
-        Pondering pondering = startPondering(xboard, {"st 0.5"});
+        Pondering pondering = startPondering(xboard, {"sd 4"});
         ASSERT_NE(pondering.reply, "") << c.command;
         xboard.send(c.command);
         if (c.then == Then::Exit) {
@@ -1124,7 +1141,7 @@ TEST(XBoard2, CommandsWhilePonderingEndItWithoutAMove) {
 TEST(XBoard2, EasyEndsPonderingAndTheEngineThinksOnlyOnItsOwnTime) {
     XBoardSession xboard(KORVALEN_BINARY);
     ASSERT_TRUE(xboard.entered());
-    Pondering pondering = startPondering(xboard, {"st 0.5"});
+    Pondering pondering = startPondering(xboard, {"sd 4"});
     ASSERT_NE(pondering.reply, "");
     xboard.send("easy");
     EXPECT_EQ(withoutThinking(xboard.untilPong()), std::vector<std::string>{});

@@ -1,7 +1,7 @@
 // korvalen-datagen as a program: a run into the store writes a file and the manifest line
 // that tells it truly (the network file it played with too), writes no position twice, records
 // a run cut short by a signal, and fails with a message and status 1 where it cannot write or
-// cannot start a game.
+// cannot start a game; with endgame tables, games end at the positions they know.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -20,6 +20,7 @@
 #include "logic/board.h"
 #include "support/network_files.h"
 #include "support/program.h"
+#include "support/syzygy_oracle.h"
 #include "support/temp_folder.h"
 
 namespace korvalen::datagen {
@@ -195,6 +196,33 @@ TEST(DatagenRun, OpeningsThatStartNoGameFailTheRun) {
         EXPECT_NE(result.err.find("no playable opening in " + epd), std::string::npos)
             << what << ": " << result.err;
     }
+}
+
+// A game that reaches the tables right after a capture ends there, with their result: here the
+// rook takes the pawn into a drawn KRvKR, which the score alone would play on for long.
+TEST(DatagenRun, TheTablesEndTheGamesAtThePositionsTheyKnow) {
+    const test::TempFolder folder;
+    const std::string epd = folder / "openings.epd";
+    std::ofstream(epd) << "r7/4k3/8/3p4/8/8/4K3/3R4 w - -\n";
+    const auto played = [&](bool tables) {
+        const std::string out = folder / (tables ? "tables.bin" : "plain.bin");
+        std::vector<std::string> args = {"--out",          out, "--games",    "1", "--nodes", "500",
+                                         "--random-plies", "0", "--openings", epd};
+        if (tables) args.insert(args.end(), {"--syzygy", test::SYZYGY_FOLDER});
+        const test::ProgramResult result = runProgram(DATAGEN, "", args);
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        if (tables) {
+            EXPECT_NE(result.err.find("Found 35 tablebases (35 with DTZ)\n"), std::string::npos)
+                << result.err;
+            EXPECT_NE(result.err.find("by tables 1"), std::string::npos) << result.err;
+        }
+        return readAll(out);
+    };
+    const std::vector<full::TrainingRecord> adjudicated = played(true);
+    ASSERT_FALSE(adjudicated.empty());
+    for (const full::TrainingRecord& record : adjudicated)
+        EXPECT_EQ(record.result, 0);
+    EXPECT_LT(adjudicated.size(), played(false).size());
 }
 
 TEST(DatagenRun, RefusesCommandLinesThatAreNone) {

@@ -460,6 +460,16 @@ bool Position::isRepetition() const {
     return false;
 }
 
+bool Position::repeatedSinceZeroing() const {
+    const int reach = state().reach < line_ ? state().reach : line_;
+    for (int back = 0; back <= reach; ++back) {
+        const std::uint64_t key = states_[line_ - back].key;
+        for (int earlier = back + 4; earlier <= reach; earlier += 2)
+            if (states_[line_ - earlier].key == key) return true;
+    }
+    return false;
+}
+
 bool Position::isInsufficientMaterial() const {
     if ((byType_[PAWN] | byType_[ROOK] | byType_[QUEEN]) != 0) return false;
     return countBits(byType_[KNIGHT] | byType_[BISHOP]) <= 1;

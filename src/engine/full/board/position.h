@@ -108,6 +108,9 @@ public:
     // Whether the position occurred before since the last irreversible move, in the game or
     // on the search line.
     bool isRepetition() const;
+    // Whether any position since the last irreversible move, this one included, occurred
+    // before since then.
+    bool repeatedSinceZeroing() const;
     // Neither side can mate: kings alone, or with a single minor piece.
     bool isInsufficientMaterial() const;
 

@@ -1,19 +1,22 @@
 #pragma once
-// The evaluation network: 768 inputs per side (a piece of each colour and type on each square,
-// seen from that side: its own pieces first, the board turned for black), one hidden layer of
-// HIDDEN neurons per side with a squared clipped ReLU, and an output from both sides' layers,
-// the side to move's first, with weights of its own for each output bucket (by the number of
-// pieces on the board: an ending is judged by other weights than an opening). Quantised: input
-// weights and biases are scaled by QA and the output weights by QB, all int16; the output
-// biases are scaled by QA * QB and held as int32.
+// The evaluation network: for each side's view, the inputs of features.h (a piece of each
+// colour and type on each square, in the set of inputs of that side's king bucket), one hidden
+// layer of H neurons per side with a squared clipped ReLU, and an output from both sides'
+// layers, the side to move's first, with weights of its own for each output bucket (by the
+// number of pieces on the board: an ending is judged by other weights than an opening).
+// Quantised: input weights and biases are scaled by QA and the output weights by QB, all int16;
+// the output biases are scaled by QA * QB and held as int32.
 //
 // A network file (also the form the network is embedded in): the magic "KVNN", then as
-// little-endian numbers the format version (uint32, 2), the hidden neurons H (uint32, 1 to
-// HIDDEN), the output buckets B (uint32, 1 or OUTPUT_BUCKETS), the input weights (int16, 768
-// rows of H, row (colour * 6 + type) * 64 + square), the input biases (H int16), each bucket's
-// output weights (2H int16: the side to move's, then the other's) and the output biases (B
-// int32). Format 1 has no B and one bucket. A file of fewer neurons is filled up with neurons
-// that are always zero; one of a single bucket uses it for every number of pieces.
+// little-endian numbers the format version (uint32, 3), the hidden neurons H (uint32, 1 to
+// MAX_HIDDEN), the output buckets B (uint32, 1 or OUTPUT_BUCKETS), the king buckets K (uint32,
+// 1 to MAX_KING_BUCKETS), whether the views are mirrored (uint8, 0 or 1), the king bucket of each
+// square as a side sees its king (64 uint8, a1 first), the input weights (int16, 768 K rows of
+// H, row bucket * 768 + (colour * 6 + type) * 64 + square), the input biases (H int16), each
+// bucket's output weights (2H int16: the side to move's, then the other's) and the output biases
+// (B int32). Format 2 has no king fields (one bucket, not mirrored) and H at most 256; format 1
+// has no B either and one output bucket. A network of one output bucket uses it for every
+// number of pieces.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -21,11 +24,14 @@
 #include <string>
 
 #include "engine/full/board/bitboard.h"
+#include "engine/full/nnue/features.h"
 
 namespace korvalen::engine::full {
 
-inline constexpr int NETWORK_INPUTS = 768;
-inline constexpr int HIDDEN = 256;
+inline constexpr int MAX_HIDDEN = 1024;
+// The hidden layer is held in whole steps of this many neurons (the widest vector code's), the
+// neurons past a file's H always zero.
+inline constexpr int HIDDEN_STEP = 32;
 inline constexpr int QA = 255;
 // Finer than the usual 64: trained output weights are a few tenths at most, and rounding them
 // to 1/64 moved scores by tens of centipawns.
@@ -41,13 +47,48 @@ inline constexpr int MOST_ACTIVE_INPUTS = 32;
 // The hexadecimal digits of a network's name.
 inline constexpr int NAME_DIGITS = 12;
 
+// Numbers in 64-byte lines, which the vector code loads whole; all zero at first.
+class AlignedInt16s {
+public:
+    AlignedInt16s() = default;
+    explicit AlignedInt16s(std::size_t count);
+    std::int16_t* data() { return values_.get(); }
+    const std::int16_t* data() const { return values_.get(); }
+    std::size_t size() const { return size_; }
+
+private:
+    struct Free {
+        void operator()(std::int16_t* values) const;
+    };
+    std::unique_ptr<std::int16_t[], Free> values_;
+    std::size_t size_ = 0;
+};
+
 struct Network {
-    alignas(64) std::int16_t inputWeights[NETWORK_INPUTS][HIDDEN];
-    alignas(64) std::int16_t inputBiases[HIDDEN];
-    alignas(64) std::int16_t outputWeights[OUTPUT_BUCKETS][2][HIDDEN];
-    std::int32_t outputBiases[OUTPUT_BUCKETS];
+    // `width` neurons a side, a multiple of HIDDEN_STEP; every weight zero.
+    Network(const KingBuckets& kingBuckets, int width);
+
+    KingBuckets kingBuckets;
+    int width;
+    AlignedInt16s inputWeights;  // 768 K rows of `width`
+    AlignedInt16s inputBiases;
+    AlignedInt16s outputWeights;  // OUTPUT_BUCKETS * 2 rows of `width`
+    std::int32_t outputBiases[OUTPUT_BUCKETS] = {};
     // The first NAME_DIGITS hexadecimal digits of its file's SHA-256, as `sha256sum` prints them.
     std::string name;
+
+    int inputs() const { return PIECE_INPUTS * kingBuckets.count; }
+    const std::int16_t* inputRow(int input) const {
+        return inputWeights.data() + std::size_t(input) * width;
+    }
+    std::int16_t* inputRow(int input) { return inputWeights.data() + std::size_t(input) * width; }
+    // The weights of an output bucket for the side to move's (0) or the other side's (1) layer.
+    const std::int16_t* outputRow(int bucket, int view) const {
+        return outputWeights.data() + std::size_t(bucket * 2 + view) * width;
+    }
+    std::int16_t* outputRow(int bucket, int view) {
+        return outputWeights.data() + std::size_t(bucket * 2 + view) * width;
+    }
 };
 
 // The output bucket of a position with `pieces` pieces on the board, kings included: four more
@@ -55,13 +96,6 @@ struct Network {
 inline constexpr int outputBucket(int pieces) {
     const int bucket = (pieces - 2) / 4;
     return bucket < 0 ? 0 : bucket < OUTPUT_BUCKETS ? bucket : OUTPUT_BUCKETS - 1;
-}
-
-// The input row of a piece on a square, seen from `view`.
-inline constexpr int inputIndex(Side view, Piece piece, int square) {
-    const int colour = sideOf(piece) == view ? 0 : 1;
-    const int seen = view == WHITE_SIDE ? square : flipRank(square);
-    return (colour * PIECE_TYPES + typeOf(piece)) * 64 + seen;
 }
 
 // The network in the bytes of a network file, named by them, or nullptr with `problem` saying

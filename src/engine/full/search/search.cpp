@@ -1,6 +1,7 @@
 #include "engine/full/search/search.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "logic/board.h"
 #include "logic/move.h"
@@ -75,6 +76,7 @@ logic::Move* Search::run(logic::Board& board, const SearchLimits& limits,
     lastShown_ = SearchReport{};
     shared_.network = network_.get();
     root_->setFromBoard(board);
+    prepareTablebases();
     for (const std::unique_ptr<SearchWorker>& worker : workers_)
         worker->prepare(*root_);
     SearchWorker& main = *workers_.front();
@@ -92,6 +94,39 @@ logic::Move* Search::run(logic::Board& board, const SearchLimits& limits,
     const SearchWorker& chosen = chosenWorker();
     reportPlayedMove(chosen);
     return toBoardMove(board, chosen.bestMove());
+}
+
+void Search::prepareTablebases() {
+    const TablebaseSettings& settings = shared_.tablebases;
+    shared_.rootInTables = false;
+    shared_.rootRanks.clear();
+    shared_.rootTableHits = 0;
+    shared_.probeMen = 0;
+    shared_.probeDepth = 0;
+    if (!settings.any() || settings.probeLimit <= 0) return;
+    const Tablebases& tables = *settings.tables;
+    // A limit beyond the tables found probes at every depth.
+    shared_.probeMen = std::min(settings.probeLimit, tables.largestMen());
+    shared_.probeDepth = settings.probeLimit > tables.largestMen() ? 0 : settings.probeDepth;
+    if (countBits(root_->occupied()) > shared_.probeMen) return;
+
+    bool byDtz = true;
+    std::optional<std::vector<RankedMove>> ranked =
+        rankByDtz(tables, *root_, settings.fiftyMoveRule);
+    if (!ranked) {
+        byDtz = false;
+        ranked = rankByWdl(tables, *root_, settings.fiftyMoveRule);
+    }
+    if (!ranked || ranked->empty()) return;
+    shared_.rootInTables = true;
+    shared_.rootRanks = std::move(*ranked);
+    shared_.rootTableHits = shared_.rootRanks.size();
+    // The DTZ ranks make the progress; probes in the tree would only score every kept move
+    // alike. The WDL ranks need the probes to find a way on, where there is a win to find.
+    const auto best = std::max_element(
+        shared_.rootRanks.begin(), shared_.rootRanks.end(),
+        [](const RankedMove& a, const RankedMove& b) { return a.score < b.score; });
+    if (byDtz || best->score <= 0) shared_.probeMen = 0;
 }
 
 // The front end's last line shows the move that is played, with an exact score: a limit or a

@@ -14,6 +14,7 @@
 #include "engine/full/search/helper_threads.h"
 #include "engine/full/search/search_worker.h"
 #include "engine/full/search/transposition_table.h"
+#include "engine/full/tablebase/tablebase_settings.h"
 #include "engine/searcher.h"
 
 namespace korvalen::engine::full {
@@ -78,6 +79,11 @@ public:
     }
     // Empties the table with the search's threads, and the move histories.
     void clearTable() override;
+    // The endgame tables the search probes, and how: at a root in the tables it searches only
+    // the moves of the best rank (by DTZ, else by WDL), and inside the tree it probes WDL after
+    // captures and pawn moves. Without tables it searches as it always did.
+    void setTablebases(TablebaseSettings settings) { shared_.tablebases = std::move(settings); }
+    const TablebaseSettings& tablebases() const { return shared_.tablebases; }
     TranspositionTable& table() { return table_; }
     const TranspositionTable& table() const { return table_; }
 
@@ -86,6 +92,9 @@ private:
     // iteration with a better score.
     const SearchWorker& chosenWorker() const;
     logic::Move* toBoardMove(logic::Board& board, CompactMove move) const;
+    // Ranks the root's moves when the root is in the tables, and sets how deep the workers
+    // probe.
+    void prepareTablebases();
     void reportPlayedMove(const SearchWorker& chosen);
 
     std::shared_ptr<const Network> network_;

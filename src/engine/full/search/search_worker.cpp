@@ -10,6 +10,7 @@
 #include "engine/full/search/exchange.h"
 #include "engine/full/search/move_picker.h"
 #include "engine/full/search/search_parameters.h"
+#include "engine/full/tablebase/probe.h"
 
 namespace korvalen::engine::full {
 
@@ -29,6 +30,8 @@ constexpr int SKIP_PHASE[SKIP_PATTERNS] = {0, 1, 0, 1, 2, 3, 0, 1, 2, 3,
 
 // From this much thinking on, the root's aspiration failures are reported too.
 constexpr std::int64_t BOUND_REPORT_MILLIS = 1000;
+// A node settled by the endgame tables is stored as if searched this much deeper.
+constexpr int TABLE_PROBE_DEPTH_BONUS = 6;
 // The network's scores stay clear of the mate scores.
 constexpr int MAX_NETWORK_SCORE = MATE_BOUND / 2;
 
@@ -117,6 +120,13 @@ std::uint64_t SearchShared::totalNodes() const {
     return total;
 }
 
+std::uint64_t SearchShared::totalTableHits() const {
+    std::uint64_t total = rootTableHits;
+    for (const SearchWorker* worker : workers)
+        total += worker->publishedTableHits();
+    return total;
+}
+
 SearchWorker::SearchWorker(SearchShared& shared, int index)
     : shared_(shared),
       index_(index),
@@ -134,6 +144,7 @@ int SearchWorker::prepare(const Position& root) {
     *position_ = root;
     if (shared_.network != nullptr) accumulators_->reset(*shared_.network, root);
     nodes_ = 0;
+    tableHits_ = 0;
     publishNodes();
     stopped_ = false;
     completedDepth_ = 0;
@@ -165,10 +176,32 @@ int SearchWorker::prepare(const Position& root) {
                      [](const ScoredMove& a, const ScoredMove& b) { return a.score > b.score; });
     for (const ScoredMove& entry : legal)
         rootMoves_.push_back(RootMove{entry.move, 0, 0, {}});
+    if (shared_.rootInTables) rankRootMoves();
     rootBest_ = rootMoves_[0].move;
     lineCount_ = std::clamp(shared_.lineCount, 1, rootCount_);
     lastPvs_.assign(lineCount_, {});
     return rootCount_;
+}
+
+void SearchWorker::rankRootMoves() {
+    for (RootMove& root : rootMoves_) {
+        for (const RankedMove& ranked : shared_.rootRanks) {
+            if (ranked.move != root.move) continue;
+            root.tableRank = ranked.rank;
+            root.tableScore = ranked.score;
+        }
+    }
+    std::stable_sort(
+        rootMoves_.begin(), rootMoves_.end(),
+        [](const RootMove& a, const RootMove& b) { return a.tableRank > b.tableRank; });
+}
+
+int SearchWorker::lineEnd(int line) const {
+    if (!shared_.rootInTables) return rootCount_;
+    int end = line + 1;
+    while (end < rootCount_ && rootMoves_[end].tableRank == rootMoves_[line].tableRank)
+        ++end;
+    return end;
 }
 
 bool SearchWorker::skipsDepth(int depth) const {
@@ -192,9 +225,12 @@ void SearchWorker::iterate() {
         if (stopped_) break;
         if (lineCount_ > 1) {
             // A later line may have scored above an earlier one: best first.
-            std::stable_sort(
-                rootMoves_.begin(), rootMoves_.begin() + lineCount_,
-                [](const RootMove& a, const RootMove& b) { return a.score > b.score; });
+            // Lines of moves of a better tablebase rank stay first.
+            std::stable_sort(rootMoves_.begin(), rootMoves_.begin() + lineCount_,
+                             [](const RootMove& a, const RootMove& b) {
+                                 return a.tableRank != b.tableRank ? a.tableRank > b.tableRank
+                                                                   : a.score > b.score;
+                             });
             rootBest_ = rootMoves_[0].move;
             for (int line = 0; line < lineCount_; ++line)
                 scores[line] = rootMoves_[line].score;
@@ -224,6 +260,7 @@ int SearchWorker::searchLine(int depth, int line, int previousScore) {
     }
     int found = 0;
     rootLine_ = line;
+    rootEnd_ = lineEnd(line);
     for (;;) {
         // The moves of the lines before this one are left out, and count as searched.
         progress_ = {depth, line};
@@ -300,6 +337,14 @@ int SearchWorker::search(int alpha, int beta, int depth, int ply, bool cutNode) 
     const CompactMove tableMove = tableHit ? hit.move : CompactMove();
     if (!pvNode && tableHit && hit.depth >= depth && answers(hit, alpha, beta)) return hit.score;
 
+    // The tables' value bounds the node's from below (a win) or above (a loss).
+    int tableFloor = -INFINITE_SCORE;
+    int tableCeiling = INFINITE_SCORE;
+    if (!rootNode && !excluded && shared_.probeMen > 0 &&
+        probeTables(alpha, beta, depth, ply, pvNode, settled, tableFloor, tableCeiling))
+        return settled;
+    if (tableFloor > alpha) alpha = tableFloor;
+
     int rawEval = NO_EVAL;  // before its correction, as the table keeps it
     int staticEval = NO_EVAL;
     int eval = NO_EVAL;
@@ -340,7 +385,7 @@ int SearchWorker::search(int alpha, int beta, int depth, int ply, bool cutNode) 
             const int score = -search(-beta, -beta + 1, depth - reduction, ply + 1, !cutNode);
             unmakeNullMove();
             if (stopped_) return 0;
-            if (score >= beta) return score >= MATE_BOUND ? beta : score;
+            if (score >= beta) return score > TB_WIN_BOUND ? beta : score;
         }
     }
 
@@ -357,7 +402,7 @@ int SearchWorker::search(int alpha, int beta, int depth, int ply, bool cutNode) 
                                                         state(ply - 2).continuation};
     MovePicker picker(position, tableMove, *history_, ply, counter, continuations);
     const int originalAlpha = alpha;
-    int best = -INFINITE_SCORE;
+    int best = tableFloor;
     CompactMove bestMove;
     int moveCount = 0;
     int quietCount = 0;
@@ -367,7 +412,7 @@ int SearchWorker::search(int alpha, int beta, int depth, int ply, bool cutNode) 
     int rootIndex = rootLine_;
     const auto nextMove = [&] {
         if (!rootNode) return picker.next();
-        return rootIndex < rootCount_ ? rootMoves_[rootIndex++].move : CompactMove();
+        return rootIndex < rootEnd_ ? rootMoves_[rootIndex++].move : CompactMove();
     };
     while (const CompactMove move = nextMove()) {
         if (move == excluded) continue;
@@ -378,7 +423,7 @@ int SearchWorker::search(int alpha, int beta, int depth, int ply, bool cutNode) 
         const int quietHistory = quiet ? quietScore(move, ply) : 0;
 
         // Shallow pruning, once a move has saved the node from being mated.
-        if (best > -MATE_BOUND && !inCheck && !rootNode) {
+        if (best > -TB_WIN_BOUND && !inCheck && !rootNode) {
             if (quiet && !check) {
                 if (depth <= LATE_MOVE_DEPTH && quietCount > lateMoveLimit(depth, improving)) {
                     picker.skipQuiets();
@@ -403,7 +448,7 @@ int SearchWorker::search(int alpha, int beta, int depth, int ply, bool cutNode) 
             ply < SINGULAR_PLY_FACTOR * rootDepth_ &&
             hit.depth >= depth - SINGULAR_TABLE_DEPTH_MARGIN &&
             (hit.bound == Bound::LOWER || hit.bound == Bound::EXACT) &&
-            std::abs(hit.score) < MATE_BOUND) {
+            std::abs(hit.score) <= TB_WIN_BOUND) {
             // Is the table's move the only good one? Then it deserves a deeper look; if others
             // too beat the bound, the node is likely to fail high whatever is played. The
             // margin is in quarters of a centipawn a ply.
@@ -471,6 +516,7 @@ int SearchWorker::search(int alpha, int beta, int depth, int ply, bool cutNode) 
     }
     if (moveCount == 0) return excluded ? alpha : inCheck ? -MATE_SCORE + ply : 0;
     if (excluded) return best;
+    best = std::min(best, tableCeiling);
     if (rootNode) {
         sortRootMovesByEffort();
         // The best of a later line is not the root's best move.
@@ -488,6 +534,40 @@ int SearchWorker::search(int alpha, int beta, int depth, int ply, bool cutNode) 
     return best;
 }
 
+bool SearchWorker::probeTables(int alpha, int beta, int depth, int ply, bool pvNode, int& score,
+                               int& best, int& ceiling) {
+    Position& position = *position_;
+    // The tables' values hold for a half-move clock of 0: right after a capture or pawn move.
+    if (position.halfmoveClock() != 0 || position.castlingRights() != 0) return false;
+    const int men = countBits(position.occupied());
+    if (men > shared_.probeMen || (depth < shared_.probeDepth && men == shared_.probeMen))
+        return false;
+    const std::optional<WdlProbe> probed = probeWdl(*shared_.tablebases.tables, position);
+    if (!probed) return false;
+    ++tableHits_;
+    // Under the fifty-move rule a cursed win is a draw, a little better than another.
+    const int drawn = shared_.tablebases.fiftyMoveRule ? 1 : 0;
+    const int wdl = probed->wdl;
+    const int value = wdl > drawn    ? TB_WIN_SCORE - ply
+                      : wdl < -drawn ? -TB_WIN_SCORE + ply
+                                     : 2 * wdl * drawn;
+    const Bound bound = wdl > drawn ? Bound::LOWER : wdl < -drawn ? Bound::UPPER : Bound::EXACT;
+    if (bound == Bound::EXACT || (bound == Bound::LOWER ? value >= beta : value <= alpha)) {
+        shared_.table.store(position.key(), ply, CompactMove(), value, NO_EVAL,
+                            std::min(MAX_SEARCH_PLY - 1, depth + TABLE_PROBE_DEPTH_BONUS), bound);
+        score = value;
+        return true;
+    }
+    if (pvNode) {
+        if (bound == Bound::LOWER) {
+            best = value;
+        } else {
+            ceiling = value;
+        }
+    }
+    return false;
+}
+
 void SearchWorker::raiseRootMove(int index, int score) {
     const CompactMove move = rootMoves_[index].move;
     if (rootLine_ == 0) rootBest_ = move;
@@ -500,7 +580,7 @@ void SearchWorker::raiseRootMove(int index, int score) {
 
 void SearchWorker::sortRootMovesByEffort() {
     // A large subtree hints at a good move.
-    std::stable_sort(rootMoves_.begin() + rootLine_ + 1, rootMoves_.end(),
+    std::stable_sort(rootMoves_.begin() + rootLine_ + 1, rootMoves_.begin() + rootEnd_,
                      [](const RootMove& a, const RootMove& b) { return a.nodes > b.nodes; });
 }
 
@@ -715,6 +795,14 @@ SearchReport SearchWorker::lineReport(int line, int depth, int score, bool lower
     report.nodes = shared_.totalNodes();
     report.millis = shared_.time.elapsedMillis();
     report.hashfull = shared_.table.hashfull();
+    if (shared_.tablebases.any())
+        report.tbhits = static_cast<std::int64_t>(shared_.totalTableHits());
+    // With the root in the tables its rank says more than the search's score, unless that is
+    // a mate.
+    if (shared_.rootInTables && std::abs(score) <= MATE_BOUND) {
+        report.centipawns = rootMoves_[line].tableScore;
+        report.mateInMoves = 0;
+    }
     report.lowerBound = lowerBound;
     report.upperBound = upperBound;
     report.line = line + 1;

@@ -28,6 +28,8 @@
 #include "engine/full/search/move_history.h"
 #include "engine/full/search/time_plan.h"
 #include "engine/full/search/transposition_table.h"
+#include "engine/full/tablebase/root_ranking.h"
+#include "engine/full/tablebase/tablebase_settings.h"
 #include "engine/search_limits.h"
 
 namespace korvalen::engine::full {
@@ -50,6 +52,15 @@ struct SearchShared {
     int evalNoise = 0;
     std::uint64_t noiseSeed = 0;
     std::vector<SearchWorker*> workers;  // the main worker first
+    TablebaseSettings tablebases;
+    // This search's use of the tables, set before it begins: the root's moves ranked when the
+    // root is in the tables (the workers search the best-ranked ones), the probes made for
+    // that, and the most men and least depth of the probes inside the tree (0 men: none).
+    bool rootInTables = false;
+    std::vector<RankedMove> rootRanks;
+    std::uint64_t rootTableHits = 0;
+    int probeMen = 0;
+    int probeDepth = 0;
     std::function<void(const SearchReport&)> reporter;
     std::function<bool()> stopPoll;
 
@@ -62,6 +73,8 @@ struct SearchShared {
 
     // The nodes of all workers, as each last published them.
     std::uint64_t totalNodes() const;
+    // The successful tablebase probes of this search, at the root and by every worker.
+    std::uint64_t totalTableHits() const;
 };
 
 class SearchWorker {
@@ -93,6 +106,9 @@ public:
     SearchReport playedReport() const;
 
     std::uint64_t publishedNodes() const { return publishedNodes_.load(std::memory_order_relaxed); }
+    std::uint64_t publishedTableHits() const {
+        return publishedTableHits_.load(std::memory_order_relaxed);
+    }
     void clearHistory() {
         history_->clear();
         correction_->clear();
@@ -104,6 +120,9 @@ private:
         std::uint64_t nodes = 0;  // the subtree's size in the last iteration, for ordering
         int score = 0;            // of the last search that raised the line's best score with it
         std::vector<CompactMove> pv;
+        // With the root in the tables: the move's rank, and the score it gives.
+        int tableRank = 0;
+        int tableScore = 0;
     };
     // What the search keeps per ply of the line.
     struct PlyState {
@@ -130,6 +149,14 @@ private:
     void raiseRootMove(int index, int score);
     // The root moves after the line's first by the nodes they took, most first.
     void sortRootMovesByEffort();
+    // With the root in the tables: each root move's rank, the best ranks first.
+    void rankRootMoves();
+    // The end of the root moves that line `line` chooses from: those of its first move's rank.
+    int lineEnd(int line) const;
+    // A tablebase probe of an inner node: true when its value settles the node (then `score`
+    // holds it); else it may raise `best` or lower `ceiling`, in a principal-variation node.
+    bool probeTables(int alpha, int beta, int depth, int ply, bool pvNode, int& score, int& best,
+                     int& ceiling);
     // `depth` counts down from 0 at the quiescence search's first ply.
     int quiescence(int alpha, int beta, int ply, int depth = 0);
     // Counts the node and settles it without a search when it can: a stop, a draw, the ply
@@ -157,7 +184,10 @@ private:
     bool checkStop();
     // The next slice of the node limit; `exhausted` tells that none was left.
     std::uint64_t claimNodes(bool& exhausted);
-    void publishNodes() { publishedNodes_.store(nodes_, std::memory_order_relaxed); }
+    void publishNodes() {
+        publishedNodes_.store(nodes_, std::memory_order_relaxed);
+        publishedTableHits_.store(tableHits_, std::memory_order_relaxed);
+    }
     SearchReport lineReport(int line, int depth, int score, bool lowerBound, bool upperBound) const;
     // A root line as protocol texts, with the reply the table holds when the line has none.
     std::vector<std::string> lineTexts(const std::vector<CompactMove>& line) const;
@@ -175,6 +205,7 @@ private:
     RootProgress progress_;
     int lineCount_ = 1;
     int rootLine_ = 0;      // the line being searched
+    int rootEnd_ = 0;       // the end of its root moves
     CompactMove rootBest_;  // the best root move of the deepest finished search of a move
     int completedDepth_ = 0;
     int completedScore_ = 0;
@@ -191,10 +222,12 @@ private:
     std::vector<std::vector<std::string>> lastPvs_;
 
     std::uint64_t nodes_ = 0;
+    std::uint64_t tableHits_ = 0;
     std::uint64_t nextPoll_ = 0;
     bool stopped_ = false;
     // Written by this worker, read by the others; on a line of its own.
     alignas(64) std::atomic<std::uint64_t> publishedNodes_{0};
+    std::atomic<std::uint64_t> publishedTableHits_{0};
 };
 
 }  // namespace korvalen::engine::full

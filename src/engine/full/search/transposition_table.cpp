@@ -181,14 +181,14 @@ int TranspositionTable::age(const Entry& entry) const {
 }
 
 int TranspositionTable::toStored(int score, int ply) {
-    if (score > MATE_BOUND) return score + ply;
-    if (score < -MATE_BOUND) return score - ply;
+    if (score > TB_WIN_BOUND) return score + ply;
+    if (score < -TB_WIN_BOUND) return score - ply;
     return score;
 }
 
 int TranspositionTable::fromStored(int score, int ply) {
-    if (score > MATE_BOUND) return score - ply;
-    if (score < -MATE_BOUND) return score + ply;
+    if (score > TB_WIN_BOUND) return score - ply;
+    if (score < -TB_WIN_BOUND) return score + ply;
     return score;
 }
 

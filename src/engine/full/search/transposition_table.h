@@ -1,9 +1,9 @@
 #pragma once
 // The full search's transposition table: buckets of three entries picked by the 64-bit
-// position key, each entry holding 16 check bits of the key, the best move, the score (mate
-// scores as distances from the stored node), the static evaluation, the depth, the bound and
-// the generation of the search that stored it. A store replaces the entry of the same
-// position, else the one least worth keeping by depth and age.
+// position key, each entry holding 16 check bits of the key, the best move, the score (mate and
+// tablebase scores as distances from the stored node), the static evaluation, the depth, the
+// bound and the generation of the search that stored it. A store replaces the entry of the
+// same position, else the one least worth keeping by depth and age.
 //
 // Several search threads share one table without locks. An entry is two words, each read and
 // written whole: the data, and the check bits folded with the data. A probe that meets the
@@ -68,8 +68,8 @@ public:
     // Brings the bucket of the key into the cache ahead of its probe.
     void prefetch(std::uint64_t key) const { __builtin_prefetch(&buckets_[bucketIndex(key)]); }
 
-    // Mate scores are kept as distances from the stored node, so that an entry means the same
-    // wherever its position is met again.
+    // Mate and tablebase scores are kept as distances from the stored node, so that an entry means
+    // the same wherever its position is met again.
     static int toStored(int score, int ply);
     static int fromStored(int score, int ply);
 

@@ -11,12 +11,12 @@
 #include "engine/full/eval/evaluation_weights.h"
 #include "engine/full/eval/piece_square_tables.h"
 #include "support/engine_positions.h"
+#include "support/test_data.h"
 
 namespace {
 
 namespace engine = korvalen::engine;
 using korvalen::test::BothPositions;
-using korvalen::test::epdPositions;
 using korvalen::test::mirroredFen;
 
 int evaluateFen(const std::string& fen) {
@@ -27,10 +27,8 @@ int evaluateFen(const std::string& fen) {
 TEST(FullEvaluation, MirroredPositionsScoreTheSameForTheMover) {
     std::vector<std::string> fens = korvalen::test::VARIED_POSITIONS;
     fens.push_back("6k1/5ppp/8/8/8/8/PP6/4K2R b K - 0 1");
-    for (const char* file : {"/data/wac.epd", "/tools/openings-8ply.epd"}) {
-        const std::vector<std::string> more = epdPositions(KORVALEN_SHARED_DIR + std::string(file));
-        fens.insert(fens.end(), more.begin(), more.end());
-    }
+    const std::vector<std::string> more = korvalen::test::dataPositions();
+    fens.insert(fens.end(), more.begin(), more.end());
     for (const std::string& fen : fens) {
         const std::string mirrored = mirroredFen(fen);
         EXPECT_EQ(evaluateFen(fen), evaluateFen(mirrored)) << fen << " / " << mirrored;
@@ -45,10 +43,8 @@ std::vector<std::string> manyPositions() {
     fens.push_back("r1bqkb1r/pppp1ppp/2n2n2/4p3/4P3/3P1N2/PPP2PPP/RNBQKB1R b KQkq - 0 4");
     fens.push_back("r1b2rk1/ppq2ppp/2n1pn2/3p2B1/2PP4/2N1PQ2/P4PPP/R3KB1R w KQ - 0 1");
     fens.push_back("6k1/5pp1/4pQ1p/8/3N4/8/5PPP/6K1 w - - 0 1");
-    for (const char* file : {"/data/wac.epd", "/tools/openings-8ply.epd"}) {
-        const std::vector<std::string> more = epdPositions(KORVALEN_SHARED_DIR + std::string(file));
-        fens.insert(fens.end(), more.begin(), more.end());
-    }
+    const std::vector<std::string> more = korvalen::test::dataPositions();
+    fens.insert(fens.end(), more.begin(), more.end());
     return fens;
 }
 

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "support/network_files.h"
 #include "support/program.h"
 #include "support/temp_folder.h"
+#include "support/test_data.h"
 
 namespace {
 
@@ -27,14 +29,18 @@ using korvalen::test::FIXTURE_NETWORK;
 using korvalen::test::withNeuronWeights;
 
 // The fixture network's float and quantised scores of a few positions, written by the trainer;
-// and a network of the first format, of one output bucket, which files of earlier versions have.
+// a network of the first format, of one output bucket, which files of earlier versions have;
+// and one of four mirrored king buckets (format 3) that korvalen-train trained for an epoch on
+// a sample of games, with its float scores and its integer model's.
 const std::string FIXTURES = korvalen::test::NETWORK_FIXTURES;
+const std::string KING_BUCKETS_NETWORK = FIXTURES + "network-kb4-32.nnue";
 const struct {
     std::string network;
     std::string scores;
 } FIXTURES_WITH_SCORES[] = {
     {FIXTURE_NETWORK, FIXTURES + "network-32-scores.txt"},
     {FIXTURES + "network-32-format1.nnue", FIXTURES + "network-32-format1-scores.txt"},
+    {KING_BUCKETS_NETWORK, FIXTURES + "network-kb4-32-scores.txt"},
 };
 
 std::span<const unsigned char> bytesOf(const std::string& text) {
@@ -44,6 +50,21 @@ std::span<const unsigned char> bytesOf(const std::string& text) {
 int evaluateFen(const full::Network& network, const std::string& fen) {
     BothPositions both(fen);
     return full::evaluateWithNetwork(network, both.position);
+}
+
+// The position with files a and h swapped; castling and en passant, which the network does not
+// see, left out.
+std::string filesSwapped(const std::string& fen) {
+    std::istringstream fields(fen);
+    std::string placement, side;
+    fields >> placement >> side;
+    std::string swapped;
+    std::stringstream ranks(placement);
+    for (std::string rank; std::getline(ranks, rank, '/');) {
+        if (!swapped.empty()) swapped += '/';
+        swapped += std::string(rank.rbegin(), rank.rend());
+    }
+    return swapped + " " + side + " - - 0 1";
 }
 
 std::unique_ptr<full::Network> fixtureNetwork(const std::string& path = FIXTURE_NETWORK) {
@@ -106,18 +127,24 @@ TEST(Network, MirroredPositionsScoreTheSameForTheMover) {
     const std::unique_ptr<full::Network> fixture = fixtureNetwork();
     ASSERT_TRUE(fixture);
     std::vector<std::string> fens = korvalen::test::VARIED_POSITIONS;
-    for (const char* file : {"/data/wac.epd", "/tools/openings-8ply.epd"}) {
-        const std::vector<std::string> more =
-            korvalen::test::epdPositions(KORVALEN_SHARED_DIR + std::string(file));
-        fens.insert(fens.end(), more.begin(), more.end());
-    }
-    const full::Network* const networks[] = {fixture.get(), full::builtInNetwork().get()};
+    const std::vector<std::string> more = korvalen::test::dataPositions();
+    fens.insert(fens.end(), more.begin(), more.end());
+    const std::unique_ptr<full::Network> kingBuckets = fixtureNetwork(KING_BUCKETS_NETWORK);
+    ASSERT_TRUE(kingBuckets);
+    const full::Network* const networks[] = {fixture.get(), full::builtInNetwork().get(),
+                                             kingBuckets.get()};
     for (const full::Network* network : networks) {
         for (const std::string& fen : fens) {
             const std::string mirrored = korvalen::test::mirroredFen(fen);
             EXPECT_EQ(evaluateFen(*network, fen), evaluateFen(*network, mirrored))
                 << fen << " / " << mirrored;
         }
+    }
+    // Mirrored views see a position and its image with files a and h swapped alike.
+    for (const std::string& fen : fens) {
+        const std::string swapped = filesSwapped(fen);
+        EXPECT_EQ(evaluateFen(*kingBuckets, fen), evaluateFen(*kingBuckets, swapped))
+            << fen << " / " << swapped;
     }
 }
 
@@ -129,11 +156,17 @@ TEST(Network, TheBuiltInNetworkScoresMaterial) {
               -300);
 }
 
+// A file's bytes and why the reader refuses them.
+struct Refused {
+    std::string bytes;
+    std::string problem;
+};
+
 TEST(Network, FilesThatAreNoNetworkAreRefusedWithTheReason) {
     const std::string bytes = korvalen::test::fileContent(FIXTURE_NETWORK);
     ASSERT_GT(bytes.size(), 100u);
     std::string wrongVersion = bytes;
-    wrongVersion[4] = 3;
+    wrongVersion[4] = 4;
     std::string tooWide = bytes;
     tooWide[9] = 1;  // 32 + 256 neurons
     std::string fewBuckets = bytes;
@@ -141,13 +174,10 @@ TEST(Network, FilesThatAreNoNetworkAreRefusedWithTheReason) {
     std::string wildWeight = bytes;
     // The last output weight's high byte, before the eight biases.
     wildWeight[bytes.size() - 4 * full::OUTPUT_BUCKETS - 1] = 0x7f;
-    const struct {
-        std::string bytes;
-        std::string problem;
-    } cases[] = {
+    const Refused cases[] = {
         {"", "is not a network file"},
         {"KVNX" + bytes.substr(4), "is not a network file"},
-        {wrongVersion, "has format 3, which is not known"},
+        {wrongVersion, "has format 4, which is not known"},
         {tooWide, "has 288 hidden neurons, not 1 to 256"},
         {fewBuckets, "has 3 output buckets, not 1 or 8"},
         {bytes.substr(0, 12), "ends before its number of output buckets"},
@@ -155,10 +185,30 @@ TEST(Network, FilesThatAreNoNetworkAreRefusedWithTheReason) {
         {bytes + "x", "has 50289 bytes instead of 50288"},
         {wildWeight, "has an output weight beyond 128"},
     };
-    for (const auto& c : cases) {
-        std::string problem;
-        EXPECT_FALSE(full::readNetwork(bytesOf(c.bytes), problem)) << c.problem;
-        EXPECT_EQ(problem, c.problem);
+    // Format 3: the king buckets' number at byte 16, the mirroring at 20, the map from 21.
+    const std::string kingBytes = korvalen::test::fileContent(KING_BUCKETS_NETWORK);
+    ASSERT_GT(kingBytes.size(), 100u);
+    const auto changed = [&kingBytes](std::size_t at, char value) {
+        std::string bytes = kingBytes;
+        bytes[at] = value;
+        return bytes;
+    };
+    const Refused kingCases[] = {
+        {kingBytes.substr(0, 20), "ends before its king buckets"},
+        {changed(16, 33), "has a king bucket layout that is not valid"},      // more than 32
+        {changed(16, 5), "has a king bucket layout that is not valid"},       // one never used
+        {changed(21, 1), "has a king bucket layout that is not valid"},       // a1's is not h1's
+        {changed(21 + 63, 9), "has a king bucket layout that is not valid"},  // 9 of 4
+        {changed(9, 4), "has 1056 hidden neurons, not 1 to 1024"},
+        {kingBytes.substr(0, kingBytes.size() - 2), "has 197811 bytes instead of 197813"},
+    };
+    for (const std::span<const Refused> list :
+         {std::span<const Refused>(cases), std::span<const Refused>(kingCases)}) {
+        for (const Refused& c : list) {
+            std::string problem;
+            EXPECT_FALSE(full::readNetwork(bytesOf(c.bytes), problem)) << c.problem;
+            EXPECT_EQ(problem, c.problem);
+        }
     }
 }
 

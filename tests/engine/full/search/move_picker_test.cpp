@@ -19,18 +19,10 @@ namespace {
 
 namespace full = korvalen::engine::full;
 using korvalen::test::BothPositions;
+using korvalen::test::legalMove;
 using korvalen::test::VARIED_POSITIONS;
 
 constexpr int PLY = 3;
-
-full::CompactMove legalMove(const full::Position& position, const std::string& text) {
-    full::MoveList legal;
-    full::generateMoves(position, full::MoveKinds::ALL, legal);
-    for (const full::ScoredMove& entry : legal)
-        if (position.moveText(entry.move) == text) return entry.move;
-    ADD_FAILURE() << text << " is not legal";
-    return full::CompactMove();
-}
 
 // The moves the picker gives, in its order; after the first `beforeSkip` of them the quiet moves
 // are skipped (never, when negative).

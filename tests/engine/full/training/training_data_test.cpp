@@ -1,6 +1,7 @@
 // The training data records: every field through the bytes and back, the positions that test
 // the packing (castling rights, en passant, promotions, a full and a bare board), files with a
-// partial or damaged record, and the sample of self-play data kept as a fixture.
+// partial or damaged record, and the sample of self-play data kept as a fixture with its listing,
+// which the Python reader's test reads too.
 #include "engine/full/training/training_data.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,9 @@
 #include "logic/board.h"
 #include "logic/move.h"
 #include "support/engine_positions.h"
+#include "support/program.h"
 #include "support/temp_folder.h"
+#include "support/test_data.h"
 
 namespace {
 
@@ -135,10 +138,32 @@ TEST(TrainingData, AFileReadsBackAsWrittenAndStopsAtAPartialRecord) {
     EXPECT_FALSE(full::TrainingReader(folder / "missing.bin").isOpen());
 }
 
+const std::string SAMPLE = korvalen::test::TEST_DATA + "selfplay-sample.bin";
+const std::string SAMPLE_LISTING = korvalen::test::TEST_DATA + "selfplay-sample.txt";
+
+// The listing of the sample says, record by record, what its bytes hold: the position, the move,
+// the score, the result and the flags.
+TEST(TrainingData, TheSelfPlaySampleReadsAsItsListing) {
+    full::TrainingReader reader(SAMPLE);
+    ASSERT_TRUE(reader.isOpen());
+    std::vector<std::string> listed;
+    for (const std::string& line :
+         korvalen::test::outputLines(korvalen::test::fileContent(SAMPLE_LISTING)))
+        if (!line.starts_with('#')) listed.push_back(line);
+    std::vector<std::string> read;
+    for (full::TrainingRecord record; reader.next(record);)
+        read.push_back(full::recordFen(record) + ';' + record.move.text() + ';' +
+                       std::to_string(record.score) + ';' + std::to_string(record.result) + ';' +
+                       std::to_string(record.flags));
+    EXPECT_FALSE(reader.damaged());
+    EXPECT_EQ(read.size(), 247u);
+    EXPECT_EQ(read, listed);
+}
+
 // A few self-play games of korvalen-datagen: each position is legal, its move one of its legal
 // moves, the flags tell the truth, and the scores and results are those of a game.
 TEST(TrainingData, TheSelfPlaySampleHoldsLegalPositionsWithPlausibleScores) {
-    full::TrainingReader reader(KORVALEN_SOURCE_DIR "/tests/data/selfplay-sample.bin");
+    full::TrainingReader reader(SAMPLE);
     ASSERT_TRUE(reader.isOpen());
     int count = 0;
     int decided = 0;
