@@ -12,7 +12,7 @@ FUZZ_SECONDS ?= 120
 # Harnesses run at once by `make fuzz`.
 FUZZ_PARALLEL ?= 2
 # `make install PREFIX=DIR` puts the programs in DIR/bin, the book in DIR/share/korvalen and
-# the manual page in DIR/share/man/man6.
+# the manual pages in DIR/share/man/man6.
 PREFIX ?= /usr/local
 # `make EXE=PATH` builds only the release program and puts it at PATH, as the workers of
 # distributed testing frameworks build the engines they test (`make -j EXE=DIR/NAME`).
@@ -66,7 +66,8 @@ play:
 
 install:
 	$(CMAKE) -S . -B build -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=$(abspath $(PREFIX))
-	$(CMAKE) --build build -j $(JOBS) --target korvalen korvalen-perft korvalen-book korvalen-bench
+	$(CMAKE) --build build -j $(JOBS) --target korvalen korvalen-perft korvalen-book korvalen-bench \
+		korvalen-datagen
 	$(CMAKE) --install build --prefix $(abspath $(PREFIX))
 
 test: test-release test-sanitize

@@ -2,6 +2,7 @@
 // does, and a wrong argument with its usage on standard error and status 2.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,19 +12,57 @@
 namespace korvalen {
 namespace {
 
+// Read by plain search rather than std::regex, which draws GCC's maybe-uninitialized warning
+// under the sanitizers.
+bool isOptionCharacter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
+}
+
+// Every "--name" of the text.
+std::set<std::string> optionsNamed(const std::string& text) {
+    std::set<std::string> names;
+    for (std::size_t at = text.find("--"); at != std::string::npos; at = text.find("--", at)) {
+        std::size_t end = at + 2;
+        while (end < text.size() && isOptionCharacter(text[end]))
+            ++end;
+        if (end > at + 2) names.insert(text.substr(at, end - at));
+        at = end;
+    }
+    return names;
+}
+
+const std::pair<const char*, const char*> TOOLS[] = {
+    {KORVALEN_PERFT_BINARY, "usage: korvalen-perft "},
+    {KORVALEN_BOOK_BINARY, "usage: korvalen-book "},
+    {KORVALEN_BENCH_BINARY, "usage: korvalen-bench "},
+    {KORVALEN_DATAGEN_BINARY, "usage: korvalen-datagen "},
+    {KORVALEN_TUNE_BINARY, "usage: korvalen-tune "},
+    {KORVALEN_TRAIN_BINARY, "usage: korvalen-train "},
+};
+
 TEST(Tools, HelpGoesToStandardOutputWithStatusZero) {
-    const std::pair<const char*, const char*> tools[] = {
-        {KORVALEN_PERFT_BINARY, "usage: korvalen-perft "},
-        {KORVALEN_BOOK_BINARY, "usage: korvalen-book "},
-        {KORVALEN_BENCH_BINARY, "usage: korvalen-bench "},
-        {KORVALEN_DATAGEN_BINARY, "usage: korvalen-datagen "},
-        {KORVALEN_TRAIN_BINARY, "usage: korvalen-train "},
-    };
-    for (const auto& [tool, usage] : tools) {
+    for (const auto& [tool, usage] : TOOLS) {
         test::ProgramResult r = test::runProgram(tool, "", {"--help"});
         EXPECT_EQ(r.exitCode, 0) << tool;
         EXPECT_EQ(r.out.rfind(usage, 0), 0u) << tool << ": " << r.out;
         EXPECT_EQ(r.err, "") << tool;
+    }
+}
+
+// The usage names the options; the lines after it must say what each one does, so that an
+// option added to the usage alone is caught.
+TEST(Tools, HelpExplainsEveryOptionOfItsUsage) {
+    for (const auto& [tool, usage] : TOOLS) {
+        const std::string help = test::runProgram(tool, "", {"--help"}).out;
+        const std::size_t usageEnd = help.find("\n\n");
+        ASSERT_NE(usageEnd, std::string::npos) << tool << ": no text after the usage\n" << help;
+        const std::string usageText = help.substr(0, usageEnd);
+        const std::string explanation = help.substr(usageEnd);
+        const std::set<std::string> named = optionsNamed(usageText);
+        const std::set<std::string> explained = optionsNamed(explanation);
+        EXPECT_FALSE(named.empty()) << tool;
+        for (const std::string& name : named)
+            EXPECT_TRUE(explained.count(name)) << tool << " does not explain " << name;
     }
 }
 

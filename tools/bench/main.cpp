@@ -44,6 +44,30 @@ constexpr int DEFAULT_DEPTH = 6;
 constexpr int FULL_SEARCH_DEPTH = korvalen::play::FULL_BENCH_DEPTH;
 constexpr std::int64_t FULL_SEARCH_MILLIS = 1000;
 constexpr int DEFAULT_PROBE_THREADS = 8;
+// The help after the usage line, a format of the default depths and the fixed time.
+constexpr const char* HELP_FORMAT =
+    "\n"
+    "Searches the bench positions (the six perft positions and two middlegames) without the\n"
+    "book, and prints per position the nodes, the time, the depth and the best move, then the\n"
+    "totals. The total nodes at a fixed depth are a search's signature.\n"
+    "\n"
+    "  DEPTH             the classic search to DEPTH (%d), then the full search to depth %d and\n"
+    "                    for %lld ms a position; both signatures, the full search's rate and\n"
+    "                    the depth it reaches in the fixed time\n"
+    "  --network, --hand-written, --eval-file FILE\n"
+    "                    the full search's evaluation: the built-in network (the default),\n"
+    "                    the hand-written terms, or the network of FILE\n"
+    "  --threads N [DEPTH]\n"
+    "                    only the full search, with N threads (1 to 256): to DEPTH (%d), then\n"
+    "                    for the fixed time; the time to the depth and both rates\n"
+    "  --fens            list the positions, one FEN a line\n"
+    "  --clear [MB ...]  time the clear of the full search's table at these sizes (1024, 4096\n"
+    "                    and 8192 MB), after a few entries and after entries everywhere\n"
+    "  --syzygy PATH [THREADS]\n"
+    "                    WDL and DTZ probes a second of the Syzygy tables of PATH, by one\n"
+    "                    thread and by THREADS (%d, 1 to 256); then the full search on endgames\n"
+    "                    with and without the tables\n"
+    "  --help            print this help\n";
 
 struct RunTotals {
     std::uint64_t nodes = 0;
@@ -134,6 +158,9 @@ int main(int argc, char** argv) {
     const std::string first = argc > 1 ? argv[1] : "";
     if (first == "--help") {
         std::printf("%s", USAGE);
+        std::printf(HELP_FORMAT, DEFAULT_DEPTH, FULL_SEARCH_DEPTH,
+                    static_cast<long long>(FULL_SEARCH_MILLIS), FULL_SEARCH_DEPTH,
+                    DEFAULT_PROBE_THREADS);
         return 0;
     }
     if (first == "--clear") {

@@ -3,7 +3,12 @@
 # prints both rates. Usage: tools/bench/speed-against-stockfish.sh [BENCH_DEPTH] [STOCKFISH_DEPTH]
 set -euo pipefail
 if [ "${1:-}" = --help ]; then
-    echo "usage: tools/bench/speed-against-stockfish.sh [BENCH_DEPTH] [STOCKFISH_DEPTH]"
+    cat <<'EOF'
+usage: tools/bench/speed-against-stockfish.sh [BENCH_DEPTH] [STOCKFISH_DEPTH]
+  BENCH_DEPTH       the classic search's depth of build/korvalen-bench (default 6)
+  STOCKFISH_DEPTH   Stockfish's `go depth` on each bench position (default 16); $STOCKFISH
+                    names another Stockfish than /usr/games/stockfish
+EOF
     exit 0
 fi
 cd "$(dirname "$0")/../.."

@@ -33,17 +33,17 @@ constexpr const char* USAGE =
     "       korvalen-book openings BOOK [--plies PLIES] [--count COUNT] [--seed SEED]\n"
     "\n"
     "import    writes our book OUT from a Polyglot book: a walk from the initial position\n"
-    "          through the moves of both sides whose weight is at least PERCENT (25) of the\n"
-    "          position's best, one record per position after fewer than N (16) half-moves,\n"
-    "          with the position's best move\n"
+    "          through the moves of both sides whose weight is at least --share PERCENT (25)\n"
+    "          of the position's best, one record per position after fewer than --depth N\n"
+    "          (16) half-moves, with the position's best move\n"
     "slice     writes the Polyglot entries the same walk reads to OUT.bin: a small Polyglot\n"
     "          book that imports with these settings as the whole one does\n"
     "dump      lists a book, one entry a line: ours as placement, side and move, a Polyglot\n"
     "          book as key, move and weight\n"
-    "openings  writes COUNT (200) distinct positions after PLIES (8) half-moves as EPD lines,\n"
-    "          walked from the initial position through the moves BOOK knows (it offers\n"
-    "          them, or they lead to a position it holds), each drawn evenly; the same SEED\n"
-    "          (1) gives the same lines\n";
+    "openings  writes --count COUNT (200) distinct positions after --plies PLIES (8)\n"
+    "          half-moves as EPD lines, walked from the initial position through the moves\n"
+    "          BOOK knows (it offers them, or they lead to a position it holds), each drawn\n"
+    "          evenly; the same --seed SEED (1) gives the same lines\n";
 
 int usage() {
     std::cerr << USAGE;

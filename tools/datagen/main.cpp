@@ -3,7 +3,7 @@
 // position is appended to the file in the record format of engine/full/training/training_data.h,
 // with the search's score, the move played and the game's result, unless the run wrote the
 // position before. The file is --out, or a new file of the data store (store.h) with a line
-// of its manifest. tools/datagen/README.md tells the options; the usage line sums them up.
+// of its manifest. tools/datagen/README.md tells the options; --help sums them up.
 //
 // Progress goes to standard error every 30 seconds and at the end: positions a second, and how
 // much of the threads' time their searches had (the ratio of the data rate to the search's own
@@ -170,7 +170,7 @@ int main(int argc, char** argv) {
     korvalen::engine::full::builtInNetwork();
     for (int i = 1; i < argc; ++i)
         if (std::string(argv[i]) == "--help") {
-            std::fputs(usageText(), stdout);
+            std::fputs(helpText().c_str(), stdout);
             return 0;
         }
     std::string problem;

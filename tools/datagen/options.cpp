@@ -1,5 +1,8 @@
 #include "options.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "logic/number_text.h"
 
 namespace korvalen::datagen {
@@ -11,6 +14,49 @@ const char* usageText() {
            "       [--openings FILE.epd] [--network FILE] [--hash MB] [--filter-mb MB]\n"
            "       [--build-id TEXT] [--syzygy PATH]\n"
            "  KIND: random (the initial position), book, 960 (Chess960), openings (--openings)\n";
+}
+
+std::string helpText() {
+    const Options defaults;
+    const auto orDefault = [](std::string what, auto value) {
+        return what + " (" + std::to_string(value) + ")";
+    };
+    const std::pair<const char*, std::string> options[] = {
+        {"--out FILE", "write the records to FILE; --append adds to what it holds"},
+        {"--store", "write a new file into the data store and record it in its manifest"},
+        {"--store-dir DIR", "the store's folder (and --store)"},
+        {"--games N", "stop after N games"},
+        {"--positions N", "stop once N positions are written"},
+        {"--nodes N",
+         orDefault("the nodes of each move's search, 100 to 100000000", defaults.play.nodes)},
+        {"--threads N", orDefault("games played at once", defaults.threads)},
+        {"--seed N", orDefault("the seed of the starts", defaults.seed)},
+        {"--starts MIX", "the kinds of start and their weights, e.g. random:4,book:3,960:3"},
+        {"--random-plies N", orDefault("random plies after the initial position, fewer after "
+                                       "other starts",
+                                       defaults.starts.randomPlies)},
+        {"--book FILE", "the book of book starts (the program's own)"},
+        {"--book-plies N",
+         orDefault("the most book moves of a book start", defaults.starts.bookPlies)},
+        {"--openings FILE.epd", "the positions of openings starts; alone, --starts openings"},
+        {"--network FILE", "play with this network file (the built-in one)"},
+        {"--hash MB", orDefault("each thread's table", defaults.hashMegabytes)},
+        {"--filter-mb MB",
+         orDefault("the most memory of the filter of written positions", defaults.filterMegabytes)},
+        {"--build-id TEXT", "the build the manifest names (the source's git describe)"},
+        {"--syzygy PATH", "the Syzygy tables of PATH adjudicate the positions they know"},
+        {"--help", "print this help"},
+    };
+    std::string text = std::string(usageText()) +
+                       "\nPlays the full engine against itself and writes every searched position "
+                       "with its\nscore, the move played and the game's result "
+                       "(tools/datagen/README.md).\n\n";
+    for (const auto& [option, what] : options) {
+        std::string name = option;
+        name.resize(std::max<std::size_t>(name.size() + 1, 21), ' ');
+        text += "  " + name + what + "\n";
+    }
+    return text;
 }
 
 namespace {

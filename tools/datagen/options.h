@@ -32,6 +32,8 @@ struct Options {
 
 // The usage text, ending in a line end.
 const char* usageText();
+// The usage text and a line on each option, with its default.
+std::string helpText();
 // The options of the command line; nothing for a command line that is none, with `problem`
 // saying what is wrong when a single option is.
 std::optional<Options> parseOptions(int argc, char** argv, std::string& problem);

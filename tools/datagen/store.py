@@ -185,21 +185,24 @@ def main():
     paths_command.add_argument("--network", help="only those of the network's short hash")
     paths_command.add_argument("--nodes", type=int, help="only those of the node budget")
     adopt_command = commands.add_parser("adopt", help="record a file made without --store")
-    adopt_command.add_argument("file")
+    adopt_command.add_argument("file", help="the file, already in the store's folder")
     adopt_command.add_argument("--build", required=True, help="git describe of the build")
     network = adopt_command.add_mutually_exclusive_group(required=True)
     network.add_argument("--network", help="the network's short hash (12 hex digits)")
     network.add_argument("--network-file", help="the network file, hashed here")
-    adopt_command.add_argument("--network-name", default="built-in")
-    adopt_command.add_argument("--nodes", type=int, required=True)
+    adopt_command.add_argument("--network-name", default="built-in",
+                               help="built-in or the --network path of the run (%(default)s)")
+    adopt_command.add_argument("--nodes", type=int, required=True,
+                               help="the run's node budget a move")
     adopt_command.add_argument("--starts", required=True, help="the start mix, e.g. random:1")
-    adopt_command.add_argument("--random-plies", type=int, default=8)
-    adopt_command.add_argument("--seed", type=int, required=True)
-    adopt_command.add_argument("--threads", type=int)
-    adopt_command.add_argument("--games", type=int)
+    adopt_command.add_argument("--random-plies", type=int, default=8,
+                               help="the run's --random-plies (%(default)s)")
+    adopt_command.add_argument("--seed", type=int, required=True, help="the run's --seed")
+    adopt_command.add_argument("--threads", type=int, help="the run's --threads")
+    adopt_command.add_argument("--games", type=int, help="the games the run played, from its log")
     adopt_command.add_argument("--date", help="when the run began, ISO 8601 in UTC (by default "
                                "when the file was last written)")
-    adopt_command.add_argument("--seconds", type=float)
+    adopt_command.add_argument("--seconds", type=float, help="how long the run took, from its log")
     args = parser.parse_args()
 
     store = folder(args.store)

@@ -32,6 +32,7 @@ const USAGE = `usage: node gauntlet.js --engine CMD --opponents LIST [options]
   --option N=V                   an option of that engine (repeatable)
   --opponents LIST               comma-separated opponents: ${PRESET_NAMES.join(', ')},
                                  or label=uci:COMMAND / label=xboard:COMMAND
+  --games N                      number of games per opponent, at most (default 2)
 ${GAME_USAGE}
   --out DIR                      where the PGN and the lines of each match go
                                  (default: a new folder under the system's temp folder)

@@ -14,12 +14,14 @@ import { pathToFileURL } from 'node:url';
 import { Chess } from 'chess.js';
 
 const USAGE = `usage: node suite.js --engine CMD --suite FILE.epd [options]
-  --engine CMD        the engine (run by /bin/sh)
-  --suite FILE        the positions, one EPD record a line
+  --engine CMD        the UCI engine (run by /bin/sh)
+  --suite FILE        the positions, one EPD record a line; a position is solved when the
+                      engine's move is one of its "bm" moves and none of its "am" moves
   --movetime MS       time a position (default 500)
   --concurrency N     engines at once (default 1)
   --option N=V        an option of the engine (repeatable)
-  --verbose           one line a position`;
+  --verbose           one line a position, solved or not; without it only the ids missed
+  --help              print this help`;
 
 function readArgs(argv) {
     const args = { movetime: 500, concurrency: 1, options: [], verbose: false };
@@ -35,6 +37,7 @@ function readArgs(argv) {
         else if (flag === '--concurrency') args.concurrency = Number(value());
         else if (flag === '--option') args.options.push(value().split('='));
         else if (flag === '--verbose') args.verbose = true;
+        else if (flag === '--help') return { help: true };
         else throw new Error(`unknown option ${flag}`);
     }
     if (!args.engine || !args.suite) throw new Error('--engine and --suite are needed');
@@ -103,6 +106,10 @@ async function main() {
     } catch (error) {
         console.error(`${error.message}\n${USAGE}`);
         process.exit(2);
+    }
+    if (args.help) {
+        console.log(USAGE);
+        return;
     }
     const records = fs
         .readFileSync(args.suite, 'utf8')

@@ -4,7 +4,13 @@
 # Usage: tools/perft/check-against-stockfish.sh [PERFT_BINARY [STOCKFISH_BINARY]]
 set -euo pipefail
 if [ "${1:-}" = --help ]; then
-    echo "usage: tools/perft/check-against-stockfish.sh [PERFT_BINARY [STOCKFISH_BINARY]]"
+    cat <<'EOF'
+usage: tools/perft/check-against-stockfish.sh [PERFT_BINARY [STOCKFISH_BINARY]]
+  PERFT_BINARY      korvalen-perft (default ./build/korvalen-perft)
+  STOCKFISH_BINARY  Stockfish (default: stockfish on the PATH, else /usr/games/stockfish)
+A line per position, "same" or "DIFFER" with the moves whose counts differ; status 1 when
+any position differs.
+EOF
     exit 0
 fi
 perft=${1:-./build/korvalen-perft}

@@ -3,11 +3,24 @@
 // generator and, with --bitboard, the full engine's) and with Stockfish (UCI_Chess960, go
 // perft), and prints every position whose counts differ, then a summary. Not part of the
 // tests: it takes a few minutes and needs Stockfish.
-// Usage: node tools/perft/compare-chess960.mjs [--depth N] [--perft PATH] [--stockfish PATH]
-//        [--first N] [--last N]
 import { execFileSync, spawn } from 'node:child_process';
 import { createInterface } from 'node:readline';
 import { startFen } from '../match/lib/chess960.js';
+
+const USAGE = `usage: node tools/perft/compare-chess960.mjs [--depth N] [--perft PATH] [--stockfish PATH]
+       [--first N] [--last N]
+  --depth N          the perft depth (default 4)
+  --perft PATH       korvalen-perft (default ./build/korvalen-perft)
+  --stockfish PATH   Stockfish (default /usr/games/stockfish)
+  --first N          the number of the first start position counted (default 0; 518 is
+                     standard chess)
+  --last N           the number of the last (default 959)
+  --help             print this help`;
+
+if (process.argv.includes('--help')) {
+    console.log(USAGE);
+    process.exit(0);
+}
 
 function option(name, fallback) {
     const at = process.argv.indexOf(name);

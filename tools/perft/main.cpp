@@ -22,6 +22,18 @@ namespace {
 
 constexpr const char* USAGE =
     "usage: korvalen-perft [--divide] [--chess960] [--bitboard] DEPTH [FEN]\n";
+constexpr const char* HELP =
+    "\n"
+    "Counts the leaves of the legal-move tree of FEN (the initial position without one; one\n"
+    "argument or its six words) DEPTH plies deep (0 to 99), and prints \"Nodes searched: N\"\n"
+    "last on standard output, the time and the rate on standard error.\n"
+    "\n"
+    "  --divide    one \"MOVE: COUNT\" line for each legal root move first\n"
+    "  --chess960  read the FEN as Fischer random chess (X-FEN or Shredder-FEN castling);\n"
+    "              a castling field that standard chess refuses is read so without it\n"
+    "  --bitboard  count with the full engine's position and move generator instead of\n"
+    "              the game model's (the total only)\n"
+    "  --help      print this help\n";
 
 int usage() {
     std::cerr << USAGE;
@@ -53,7 +65,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument == "--help") {
-            std::cout << USAGE;
+            std::cout << USAGE << HELP;
             return 0;
         }
         if (argument == "--divide") {

@@ -65,7 +65,12 @@ void usage(std::FILE* to) {
         "         [--widen NET.nnue] [--seed N]\n"
         "       korvalen-train export NET.floats --out NET.nnue\n"
         "       korvalen-train fixture DATA... --out NET.nnue --scores FILE [options of train]\n"
+        "\n"
         "DATA: record files of korvalen-datagen, or folders of *.bin files.\n"
+        "--out NET.nnue    the network file to write; train writes its float weights beside\n"
+        "                  it (NET.nnue.floats), which export reads\n"
+        "--scores FILE     fixture: the float and the integer network's scores of a few\n"
+        "                  positions, for the engine's tests\n"
         "--hidden N        neurons a side, a multiple of %d (default 512)\n"
         "--buckets LAYOUT  king buckets: %s (default 4)\n"
         "--threads N       worker threads (default 8); --batch N positions a step (16384)\n"
@@ -80,7 +85,8 @@ void usage(std::FILE* to) {
         "                  positions mostly on one side); --limit N: at most N positions\n"
         "--start FILE      float weights to go on from (their shape wins over --hidden/--buckets)\n"
         "--widen NET.nnue  start from an engine network: its weights in every king bucket of\n"
-        "                  the layout, neurons past its own without output weights\n",
+        "                  the layout, neurons past its own without output weights\n"
+        "--seed N          the seed of the first weights and of each epoch's order (1)\n",
         HIDDEN_MULTIPLE, layoutNames().c_str());
 }
 

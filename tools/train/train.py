@@ -373,7 +373,9 @@ def fixture(args):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("command", choices=["train", "fixture", "export"])
+    parser.add_argument("command", choices=["train", "fixture", "export"],
+                        help="train a network; fixture: the tests' small network and its float "
+                        "scores; export: a network file from float weights")
     parser.add_argument("data", nargs="*",
                         help="files of tools/datagen; export: the float weights NET.nnue.pt")
     parser.add_argument("--store", nargs="?", const="", default=None, metavar="DIR",
@@ -385,25 +387,38 @@ def main():
                         help="train on every record of a position that comes back")
     parser.add_argument("--out", required=True, help="the network file to write")
     parser.add_argument("--outputs", help="fixture: the file of float scores to write")
-    parser.add_argument("--hidden", type=int, default=256)
-    parser.add_argument("--epochs", type=int, default=1000)
-    parser.add_argument("--minutes", type=float, default=30)
-    parser.add_argument("--threads", type=int, default=4)
-    parser.add_argument("--batch", type=int, default=16384)
-    parser.add_argument("--lr", type=float, default=1e-3)
-    parser.add_argument("--lr-decay", type=float, default=0.92)
+    parser.add_argument("--hidden", type=int, default=256,
+                        help="hidden neurons a side, at most 256 (format 2) (%(default)s)")
+    parser.add_argument("--epochs", type=int, default=1000,
+                        help="stop after this many epochs (%(default)s)")
+    parser.add_argument("--minutes", type=float, default=30,
+                        help="or after this many minutes (%(default)s)")
+    parser.add_argument("--threads", type=int, default=4,
+                        help="torch threads; fewer train faster on a loaded machine "
+                        "(%(default)s)")
+    parser.add_argument("--batch", type=int, default=16384,
+                        help="positions a step (%(default)s)")
+    parser.add_argument("--lr", type=float, default=1e-3,
+                        help="Adam's learning rate at the first epoch (%(default)s)")
+    parser.add_argument("--lr-decay", type=float, default=0.92,
+                        help="the learning rate's factor from one epoch to the next (%(default)s)")
     parser.add_argument("--drop-epoch", type=int, default=0,
-                        help="the epoch from which the learning rate is cut by --drop-factor")
-    parser.add_argument("--drop-factor", type=float, default=0.1)
+                        help="the epoch from which the learning rate is cut by --drop-factor "
+                        "(0: never)")
+    parser.add_argument("--drop-factor", type=float, default=0.1,
+                        help="that cut (%(default)s)")
     parser.add_argument("--result-weight", type=float, default=0.4,
-                        help="the game result's share of the target, the rest the score's")
+                        help="the game result's share of the target, the rest the score's "
+                        "(%(default)s)")
     parser.add_argument("--score-scale", type=float, default=0,
                         help="K of sigmoid(score / K); 0: fitted to the data's results")
     parser.add_argument("--start", help="the float weights NET.nnue.pt to go on training from")
     parser.add_argument("--limit", type=int, default=0, help="use at most this many positions")
     parser.add_argument("--no-mirror", dest="mirror", action="store_false",
                         help="train without positions mirrored from a to h")
-    parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--seed", type=int, default=1,
+                        help="the seed of the held-back positions, the order and the mirroring "
+                        "(%(default)s)")
     args = parser.parse_args()
     if args.command != "train" and not args.data:
         sys.exit(f"{args.command} needs a file")

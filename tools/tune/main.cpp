@@ -35,12 +35,26 @@ struct Options {
     TunerSettings tuner;
 };
 
-void usage() {
-    std::fprintf(stderr,
-                 "usage: korvalen-tune [--positions N] [--epochs N] [--lambda X] [--rate X]\n"
-                 "       [--threads N] [--max-score CP] [--keep NAME]... [--write FILE] DATA...\n"
-                 "       korvalen-tune --print\n");
-}
+constexpr const char* USAGE =
+    "usage: korvalen-tune [--positions N] [--epochs N] [--lambda X] [--rate X]\n"
+    "       [--threads N] [--max-score CP] [--keep NAME]... [--write FILE] DATA...\n"
+    "       korvalen-tune --print\n";
+// The help after the usage line, a format of the defaults.
+constexpr const char* HELP_FORMAT =
+    "\n"
+    "Fits every weight of the hand-written evaluation to the quiet positions of the\n"
+    "korvalen-datagen files DATA and writes them as the source of evaluation_weights.h.\n"
+    "\n"
+    "  --positions N   use at most N positions (all of them)\n"
+    "  --epochs N      full-batch Adam steps (%d)\n"
+    "  --lambda X      the game result's share of the target, the rest the search's score (%g)\n"
+    "  --rate X        Adam's step, in centipawns (%g)\n"
+    "  --threads N     threads that load and fit (%d)\n"
+    "  --max-score CP  skip positions whose search score is beyond CP centipawns (%d)\n"
+    "  --keep NAME     keep the weights of every block whose name contains NAME (repeatable)\n"
+    "  --write FILE    write the source to FILE (without it the fit only reports its errors)\n"
+    "  --print         write the source of the weights the program was built with\n"
+    "  --help          print this help\n";
 
 std::optional<Options> parseOptions(int argc, char** argv) {
     Options options;
@@ -98,9 +112,16 @@ std::optional<Options> parseOptions(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     namespace tune = korvalen::tune;
+    if (argc == 2 && std::string(argv[1]) == "--help") {
+        const Options defaults;
+        std::fputs(USAGE, stdout);
+        std::printf(HELP_FORMAT, defaults.tuner.epochs, defaults.tuner.lambda, defaults.tuner.rate,
+                    defaults.tuner.threads, defaults.maxScore);
+        return 0;
+    }
     const std::optional<Options> options = parseOptions(argc, argv);
     if (!options) {
-        usage();
+        std::fputs(USAGE, stderr);
         return 2;
     }
     if (options->print) {

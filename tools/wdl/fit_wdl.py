@@ -97,9 +97,13 @@ def fit(score, t, result):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("data", nargs="+")
-    parser.add_argument("--positions", type=int, default=4_000_000)
-    parser.add_argument("--write")
+    parser.add_argument("data", nargs="+", help="files of korvalen-datagen")
+    parser.add_argument("--positions", type=int, default=4_000_000,
+                        help="fit to at most this many positions, drawn at random (%(default)s; "
+                        "0: all of them)")
+    parser.add_argument("--write", metavar="FILE",
+                        help="write the parameters there as wdl_parameters.h (without it the fit "
+                        "only prints them)")
     args = parser.parse_args()
     score, t, result = load(args.data, args.positions)
     midpoint, spread, nll = fit(score, t, result)

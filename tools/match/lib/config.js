@@ -4,10 +4,9 @@ import { parseArgs } from 'node:util';
 import { parseClock } from './time-control.js';
 import { chess960Openings, readOpenings, shuffled } from './openings.js';
 
-// The options both tools share: how games are played and how many at once.
-export const GAME_USAGE = `  --games N                      number of games (per opponent in a gauntlet), at most
-                                 (default 2)
-  --openings FILE                EPD positions; each is played twice, colours swapped, in file
+// The options the tools share: how games are played and how many at once (spsa.js plays
+// pairs, so the number of games is each tool's own line).
+export const GAME_USAGE = `  --openings FILE                EPD positions; each is played twice, colours swapped, in file
                                  order (from the start again when they run out)
   --openings-random SEED         take the openings in an order shuffled by SEED (a number)
   --tc CLOCK                     10+0.1 (seconds+increment) or 40/60 (moves/seconds)
@@ -23,7 +22,8 @@ export const GAME_USAGE = `  --games N                      number of games (per
                                  /usr/games/stockfish)
   --concurrency N                games played at once, each with its own engines (default 1)
   --handshake-ms MS              limit for the handshake and new-game answers (default 10000)
-  --hang-ms MS                   limit for a move under --depth (default 60000)`;
+  --hang-ms MS                   limit for a move under --depth (default 60000)
+  --help                         print this help`;
 
 export const USAGE = `usage: node match.js --engine1 CMD --engine2 CMD [options]
   --engine1 CMD, --engine2 CMD   engine command lines (run by /bin/sh)
@@ -32,6 +32,7 @@ export const USAGE = `usage: node match.js --engine1 CMD --engine2 CMD [options]
   --dir1 DIR, --dir2 DIR         working directories (default: the current one)
   --option1 N=V, --option2 N=V   an engine option (repeatable): "setoption name N value V"
                                  under UCI, "option N=V" under XBoard
+  --games N                      number of games, at most (default 2)
 ${GAME_USAGE}
   --sprt elo0=E0 elo1=E1 [alpha=A] [beta=B] [model=pentanomial|trinomial]
                                  sequential test of engine1's Elo advantage (logistic Elo);
