@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/protocol/time_manager.h"
+#include "logic/board.h"
 #include "logic/player.h"
 #include "logic/time_control.h"
 
@@ -52,6 +53,7 @@ std::optional<engine::SearchLimits> EngineClock::limitsFor(const logic::Player& 
         clock.remainingMillis = std::max(player.remainingTime(), 0) * std::int64_t{1000};
         clock.incrementMillis = increment_ * std::int64_t{1000};
         if (moves_ > 0) clock.movesToGo = moves_ - player.movesMade() % moves_;
+        if (player.board() != nullptr) clock.gamePly = player.board()->gamePly();
     }
     const TimeBudget budget = allocateTime(clock);
     engine::SearchLimits limits;

@@ -242,6 +242,10 @@ int Board::fullmoveNumber() const {
     return startFullmove_ + plies / 2;
 }
 
+int Board::gamePly() const {
+    return std::max(2 * (fullmoveNumber() - 1), 0) + (isWhite(sideToMove) ? 0 : 1);
+}
+
 bool Board::isRepetition(int times) const {
     const int last = static_cast<int>(line_.size()) - 1;
     const std::uint64_t current = line_[last].key;

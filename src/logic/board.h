@@ -139,6 +139,8 @@ public:
     Square epSquare() const { return epSquare_; }
     int halfmoveClock() const { return halfmoveClock_; }
     int fullmoveNumber() const;
+    // Half-moves of the game before this position, by its move number (a FEN's included).
+    int gamePly() const;
     // Whether the current position occurred before since the last capture or pawn move, on the
     // game's history or the line the search is on; `times` counts earlier occurrences needed.
     bool isRepetition(int times) const;

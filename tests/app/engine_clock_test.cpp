@@ -70,7 +70,7 @@ TEST(EngineClock, AControlIsSharedOutOverItsMoves) {
     const engine::SearchLimits first = *clock.limitsFor(player);
     EXPECT_GT(first.softMillis, 0);
     EXPECT_LE(first.softMillis, first.hardMillis);
-    // A tenth of the minute, and most of the increment.
+    // A tenth of the minute and of the increments ahead.
     EXPECT_LE(first.softMillis, 6000 + 2000);
     EXPECT_LT(first.hardMillis, 30'000);
     // Before the last move of the control the whole clock is there to spend.
@@ -80,7 +80,7 @@ TEST(EngineClock, AControlIsSharedOutOverItsMoves) {
     const engine::SearchLimits last = *clock.limitsFor(player);
     EXPECT_GT(last.softMillis, 2 * first.softMillis);
     EXPECT_LE(last.hardMillis, 20'000);
-    // The whole game in a minute: some thirty moves are reckoned with.
+    // The whole game in a minute: a fiftieth of it for a move of the opening.
     const EngineClock suddenDeath = EngineClock::control(0, 60, 0);
     suddenDeath.setUp(player);
     EXPECT_LT(suddenDeath.limitsFor(player)->softMillis, 60'000 / 20);

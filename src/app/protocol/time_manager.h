@@ -11,6 +11,7 @@ struct ClockState {
     std::int64_t incrementMillis = 0;   // added after each move
     int movesToGo = 0;                  // moves until the next time control; 0: sudden death
     std::int64_t moveTimeMillis = -1;   // a fixed time for this move; negative: none
+    int gamePly = 0;                    // half-moves of the game before this move
 };
 
 // The two limits of one search, measured from its start; -1 means no limit.
@@ -36,8 +37,9 @@ inline constexpr std::int64_t RESERVE_PER_MOVE_MILLIS = 20;
 // Times that front ends give are held to this, some thirty years: beyond any game, and small
 // enough that sums and multiples of a few of them cannot overflow.
 inline constexpr std::int64_t MOST_CLOCK_MILLIS = 1'000'000'000'000;
-// Moves assumed to remain when the front end does not say.
-inline constexpr int DEFAULT_MOVES_TO_GO = 30;
+// The moves ahead whose increments count as time the engine has, and the most moves to go
+// that a plan spreads the clock over.
+inline constexpr int MOVE_HORIZON = 50;
 
 // The Move Overhead option: what a move loses between the engine and the clock that counts
 // (a slow front end, a server's lag), in milliseconds.
@@ -46,9 +48,12 @@ inline constexpr std::int64_t MOST_MOVE_OVERHEAD_MILLIS = 5000;
 // No budget is smaller: a search cut at once still has a move to give.
 inline constexpr std::int64_t MINIMUM_BUDGET_MILLIS = 1;
 
-// The budget for one move. Without a clock and without a move time there is no limit. The
-// overhead is lost with every move on top of the time thought: it comes off both limits of
-// this move, and the clock keeps it back for each later move before the control.
+// The budget for one move. Without a clock and without a move time there is no limit. Under
+// sudden death the move is planned a share of the time the engine has, its clock and the
+// increments of the moves ahead, which grows with the game's ply as the moves still to play
+// become fewer; with moves to go, an equal part of it for each of them. The overhead is lost
+// with every move on top of the time thought: it comes off both limits of this move, and the
+// clock keeps it back for each later move before the control.
 TimeBudget allocateTime(const ClockState& clock, std::int64_t overheadMillis = 0);
 
 }  // namespace korvalen::app

@@ -48,7 +48,7 @@ std::string optionLine(const EngineOption& option) {
     return line;
 }
 
-engine::SearchLimits searchLimits(const uci::Go& go, logic::Color side,
+engine::SearchLimits searchLimits(const uci::Go& go, const logic::Board& board,
                                   std::int64_t overheadMillis) {
     engine::SearchLimits limits;
     if (go.depth > 0) limits.maxDepth = go.depth;
@@ -56,12 +56,13 @@ engine::SearchLimits searchLimits(const uci::Go& go, logic::Color side,
     limits.searchMoves = go.searchMoves;
     limits.infinite = go.infinite;
     if (go.infinite) return limits;
-    int us = logic::isWhite(side) ? 0 : 1;
+    int us = logic::isWhite(board.sideToMove) ? 0 : 1;
     ClockState clock;
     clock.remainingMillis = go.millis[us];
     clock.incrementMillis = go.increment[us];
     clock.movesToGo = go.movesToGo;
     clock.moveTimeMillis = go.moveTime;
+    clock.gamePly = board.gamePly();
     TimeBudget budget = allocateTime(clock, overheadMillis);
     limits.softMillis = budget.softMillis;
     limits.hardMillis = budget.hardMillis;
@@ -180,7 +181,7 @@ void go(EngineSession& session, const uci::Go& go) {
         }
         return;
     }
-    state.moveLimits = searchLimits(go, board.sideToMove, session.moveOverheadMillis());
+    state.moveLimits = searchLimits(go, board, session.moveOverheadMillis());
     state.pondering = go.ponder;
     engine::SearchLimits limits = state.moveLimits;
     // A ponder search has no time limit: the time it takes is the opponent's.

@@ -42,7 +42,7 @@ void XBoardClock::newGame() {
     remainingMillis_ = baseMillis_;
 }
 
-TimeBudget XBoardClock::budget(int movesMade, std::int64_t overheadMillis) const {
+TimeBudget XBoardClock::budget(int movesMade, int gamePly, std::int64_t overheadMillis) const {
     ClockState clock;
     if (moveTimeMillis_ >= 0) {
         // The front end resets its clock for every move: the time left says nothing more.
@@ -51,6 +51,7 @@ TimeBudget XBoardClock::budget(int movesMade, std::int64_t overheadMillis) const
     }
     clock.remainingMillis = afterDelay(remainingMillis_);
     clock.incrementMillis = incrementMillis_;
+    clock.gamePly = gamePly;
     if (movesPerControl_ > 0) clock.movesToGo = movesPerControl_ - movesMade % movesPerControl_;
     return allocateTime(clock, overheadMillis);
 }

@@ -21,9 +21,10 @@ public:
     // A new game: the control starts again, the fixed move time is gone.
     void newGame();
 
-    // The budget of the engine's next move, its side having made `movesMade` moves so far,
-    // each move losing `overheadMillis` on its way (the Move Overhead option).
-    TimeBudget budget(int movesMade, std::int64_t overheadMillis = 0) const;
+    // The budget of the engine's next move, its side having made `movesMade` moves so far
+    // under this clock and the game `gamePly` half-moves, each move losing `overheadMillis` on
+    // its way (the Move Overhead option).
+    TimeBudget budget(int movesMade, int gamePly, std::int64_t overheadMillis = 0) const;
     // The engine's move, its side's `movesMade`-th, took `millis`: the clock runs on by itself
     // until the front end tells it the time again.
     void engineMoved(int movesMade, std::int64_t millis);

@@ -23,16 +23,24 @@ TEST(TimeManager, Budgets) {
         {"movetime 200", {-1, 0, 0, 200}, 175, 175},
         {"move time below the margin still gives a moment", {-1, 0, 0, 10}, 1, 1},
         {"move time longer than the clock allows", {1000, 0, 0, 5000}, 475, 475},
-        // 9950 usable: 9950 / 30 + 75 = 406 planned.
-        {"ten seconds plus a tenth", {10000, 100, 0, -1}, 406, 1218},
+        // 9950 usable and the increments of 49 moves ahead: 14850 / 50 = 297 planned.
+        {"ten seconds plus a tenth", {10000, 100, 0, -1}, 297, 891},
+        // The share grows by 2.5 ten-thousandths a ply: 14850 * 0.035 at ply 60.
+        {"ten seconds plus a tenth at ply 60", {10000, 100, 0, -1, 60}, 519, 1557},
+        // And stops growing at 0.045 from ply 100.
+        {"ten seconds plus a tenth at ply 200", {10000, 100, 0, -1, 200}, 668, 2004},
         // The last move before the control may use all that is usable.
         {"last move before the control", {1000, 0, 1, -1}, 950, 950},
-        // 20 ms kept for each of the nine later moves: 19770 usable.
+        // 20 ms kept for each of the nine later moves: 19770 usable, whatever the ply.
         {"ten moves to go", {20000, 0, 10, -1}, 1977, 5931},
-        // The increment would suggest more than the clock holds: half of it at most.
-        {"clock below the increment", {150, 100, 0, -1}, 50, 50},
+        {"ten moves to go at ply 80", {20000, 0, 10, -1, 80}, 1977, 5931},
+        // 59170 usable, and the increments of the 39 later moves: 98170 / 40.
+        {"forty moves in a minute plus a second", {60000, 1000, 40, -1}, 2454, 7362},
+        // The increments ahead would suggest more than the clock holds: a fifth of it planned,
+        // half of it at most.
+        {"clock below the increment", {150, 100, 0, -1}, 20, 50},
         {"empty clock", {0, 0, 0, -1}, 1, 1},
-        {"negative increment is ignored", {10000, -500, 0, -1}, 331, 993},
+        {"negative increment is ignored", {10000, -500, 0, -1}, 199, 597},
     };
     for (const BudgetCase& c : cases) {
         TimeBudget budget = allocateTime(c.clock);
@@ -66,14 +74,14 @@ TEST(TimeManager, ExtremeClocksGiveBudgetsWithoutOverflow) {
 
 // A long game in which the engine always thinks to its hard limit and then loses
 // another `overrun` milliseconds (stopping, writing, the front end's bookkeeping): the lowest
-// its clock gets.
+// its clock gets, the share of the plan growing with the game's ply as in play.
 std::int64_t lowestClock(std::int64_t base, std::int64_t increment, int movesPerControl,
                          std::int64_t overrun, std::int64_t overhead = 0) {
     std::int64_t clock = base;
     std::int64_t lowest = clock;
     for (int move = 0; move < 300; ++move) {
         int movesToGo = movesPerControl > 0 ? movesPerControl - move % movesPerControl : 0;
-        TimeBudget budget = allocateTime({clock, increment, movesToGo, -1}, overhead);
+        TimeBudget budget = allocateTime({clock, increment, movesToGo, -1, 2 * move}, overhead);
         clock -= budget.hardMillis + overrun;
         lowest = std::min(lowest, clock);
         clock += increment;
@@ -109,10 +117,10 @@ TEST(TimeManager, TheMoveOverheadComesOffBothLimits) {
             EXPECT_LE(with.softMillis, with.hardMillis) << where;
         }
     }
-    // The figures of one clock: 10 s + 0.1 s plans 406 and allows 1218 without overhead.
+    // The figures of one clock: 10 s + 0.1 s plans 297 and allows 891 without overhead.
     const TimeBudget tenSeconds = allocateTime({10000, 100, 0, -1}, 100);
-    EXPECT_EQ(tenSeconds.softMillis, 306);
-    EXPECT_EQ(tenSeconds.hardMillis, 1118);
+    EXPECT_EQ(tenSeconds.softMillis, 197);
+    EXPECT_EQ(tenSeconds.hardMillis, 791);
     // A fixed time a move: all of it but the margin and the overhead.
     EXPECT_EQ(allocateTime({-1, 0, 0, 1000}, 100).hardMillis, 875);
     // The largest overhead and the largest times together do not overflow.

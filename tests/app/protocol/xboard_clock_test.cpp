@@ -21,24 +21,25 @@ TEST(XBoardClock, AnEmptyClockStillGivesAMove) {
     EXPECT_EQ(clock.remainingMillis(), 20000);
     clock.setRemaining(-350);  // the flag has fallen
     EXPECT_EQ(clock.remainingMillis(), 0);
-    EXPECT_GE(clock.budget(0).hardMillis, 1);
+    EXPECT_GE(clock.budget(0, 0).hardMillis, 1);
 }
 
 TEST(XBoardClock, MovesToGoCountTowardTheNextControl) {
     XBoardClock clock;
     clock.setLevel(40, 60000, 0);
     clock.setRemaining(10000);
-    TimeBudget first = clock.budget(0);
-    TimeBudget last = clock.budget(39);  // the control refills the clock after this one
-    TimeBudget next = clock.budget(40);
+    TimeBudget first = clock.budget(0, 0);
+    TimeBudget last = clock.budget(39, 78);  // the control refills the clock after this one
+    TimeBudget next = clock.budget(40, 80);
     EXPECT_GT(last.hardMillis, first.hardMillis);
     EXPECT_LT(last.hardMillis, 10000);  // never all of what is left
     EXPECT_EQ(next.softMillis, first.softMillis);
     EXPECT_EQ(next.hardMillis, first.hardMillis);
-    // Sudden death: the same budget whatever the move.
+    // Sudden death: no control to count toward, only the game's ply, by which the share grows.
     clock.setLevel(0, 120000, 1000);
-    EXPECT_EQ(clock.budget(0).hardMillis, clock.budget(57).hardMillis);
-    EXPECT_LT(clock.budget(0).hardMillis, 60000);
+    EXPECT_EQ(clock.budget(0, 114).hardMillis, clock.budget(57, 114).hardMillis);
+    EXPECT_LT(clock.budget(0, 0).hardMillis, clock.budget(57, 114).hardMillis);
+    EXPECT_LT(clock.budget(57, 114).hardMillis, 60000);
 }
 
 TEST(XBoardClock, FixedMoveTimeWinsOverTheClockUntilANewGame) {
@@ -46,25 +47,25 @@ TEST(XBoardClock, FixedMoveTimeWinsOverTheClockUntilANewGame) {
     clock.setLevel(40, 3600000, 0);
     clock.setRemaining(3600000);
     clock.setMoveTime(5000);
-    TimeBudget fixed = clock.budget(0);
+    TimeBudget fixed = clock.budget(0, 0);
     EXPECT_LE(fixed.hardMillis, 5000);
     EXPECT_GT(fixed.hardMillis, 4000);
     EXPECT_EQ(fixed.softMillis, fixed.hardMillis);
     clock.newGame();
-    EXPECT_GT(clock.budget(0).hardMillis, 5000);
+    EXPECT_GT(clock.budget(0, 0).hardMillis, 5000);
     EXPECT_EQ(clock.remainingMillis(), 3600000);  // the control starts again
 }
 
 TEST(XBoardClock, TheMoveOverheadComesOffTheBudget) {
     XBoardClock clock;
     clock.setLevel(0, 60000, 500);
-    const TimeBudget without = clock.budget(0);
-    const TimeBudget with = clock.budget(0, 250);
+    const TimeBudget without = clock.budget(0, 0);
+    const TimeBudget with = clock.budget(0, 0, 250);
     EXPECT_LE(with.softMillis, without.softMillis - 250);
     EXPECT_LE(with.hardMillis, without.hardMillis - 250);
     clock.setMoveTime(1000);
-    EXPECT_LE(clock.budget(0, 250).hardMillis, clock.budget(0).hardMillis - 250);
-    EXPECT_GE(clock.budget(0, 5000).hardMillis, 1);
+    EXPECT_LE(clock.budget(0, 0, 250).hardMillis, clock.budget(0, 0).hardMillis - 250);
+    EXPECT_GE(clock.budget(0, 0, 5000).hardMillis, 1);
 }
 
 TEST(XBoardClock, WithoutTimeCommandsTheClockRunsOnByItself) {
@@ -85,14 +86,14 @@ TEST(XBoardClock, TheLargestTimesSaturate) {
     clock.setLevel(1, MOST, MOST);
     clock.engineMoved(1, 0);
     EXPECT_EQ(clock.remainingMillis(), MOST);
-    EXPECT_GE(clock.budget(1).hardMillis, 1);
+    EXPECT_GE(clock.budget(1, 2).hardMillis, 1);
 }
 
 TEST(XBoardClock, TheProgramsOwnControlUntilTheFrontEndSetsOne) {
     XBoardClock clock;
     EXPECT_EQ(clock.remainingMillis(), 300000);
     EXPECT_EQ(clock.movesPerControl(), 40);
-    EXPECT_GT(clock.budget(0).hardMillis, 0);
+    EXPECT_GT(clock.budget(0, 0).hardMillis, 0);
 }
 
 }  // namespace

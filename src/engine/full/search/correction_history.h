@@ -8,13 +8,12 @@
 #include <cstring>
 
 #include "engine/full/board/bitboard.h"
+#include "engine/full/search/search_parameters.h"
 
 namespace korvalen::engine::full {
 
 class CorrectionHistory {
 public:
-    static constexpr int LIMIT = 96;  // centipawns, at most, either way
-
     void clear() { std::memset(entries_, 0, sizeof(entries_)); }
 
     // The correction in centipawns for the side to move and the pawns of both sides.
@@ -24,16 +23,15 @@ public:
     // A search to `depth` scored the node `difference` centipawns above its static evaluation.
     void update(Side side, Bitboard whitePawns, Bitboard blackPawns, int depth, int difference) {
         std::int32_t& entry = entries_[side][slot(whitePawns, blackPawns)];
-        const int weight = std::min(depth + 1, MAX_WEIGHT);
-        const int target = std::clamp(difference, -LIMIT, LIMIT) * GRAIN;
-        entry = (entry * (WEIGHT_SCALE - weight) + target * weight) / WEIGHT_SCALE;
+        const int weight = std::min(depth + 1, CORRECTION_MOST_WEIGHT);
+        const int target = std::clamp(difference, -CORRECTION_LIMIT, CORRECTION_LIMIT) * GRAIN;
+        entry = (entry * (CORRECTION_WEIGHT_SCALE - weight) + target * weight) /
+                CORRECTION_WEIGHT_SCALE;
     }
 
 private:
     static constexpr int SLOTS = 16384;
     static constexpr int GRAIN = 256;  // the entries' unit: this part of a centipawn
-    static constexpr int WEIGHT_SCALE = 256;
-    static constexpr int MAX_WEIGHT = 16;
 
     static int slot(Bitboard whitePawns, Bitboard blackPawns) {
         // A multiplicative hash of both pawn sets; the high bits mix every input bit.

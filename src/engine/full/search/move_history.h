@@ -11,16 +11,17 @@
 
 #include "engine/full/board/compact_move.h"
 #include "engine/full/score.h"
+#include "engine/full/search/search_parameters.h"
 
 namespace korvalen::engine::full {
 
 class MoveHistory {
 public:
-    static constexpr int HISTORY_LIMIT = 16384;
     // How far a move follows the moves whose continuation histories it is scored by.
     static constexpr int CONTINUATION_PLIES = 2;
-    // A quiet move's whole score: its history and its continuation histories.
-    static constexpr int QUIET_SCORE_LIMIT = (1 + CONTINUATION_PLIES) * HISTORY_LIMIT;
+    // The bound of a quiet move's whole score: its history and its continuation histories,
+    // each within HISTORY_LIMIT.
+    static int quietScoreLimit() { return (1 + CONTINUATION_PLIES) * HISTORY_LIMIT; }
 
     // The histories of the replies to one move, by the piece that replies and its destination.
     using Continuation = std::int16_t[12][64];

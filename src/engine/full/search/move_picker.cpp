@@ -2,6 +2,7 @@
 
 #include "engine/full/board/attacks.h"
 #include "engine/full/search/exchange.h"
+#include "engine/full/search/search_parameters.h"
 
 namespace korvalen::engine::full {
 
@@ -69,7 +70,7 @@ void MovePicker::scoreCaptures() {
 void MovePicker::scoreQuiets() {
     // Quiet checks first: they are the quiet moves most likely to decide the node, and the ones
     // that late move pruning must not pass over.
-    constexpr int CHECK_BONUS = 2 * MoveHistory::QUIET_SCORE_LIMIT;
+    const int checkBonus = 2 * MoveHistory::quietScoreLimit();
     const Side side = position_.sideToMove();
     // The squares from which each piece type checks the enemy king directly: one look a node
     // instead of one a move (discovered checks are left to the history).
@@ -84,7 +85,7 @@ void MovePicker::scoreQuiets() {
     for (ScoredMove& entry : moves_) {
         const Piece piece = position_.pieceOn(entry.move.from());
         const bool check = (checkSquares[typeOf(piece)] & squareBit(entry.move.to())) != 0;
-        int score = history_.history(side, entry.move) + (check ? CHECK_BONUS : 0);
+        int score = history_.history(side, entry.move) + (check ? checkBonus : 0);
         for (const MoveHistory::Continuation* replies : continuations_) {
             if (replies != nullptr) score += (*replies)[piece][entry.move.to()];
         }
@@ -130,7 +131,7 @@ CompactMove MovePicker::next() {
                 while (current_ < moves_.size()) {
                     const CompactMove move = pickBest().move;
                     if (move == tableMove_) continue;
-                    if (!exchangeAtLeast(position_, move, 0)) {
+                    if (!exchangeAtLeast(position_, move, GOOD_CAPTURE_THRESHOLD)) {
                         badCaptures_.add(move);
                         continue;
                     }

@@ -1,9 +1,10 @@
 #pragma once
-// The depths, margins and reductions of the full search, each listed once: its name, its value,
-// the range a tuner may move it in and the size of the steps it tries (how far apart two values
-// must be to play differently). The normal program holds them as constants; a tuning build
-// (KORVALEN_TUNING) holds them as variables that the protocols offer as options, so that games
-// between differently set engines can tune them (tools/spsa reads this list).
+// The depths, margins and reductions of the full search, and the figures of its move ordering,
+// histories and time plan, each listed once: its name, its value, the range a tuner may move
+// it in and the size of the steps it tries (how far apart two values must be to play
+// differently). The normal program holds them as constants; a tuning build (KORVALEN_TUNING)
+// holds them as variables that the protocols offer as options, so that games between
+// differently set engines can tune them (tools/spsa reads this list).
 #include <span>
 #include <string_view>
 
@@ -62,14 +63,50 @@
     X(DELTA_MARGIN, 200, 50, 500, 20)                                                    \
     /* The history bonus of a cut-off: PER_DEPTH_SQUARED depth^2, at most MOST */        \
     X(HISTORY_BONUS_PER_DEPTH_SQUARED, 32, 8, 96, 4)                                     \
-    X(HISTORY_BONUS_MOST, 4000, 1000, 12000, 400)
+    X(HISTORY_BONUS_MOST, 4000, 1000, 12000, 400)                                        \
+    /* The bound of every history entry, which a bonus nears ever more slowly */         \
+    X(HISTORY_LIMIT, 16384, 8192, 30000, 1024)                                           \
+    /* Move ordering: a capture is good when its exchange wins at least this */          \
+    X(GOOD_CAPTURE_THRESHOLD, 0, -300, 200, 20)                                          \
+    /* Correction history: an entry moves to a search's difference from the static */    \
+    /* score (at most LIMIT either way) by min(depth + 1, MOST_WEIGHT) parts of */       \
+    /* WEIGHT_SCALE */                                                                   \
+    X(CORRECTION_LIMIT, 96, 32, 256, 8)                                                  \
+    X(CORRECTION_WEIGHT_SCALE, 256, 64, 1024, 32)                                        \
+    X(CORRECTION_MOST_WEIGHT, 16, 4, 64, 2)                                              \
+    /* The time plan under a clock: the hard limit at HARD_PERCENT of the planned */     \
+    /* time, no iteration begun after BEGIN_PERCENT of it, both scaled by how */         \
+    /* settled the search looks: by the iterations in a row that kept the best */        \
+    /* move (STABILITY_0 to _4, the last for four or more), by the score's drop */       \
+    /* from the last iterations' average (twice the time for DROP_CENTIPAWNS, */         \
+    /* within LEAST_ and MOST_FALLING), by the best move's share of the root's */        \
+    /* nodes (EFFORT_AT_NO_SHARE, less by EFFORT_PER_SHARE at the whole, from */         \
+    /* EFFORT_MIN_NODES on); the product within LEAST_ and MOST_SCALE, and the */        \
+    /* hard limit's at most MOST_HARD_SCALE */                                           \
+    X(TIME_HARD_PERCENT, 250, 150, 500, 25)                                              \
+    X(TIME_BEGIN_PERCENT, 100, 40, 160, 6)                                               \
+    X(TIME_STABILITY_0_PERCENT, 160, 100, 250, 8)                                        \
+    X(TIME_STABILITY_1_PERCENT, 125, 80, 200, 6)                                         \
+    X(TIME_STABILITY_2_PERCENT, 100, 60, 150, 5)                                         \
+    X(TIME_STABILITY_3_PERCENT, 85, 50, 130, 5)                                          \
+    X(TIME_STABILITY_4_PERCENT, 75, 40, 120, 5)                                          \
+    X(TIME_DROP_CENTIPAWNS, 150, 50, 400, 15)                                            \
+    X(TIME_LEAST_FALLING_PERCENT, 70, 40, 100, 4)                                        \
+    X(TIME_MOST_FALLING_PERCENT, 150, 100, 250, 8)                                       \
+    X(TIME_EFFORT_AT_NO_SHARE_PERCENT, 145, 100, 250, 8)                                 \
+    X(TIME_EFFORT_PER_SHARE_PERCENT, 90, 0, 150, 8)                                      \
+    X(TIME_EFFORT_MIN_NODES, 20000, 0, 200000, 5000)                                     \
+    X(TIME_LEAST_SCALE_PERCENT, 40, 10, 100, 5)                                          \
+    X(TIME_MOST_SCALE_PERCENT, 240, 120, 400, 15)                                        \
+    X(TIME_MOST_HARD_SCALE_PERCENT, 130, 100, 250, 8)
 
 namespace korvalen::engine::full {
 
 // Units: plies for depths and reductions, moves for counts, centipawns for margins, but for the
 // late move reductions' base and divisor (hundredths of a ply: a quiet move is reduced
 // LMR_BASE/100 + ln(depth) ln(moves) / (LMR_DIVISOR/100) plies), the singular margin (quarters
-// of a centipawn a ply) and the history figures (history units).
+// of a centipawn a ply), the history figures (history units) and the time plan's factors
+// (percent, as their names say).
 #ifdef KORVALEN_TUNING
 #define KORVALEN_DECLARE_PARAMETER(NAME, VALUE, MIN, MAX, STEP) extern int NAME;
 #else

@@ -60,13 +60,13 @@ TEST_F(CorrectionHistoryTest, MovesTowardTheErrorWithoutPassingIt) {
 }
 
 TEST_F(CorrectionHistoryTest, NeverGoesBeyondItsLimit) {
-    for (const int error : {CorrectionHistory::LIMIT + 1, 5000, -5000, -32000}) {
+    for (const int error : {full::CORRECTION_LIMIT + 1, 5000, -5000, -32000}) {
         history_->clear();
         for (int step = 0; step < 500; ++step) {
             update(30, error);
-            ASSERT_LE(std::abs(correction()), CorrectionHistory::LIMIT) << error;
+            ASSERT_LE(std::abs(correction()), full::CORRECTION_LIMIT) << error;
         }
-        const int limit = error > 0 ? CorrectionHistory::LIMIT : -CorrectionHistory::LIMIT;
+        const int limit = error > 0 ? full::CORRECTION_LIMIT : -full::CORRECTION_LIMIT;
         EXPECT_LE(std::abs(correction() - limit), 1) << error;
     }
 }

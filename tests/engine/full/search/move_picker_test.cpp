@@ -108,7 +108,7 @@ std::vector<full::CompactMove> pickedAll(full::MovePicker& picker) {
 // Histories at their limits both ways, so that scores of different kinds meet and cross.
 void fillHistories(full::MoveHistory& history, const full::Position& position,
                    const std::vector<full::CompactMove>& moves, std::mt19937& random) {
-    const int extreme = full::MoveHistory::HISTORY_LIMIT;
+    const int extreme = full::HISTORY_LIMIT;
     for (int round = 0; round < 20; ++round) {
         for (full::CompactMove move : moves) {
             const int bonus = random() % 2 == 0 ? extreme : -extreme;
