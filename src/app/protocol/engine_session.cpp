@@ -390,6 +390,10 @@ logic::Board& EngineSession::board() {
     return position_->board();
 }
 
+const logic::Board& EngineSession::board() const {
+    return position_->board();
+}
+
 void EngineSession::setPosition(std::unique_ptr<ProtocolPosition> position) {
     position_ = std::move(position);
     engine_->setBoard(&position_->board());

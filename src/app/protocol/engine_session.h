@@ -84,6 +84,7 @@ public:
     std::int64_t moveOverheadMillis() const { return moveOverheadMillis_; }
 
     logic::Board& board();
+    const logic::Board& board() const;
     void setPosition(std::unique_ptr<ProtocolPosition> position);
     // How castling is read and written, for the position now and those set up later: the
     // king's move, or with Fischer random chess (UCI_Chess960, XBoard's variant) another.

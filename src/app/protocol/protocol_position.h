@@ -41,6 +41,7 @@ public:
     void setNotation(CastlingNotation notation) { notation_ = notation; }
 
     logic::Board& board() { return *board_; }
+    const logic::Board& board() const { return *board_; }
 
 private:
     ProtocolPosition(std::unique_ptr<logic::Player> white, std::unique_ptr<logic::Player> black);

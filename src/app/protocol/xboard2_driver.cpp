@@ -72,7 +72,7 @@ private:
     void engineMove();
     // The moves the side on move has made since the position was set up.
     int movesMade();
-    engine::SearchLimits moveLimits(int movesMade);
+    engine::SearchLimits moveLimits(int movesMade) const;
     // Plays the thought's move and, under hard, ponders on the reply expected to it; the next
     // move to play when the opponent played that reply.
     std::optional<Thought> playAndPonder(Thought thought);
@@ -424,7 +424,7 @@ int XBoard2Driver::movesMade() {
     return static_cast<int>(session_.board().history().size() / 2);
 }
 
-engine::SearchLimits XBoard2Driver::moveLimits(int movesMade) {
+engine::SearchLimits XBoard2Driver::moveLimits(int movesMade) const {
     TimeBudget budget =
         clock_.budget(movesMade, session_.board().gamePly(), session_.moveOverheadMillis());
     engine::SearchLimits limits;
